@@ -1,0 +1,122 @@
+#include "platform/Paths.h"
+
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace platform {
+
+namespace {
+
+std::string EnvOrEmpty(const char* name) {
+    const char* value = std::getenv(name);
+    return value ? std::string(value) : std::string();
+}
+
+std::string HomeDirectory() {
+    std::string home = EnvOrEmpty("HOME");
+    if (!home.empty())
+        return home;
+    if (const passwd* entry = getpwuid(getuid()); entry && entry->pw_dir)
+        return entry->pw_dir;
+    return {};
+}
+
+std::string StripTrailingSlashes(std::string path) {
+    while (path.size() > 1 && path.back() == '/')
+        path.pop_back();
+    return path;
+}
+
+// True when path is a real folder (not a link) owned by us and closed to
+// everybody else.
+bool IsPrivateFolder(const std::string& path) {
+    struct stat info {};
+    if (lstat(path.c_str(), &info) != 0)
+        return false;
+    return S_ISDIR(info.st_mode) && info.st_uid == geteuid() && (info.st_mode & 077) == 0;
+}
+
+bool MakeFolders(const std::string& path, mode_t mode) {
+    if (path.empty())
+        return false;
+    struct stat info {};
+    if (stat(path.c_str(), &info) == 0)
+        return S_ISDIR(info.st_mode);
+    std::string::size_type slash = path.find_last_of('/');
+    if (slash != std::string::npos && slash > 0 && !MakeFolders(path.substr(0, slash), 0755))
+        return false;
+    return mkdir(path.c_str(), mode) == 0 || errno == EEXIST;
+}
+
+} // namespace
+
+std::string JoinPath(const std::string& folder, const std::string& name) {
+    if (folder.empty())
+        return name;
+    if (folder.back() == '/')
+        return folder + name;
+    return folder + "/" + name;
+}
+
+std::string WindowsDirectory() {
+    std::string home = EnvOrEmpty("VELMORA_HOME");
+    if (!home.empty())
+        return StripTrailingSlashes(home);
+    std::string config = EnvOrEmpty("XDG_CONFIG_HOME");
+    // The XDG rules ignore a relative XDG_CONFIG_HOME.
+    if (config.empty() || config.front() != '/') {
+        std::string user = HomeDirectory();
+        if (user.empty())
+            return {};
+        config = JoinPath(user, ".config");
+    }
+    return JoinPath(StripTrailingSlashes(config), "velmora");
+}
+
+bool EnsureWindowsDirectory() { return MakeFolders(WindowsDirectory(), 0700); }
+
+std::string ModulePath() {
+    char buffer[PATH_MAX];
+    ssize_t length = readlink("/proc/self/exe", buffer, sizeof buffer - 1);
+    if (length <= 0)
+        return {};
+    return std::string(buffer, static_cast<std::size_t>(length));
+}
+
+std::string ModuleBaseName() {
+    std::string path = ModulePath();
+    std::string name = path.substr(path.find_last_of('/') + 1);
+    std::string::size_type dot = name.find_last_of('.');
+    if (dot != std::string::npos && dot > 0)
+        name.erase(dot);
+    return name;
+}
+
+std::string SpoolDirectory() {
+    std::string spool = EnvOrEmpty("VELMORA_SPOOL_DIR");
+    if (!spool.empty())
+        return StripTrailingSlashes(spool);
+    std::string path = ModulePath();
+    std::string::size_type slash = path.find_last_of('/');
+    return slash == std::string::npos ? std::string(".") : path.substr(0, slash == 0 ? 1 : slash);
+}
+
+std::string PrivateTempDirectory() {
+    std::string runtime = StripTrailingSlashes(EnvOrEmpty("XDG_RUNTIME_DIR"));
+    if (!runtime.empty() && runtime.front() == '/' && IsPrivateFolder(runtime))
+        return runtime;
+
+    std::string base = StripTrailingSlashes(EnvOrEmpty("TMPDIR"));
+    if (base.empty() || base.front() != '/')
+        base = "/tmp";
+    std::string folder = JoinPath(base, "velmora-" + std::to_string(geteuid()));
+    if (mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST)
+        return {};
+    return IsPrivateFolder(folder) ? folder : std::string();
+}
+
+} // namespace platform

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <string>
+
+namespace platform {
+
+// Where Velmora keeps its files. Every function returns a path without a
+// trailing slash, or "" when the place cannot be found or made.
+
+// The folder of the profile file and "material.ini": $VELMORA_HOME when set,
+// else $XDG_CONFIG_HOME/velmora, else ~/.config/velmora. Not created here.
+std::string WindowsDirectory();
+
+// Creates WindowsDirectory() (mode 0700, with missing parents) when it does
+// not exist yet. Returns false when it cannot be made.
+bool EnsureWindowsDirectory();
+
+// Full path of the running executable, and its base name without directory
+// and extension ("velmora" for /usr/bin/velmora).
+std::string ModulePath();
+std::string ModuleBaseName();
+
+// The folder of the spool file "ncdata.dat": $VELMORA_SPOOL_DIR when set, else
+// the executable's folder.
+std::string SpoolDirectory();
+
+// A folder private to this user: $XDG_RUNTIME_DIR when it is a real folder of
+// ours with mode 0700, else "velmora-<uid>" under $TMPDIR (or /tmp), created
+// with mode 0700. A folder that is a link, belongs to someone else or is open
+// to others is refused (""), so nothing written there can be read or
+// redirected by another user.
+std::string PrivateTempDirectory();
+
+// Joins a folder and a file name with one slash.
+std::string JoinPath(const std::string& folder, const std::string& name);
+
+} // namespace platform
