@@ -1,0 +1,181 @@
+#include "platform/IniDocument.h"
+
+namespace platform {
+
+namespace {
+
+bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+
+std::string_view Trim(std::string_view text) {
+    while (!text.empty() && IsBlank(text.front()))
+        text.remove_prefix(1);
+    while (!text.empty() && IsBlank(text.back()))
+        text.remove_suffix(1);
+    return text;
+}
+
+char LowerAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+
+} // namespace
+
+bool EqualsNoCase(std::string_view a, std::string_view b) {
+    if (a.size() != b.size())
+        return false;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (LowerAscii(a[i]) != LowerAscii(b[i]))
+            return false;
+    return true;
+}
+
+IniDocument::Line IniDocument::Classify(std::string text, std::string ending) {
+    Line line;
+    line.Ending = std::move(ending);
+    std::string_view rest = text;
+    while (!rest.empty() && IsBlank(rest.front()))
+        rest.remove_prefix(1);
+    if (!rest.empty() && rest.front() == '[') {
+        rest.remove_prefix(1);
+        line.LineKind = Kind::Section;
+        line.Name = std::string(Trim(rest.substr(0, rest.find(']'))));
+    } else if (!rest.empty() && rest.front() != ';' && rest.front() != '#') {
+        std::size_t equals = rest.find('=');
+        if (equals != std::string_view::npos) {
+            std::string_view name = Trim(rest.substr(0, equals));
+            if (!name.empty()) {
+                line.LineKind = Kind::Key;
+                line.Name = std::string(name);
+                line.Value = std::string(Trim(rest.substr(equals + 1)));
+            }
+        }
+    }
+    line.Text = std::move(text);
+    return line;
+}
+
+IniDocument IniDocument::Parse(std::string_view text) {
+    IniDocument document;
+    bool styleKnown = false;
+    std::size_t start = 0;
+    while (start < text.size()) {
+        std::size_t feed = text.find('\n', start);
+        std::size_t end = feed == std::string_view::npos ? text.size() : feed;
+        std::size_t contentEnd = end;
+        std::string ending;
+        if (feed != std::string_view::npos) {
+            bool crlf = end > start && text[end - 1] == '\r';
+            if (crlf)
+                --contentEnd;
+            ending = crlf ? "\r\n" : "\n";
+            if (!styleKnown) {
+                document.newline_ = ending;
+                styleKnown = true;
+            }
+        }
+        document.lines_.push_back(
+            Classify(std::string(text.substr(start, contentEnd - start)), std::move(ending)));
+        start = feed == std::string_view::npos ? text.size() : feed + 1;
+    }
+    return document;
+}
+
+std::string IniDocument::Serialize() const {
+    std::string text;
+    for (const Line& line : lines_) {
+        text += line.Text;
+        text += line.Ending;
+    }
+    return text;
+}
+
+std::vector<std::string> IniDocument::SectionNames() const {
+    std::vector<std::string> names;
+    for (const Line& line : lines_) {
+        // An empty name would end a zero-separated list early; it cannot be
+        // written either, so it is not listed.
+        if (line.LineKind != Kind::Section || line.Name.empty())
+            continue;
+        bool seen = false;
+        for (const std::string& name : names)
+            seen = seen || EqualsNoCase(name, line.Name);
+        if (!seen)
+            names.push_back(line.Name);
+    }
+    return names;
+}
+
+long IniDocument::FindSection(std::string_view section) const {
+    for (std::size_t i = 0; i < lines_.size(); ++i)
+        if (lines_[i].LineKind == Kind::Section && EqualsNoCase(lines_[i].Name, section))
+            return static_cast<long>(i);
+    return -1;
+}
+
+std::size_t IniDocument::SectionEnd(std::size_t header) const {
+    std::size_t end = header + 1;
+    while (end < lines_.size() && lines_[end].LineKind != Kind::Section)
+        ++end;
+    return end;
+}
+
+long IniDocument::FindKey(std::size_t header, std::string_view key) const {
+    for (std::size_t i = header + 1, end = SectionEnd(header); i < end; ++i)
+        if (lines_[i].LineKind == Kind::Key && EqualsNoCase(lines_[i].Name, key))
+            return static_cast<long>(i);
+    return -1;
+}
+
+std::optional<std::string> IniDocument::Find(std::string_view section, std::string_view key) const {
+    long header = FindSection(section);
+    if (header < 0)
+        return std::nullopt;
+    long line = FindKey(static_cast<std::size_t>(header), key);
+    if (line < 0)
+        return std::nullopt;
+    return lines_[static_cast<std::size_t>(line)].Value;
+}
+
+void IniDocument::InsertLine(std::size_t at, std::string text) {
+    // A last line without an ending gets one before anything follows it.
+    if (at > 0 && at == lines_.size() && lines_.back().Ending.empty())
+        lines_.back().Ending = newline_;
+    lines_.insert(lines_.begin() + static_cast<long>(at), Classify(std::move(text), newline_));
+}
+
+void IniDocument::Set(std::string_view section, std::string_view key, std::string_view value) {
+    long header = FindSection(section);
+    if (header < 0) {
+        InsertLine(lines_.size(), "[" + std::string(section) + "]");
+        InsertLine(lines_.size(), std::string(key) + "=" + std::string(value));
+        return;
+    }
+    std::size_t start = static_cast<std::size_t>(header);
+    long existing = FindKey(start, key);
+    if (existing >= 0) {
+        Line& line = lines_[static_cast<std::size_t>(existing)];
+        // Keep the key's own spelling and the line's ending; only the value changes.
+        line = Classify(line.Name + "=" + std::string(value), line.Ending);
+        return;
+    }
+    std::size_t at = SectionEnd(start);
+    while (at > start + 1 && Trim(lines_[at - 1].Text).empty())
+        --at;
+    InsertLine(at, std::string(key) + "=" + std::string(value));
+}
+
+void IniDocument::RemoveKey(std::string_view section, std::string_view key) {
+    long header = FindSection(section);
+    if (header < 0)
+        return;
+    long line = FindKey(static_cast<std::size_t>(header), key);
+    if (line >= 0)
+        lines_.erase(lines_.begin() + line);
+}
+
+void IniDocument::RemoveSection(std::string_view section) {
+    for (long header = FindSection(section); header >= 0; header = FindSection(section)) {
+        std::size_t end = SectionEnd(static_cast<std::size_t>(header));
+        lines_.erase(lines_.begin() + header, lines_.begin() + static_cast<long>(end));
+    }
+}
+
+} // namespace platform

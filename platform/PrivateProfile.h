@@ -38,6 +38,12 @@ std::size_t GetPrivateProfileString(const char* section, const char* key,
                                     const char* defaultValue, char* buffer, std::size_t size,
                                     const std::string& file);
 
+// The value of key in section, cut to at most maxLength characters, in value;
+// false (value untouched) when the file, the section or the key is missing.
+// Lets a caller tell a missing key (its own default applies) from an empty one.
+bool GetPrivateProfileValue(const char* section, const char* key, std::string& value,
+                            std::size_t maxLength, const std::string& file);
+
 // Writes value to key in section: replaces an existing value in place, adds a
 // new key at the end of its section and a new section at the end of the file,
 // creating the file and the Windows directory as needed. A null value removes
