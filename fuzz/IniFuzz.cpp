@@ -17,9 +17,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::vector<std::string> names = document.SectionNames();
     for (const std::string& name : names)
         (void)document.Find(name, "Speed");
-    document.Set("Fuzz", "Key", "Value");
     if (!names.empty())
         document.RemoveSection(names.front());
+    document.Set("Fuzz", "Key", "Value");
     platform::IniDocument again = platform::IniDocument::Parse(document.Serialize());
     if (again.SectionNames() != document.SectionNames())
         std::abort();

@@ -4,7 +4,9 @@ namespace platform {
 
 namespace {
 
-bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+// A stray CR (one not followed by LF) counts as a blank, so a name reads the
+// same whether or not a line ending is later added after it.
+bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r'; }
 
 std::string_view Trim(std::string_view text) {
     while (!text.empty() && IsBlank(text.front()))
