@@ -1,0 +1,187 @@
+#include "platform/instance/InstanceChannel.h"
+
+#include "platform/Paths.h"
+#include "platform/WindowMessages.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <charconv>
+#include <cstring>
+#include <dirent.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+namespace platform {
+
+namespace {
+
+constexpr char kSocketPrefix[] = "window-";
+constexpr char kSocketSuffix[] = ".sock";
+constexpr std::size_t kMaxLine = 64;
+
+bool IsPrivateFolder(const std::string& path) {
+    struct stat info {};
+    return lstat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode) &&
+           info.st_uid == geteuid() && (info.st_mode & 077) == 0;
+}
+
+// Connects to the socket; -1 when nobody listens there.
+int Connect(const std::string& path) {
+    sockaddr_un address{};
+    if (path.size() >= sizeof address.sun_path)
+        return -1;
+    address.sun_family = AF_UNIX;
+    std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
+    int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0)
+        return -1;
+    if (connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
+        close(fd);
+        return -1;
+    }
+    // The listener must be us: a socket of another user cannot be in our
+    // private folder, but the check costs nothing.
+    ucred peer{};
+    socklen_t length = sizeof peer;
+    if (getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &peer, &length) != 0 || peer.uid != geteuid()) {
+        close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+bool SendAll(int fd, const std::string& text) {
+    std::size_t done = 0;
+    while (done < text.size()) {
+        ssize_t put = send(fd, text.data() + done, text.size() - done, MSG_NOSIGNAL);
+        if (put < 0 && errno == EINTR)
+            continue;
+        if (put <= 0)
+            return false;
+        done += static_cast<std::size_t>(put);
+    }
+    return true;
+}
+
+template <typename Number>
+bool ParseNumber(std::string_view text, Number& value) {
+    if (text.empty())
+        return false;
+    auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    return error == std::errc() && end == text.data() + text.size();
+}
+
+} // namespace
+
+std::string InstanceFolder() {
+    std::string base = PrivateTempDirectory();
+    if (base.empty())
+        return {};
+    std::string folder = JoinPath(base, "velmora-windows");
+    if (mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST)
+        return {};
+    return IsPrivateFolder(folder) ? folder : std::string();
+}
+
+std::string InstanceSocketPath() {
+    std::string folder = InstanceFolder();
+    if (folder.empty())
+        return {};
+    return JoinPath(folder, kSocketPrefix + std::to_string(getpid()) + kSocketSuffix);
+}
+
+std::vector<std::string> ListInstances() {
+    std::string folder = InstanceFolder();
+    std::vector<std::pair<long long, std::string>> found;
+    if (folder.empty())
+        return {};
+    DIR* dir = opendir(folder.c_str());
+    if (!dir)
+        return {};
+    while (const dirent* entry = readdir(dir)) {
+        std::string_view name = entry->d_name;
+        if (!name.starts_with(kSocketPrefix) || !name.ends_with(kSocketSuffix))
+            continue;
+        std::string path = JoinPath(folder, std::string(name));
+        struct stat info {};
+        if (lstat(path.c_str(), &info) != 0 || !S_ISSOCK(info.st_mode) || info.st_uid != geteuid())
+            continue;
+        int fd = Connect(path);
+        if (fd < 0) {
+            // Nobody listens: the window's process ended without removing it.
+            if (errno == ECONNREFUSED)
+                unlink(path.c_str());
+            continue;
+        }
+        close(fd); // the server sees a connection without a request and drops it
+        long long started = static_cast<long long>(info.st_mtim.tv_sec) * 1000000000LL +
+                            info.st_mtim.tv_nsec;
+        found.emplace_back(started, path);
+    }
+    closedir(dir);
+    std::sort(found.begin(), found.end());
+    std::vector<std::string> paths;
+    for (auto& [started, path] : found)
+        paths.push_back(std::move(path));
+    return paths;
+}
+
+bool IsAcceptedInstanceMessage(unsigned message, std::uintptr_t wParam, std::intptr_t lParam) {
+    if (message == WM_NCDATA_ARRIVED)
+        return true;
+    return message == WM_COMMAND && wParam == IDCANCEL && lParam == 0;
+}
+
+std::optional<InstanceRequest> ParseInstanceRequest(const std::string& line) {
+    if (line.size() > kMaxLine)
+        return std::nullopt;
+    std::string_view rest = line;
+    std::string_view parts[3];
+    for (int i = 0; i < 3; ++i) {
+        std::size_t space = rest.find(' ');
+        parts[i] = rest.substr(0, space);
+        rest = space == std::string_view::npos ? std::string_view() : rest.substr(space + 1);
+        if ((i < 2) == (space == std::string_view::npos))
+            return std::nullopt; // exactly three numbers, single spaces between
+    }
+    InstanceRequest request;
+    if (!ParseNumber(parts[0], request.Message) || !ParseNumber(parts[1], request.WParam) ||
+        !ParseNumber(parts[2], request.LParam))
+        return std::nullopt;
+    return request;
+}
+
+std::optional<std::intptr_t> SendInstanceMessage(const std::string& socketPath, unsigned message,
+                                                 std::uintptr_t wParam, std::intptr_t lParam) {
+    int fd = Connect(socketPath);
+    if (fd < 0)
+        return std::nullopt;
+    std::string request = std::to_string(message) + " " + std::to_string(wParam) + " " +
+                          std::to_string(lParam) + "\n";
+    std::string answer;
+    if (SendAll(fd, request)) {
+        // Like a sent window message, this waits for as long as the window
+        // takes to handle it.
+        char chunk[kMaxLine];
+        while (answer.find('\n') == std::string::npos && answer.size() <= kMaxLine) {
+            ssize_t got = recv(fd, chunk, sizeof chunk, 0);
+            if (got < 0 && errno == EINTR)
+                continue;
+            if (got <= 0)
+                break;
+            answer.append(chunk, static_cast<std::size_t>(got));
+        }
+    }
+    close(fd);
+    std::size_t feed = answer.find('\n');
+    if (feed == std::string::npos)
+        return std::nullopt;
+    std::intptr_t result = 0;
+    if (!ParseNumber(std::string_view(answer).substr(0, feed), result))
+        return std::nullopt;
+    return result;
+}
+
+} // namespace platform
