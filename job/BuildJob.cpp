@@ -1,0 +1,254 @@
+#include "job/BuildJob.h"
+
+#include "nc/NcAnalyzer.h"
+#include "nc/NcModalState.h"
+#include "nc/NcNumberText.h"
+
+#include "platform/LeadingNumber.h"
+
+#include <cmath>
+#include <cstdint>
+#include <limits>
+#include <new>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace job {
+
+namespace {
+
+// Millimetres per path unit, and the ring factor: the double nearest to 1/260.
+constexpr double kMillimetresPerUnit = 0.02;
+constexpr double kRingFactor = 0.0038461538461538464;
+// The inside vise on the ZK-7 leaves the ring by moving out instead of ending.
+constexpr std::string_view kProgramEnd = "M30";
+constexpr std::string_view kInsideExit = "G00 X-40";
+
+// A truncated double as a 32-bit value, or nothing when it does not fit.
+std::optional<std::int32_t> TruncatedInt(double v) {
+    if (!(v > -2147483649.0 && v < 2147483648.0))
+        return std::nullopt;
+    return static_cast<std::int32_t>(v);
+}
+
+std::optional<std::int32_t> FitInt(std::int64_t v) {
+    if (v < std::numeric_limits<std::int32_t>::min() || v > std::numeric_limits<std::int32_t>::max())
+        return std::nullopt;
+    return static_cast<std::int32_t>(v);
+}
+
+void AppendD(std::string& out, std::int32_t v) {
+    char text[nc::kNumberTextSize];
+    out.append(text, static_cast<std::size_t>(nc::FormatD(v, text)));
+}
+
+void AppendG(std::string& out, double v) {
+    char text[nc::kNumberTextSize];
+    out.append(text, static_cast<std::size_t>(nc::FormatG(v, text)));
+}
+
+// Appends a command made of a head and "%d" values separated by commas,
+// then tail: "!MA" {a, b, c} ",0;\r\n" gives "!MAa,b,c,0;\r\n".
+void AppendCommand(std::string& out, const char* head, std::initializer_list<std::int32_t> values,
+                   const char* tail) {
+    out += head;
+    bool first = true;
+    for (std::int32_t v : values) {
+        if (!first)
+            out += ',';
+        first = false;
+        AppendD(out, v);
+    }
+    out += tail;
+}
+
+// "H5 X%g A%g I%g J%g K%d Z%d P%d\r\n"
+void AppendH5(std::string& out, double x, double a, double i, double j, int k, int z, int p) {
+    out += "H5 X";
+    AppendG(out, x);
+    out += " A";
+    AppendG(out, a);
+    out += " I";
+    AppendG(out, i);
+    out += " J";
+    AppendG(out, j);
+    out += " K";
+    AppendD(out, k);
+    out += " Z";
+    AppendD(out, z);
+    out += " P";
+    AppendD(out, p);
+    out += "\r\n";
+}
+
+void ReplaceAll(std::string& text, std::string_view from, std::string_view to) {
+    std::size_t at = text.find(from);
+    if (at == std::string::npos)
+        return;
+    std::string result;
+    result.reserve(text.size() + text.size() / 8);
+    std::size_t done = 0;
+    while (at != std::string::npos) {
+        result.append(text, done, at - done);
+        result.append(to);
+        done = at + from.size();
+        at = text.find(from, done);
+    }
+    result.append(text, done, std::string::npos);
+    text = std::move(result);
+}
+
+BuildResult Refuse(std::string message) {
+    BuildResult result;
+    result.Error = std::move(message);
+    return result;
+}
+
+BuildResult Build(const JobSettings& settings, const char* ncText, std::size_t ncLength) {
+    const bool rotaryVise = settings.ViseIndex == kViseRotary || settings.ViseIndex == kViseInside;
+    const bool zk7 = settings.ModelIndex == kModelZk7;
+
+    // 1. Vise command.
+    std::string prologue;
+    std::string epilogue;
+    if (settings.ViseIndex == kViseRotary)
+        prologue = "!VB0;";
+    else if (settings.ViseIndex == kViseInside)
+        prologue = "!VB1;";
+    else
+        prologue = "!VA;";
+
+    if (rotaryVise && !(settings.RingSize > 0.0 && std::isfinite(settings.RingSize))) {
+        char size[nc::kNumberTextSize];
+        nc::FormatG(settings.RingSize, size);
+        return Refuse(std::string("A job on the rotary or inside vise needs a ring size greater "
+                                  "than 0 mm; the ring size is ") +
+                      size + " mm.");
+    }
+
+    // 2. The NC text, with the feed rate of the settings.
+    const std::int32_t feed = platform::LeadingInt(settings.FeedRateText);
+    nc::NcAnalyzer analyzer;
+    analyzer.LoadText(ncText, ncLength);
+    if (!analyzer.Fault().Found)
+        analyzer.RewriteFeed(feed / 2, feed);
+    if (analyzer.Fault().Found)
+        return Refuse(analyzer.Fault().Message);
+    const nc::NcExtents e = analyzer.GetExtents();
+
+    // 3. Method command.
+    if (settings.ModelIndex == kModelZk9 || settings.ModelIndex == kModelBl40)
+        prologue += settings.MethodIndex != 0 ? "!PM1;" : "!PM0;";
+
+    // 4. Set-up commands, which need the extents.
+    const bool measured =
+        settings.MeasureIndex == kMeasureHeight || settings.MeasureIndex == kMeasureSlope;
+    if (rotaryVise || measured) {
+        if (analyzer.PointCount() < 2)
+            return Refuse("The NC text gives fewer than two points of tool path, so its size is "
+                          "unknown; the set-up commands of this job need it.");
+        auto w = FitInt(std::int64_t{e.MaxX} - e.MinX);
+        auto h = FitInt(std::int64_t{e.MaxY} - e.MinY);
+        if (!w || !h)
+            return Refuse("The tool path is too large for the set-up commands of the job.");
+        const std::int32_t W = *w;
+        const std::int32_t H = *h;
+        const auto midX = static_cast<std::int32_t>((std::int64_t{e.MinX} + e.MaxX) / 2);
+        const auto midY = static_cast<std::int32_t>((std::int64_t{e.MinY} + e.MaxY) / 2);
+
+        if (rotaryVise && zk7) {
+            const double s = settings.RingSize * kRingFactor;
+            auto a = TruncatedInt(e.MinX / s);
+            auto b = TruncatedInt(W / s);
+            auto diameter = TruncatedInt(settings.RingDiameter *
+                                         (settings.ViseIndex == kViseInside ? -100.0 : 100.0));
+            if (!a || !b)
+                return Refuse("The ring size is too small for the size of the tool path.");
+            if (!diameter)
+                return Refuse("The ring diameter is out of range.");
+            if (settings.ViseIndex == kViseRotary) {
+                AppendCommand(prologue, "!MA", {*a, e.MinY, *b, H}, ",0;\r\n");
+                if (settings.MeasureIndex == 0)
+                    AppendCommand(prologue, "!ZR", {*diameter}, ";\r\n");
+            } else {
+                AppendCommand(prologue, "!ZR", {*diameter}, ";\r\n");
+                AppendCommand(prologue, "!ZC", {200}, ";\r\n");
+                AppendCommand(prologue, "!MA", {*a, e.MinY, *b, H}, ",1;\r\n");
+            }
+        } else if (rotaryVise) {
+            const double x = e.MinY * kMillimetresPerUnit;
+            const double a = (e.MinX * kMillimetresPerUnit * 360) / settings.RingSize;
+            const double i = H * kMillimetresPerUnit;
+            const double j = (W * kMillimetresPerUnit * 360) / settings.RingSize;
+            if (!std::isfinite(a) || !std::isfinite(j))
+                return Refuse("The ring size is too small for the size of the tool path.");
+            const int k = settings.ViseIndex == kViseInside ? 1 : 0;
+            AppendH5(prologue, x, a, i, j, k, 0, 1);
+            AppendH5(prologue, x, a, i, j, k, 1, 0);
+        } else if (settings.MeasureIndex == kMeasureHeight) {
+            AppendCommand(prologue, "!MH", {e.MinX, e.MinY, W, H}, ",0,1,1,1;\r\n");
+        } else {
+            AppendCommand(prologue, "!MH", {e.MinX, e.MinY, W, H}, ",0,0,1,1;\r\n");
+            AppendCommand(prologue, "!MF", {e.MinX, midY, e.MaxX, midY, midX, e.MinY, midX, e.MaxY},
+                          ",0,1,1;\r\n");
+        }
+        if (rotaryVise) {
+            const int mirror = (settings.ViseIndex == kViseRotary && zk7) ? 0 : 1;
+            analyzer.RewriteRotary(settings.RingSize, mirror);
+            if (analyzer.Fault().Found)
+                return Refuse(analyzer.Fault().Message);
+        }
+    }
+
+    // 5. The NC body, by its counted length (a machine command sent as written
+    // may hold a NUL byte, which must not end the body early).
+    std::string body(analyzer.Text(), static_cast<std::size_t>(analyzer.TextLength()));
+
+    // 6. Coolant, with the dwell times in milliseconds.
+    if (settings.CoolantOn == 1) {
+        auto on = TruncatedInt(platform::LeadingDouble(settings.DwellOnText) * 1000);
+        auto off = TruncatedInt(platform::LeadingDouble(settings.DwellOffText) * 1000);
+        if (!on)
+            return Refuse("The dwell time after coolant on is out of range.");
+        if (!off)
+            return Refuse("The dwell time after coolant off is out of range.");
+        AppendCommand(prologue, "!ED1,", {*on}, ";\r\n");
+        AppendCommand(epilogue, "!ED0,", {*off}, ";\r\n");
+    }
+
+    // 7. The inside vise on the ZK-7.
+    if (settings.ViseIndex == kViseInside && zk7)
+        ReplaceAll(body, kProgramEnd, kInsideExit);
+
+    // 8. Spindle start for cutting.
+    if (settings.MethodIndex != 0)
+        prologue += "M03\r\n";
+
+    BuildResult result;
+    result.Ok = true;
+    result.Text.reserve(prologue.size() + body.size() + epilogue.size());
+    result.Text += prologue;
+    result.Text += body;
+    result.Text += epilogue;
+    return result;
+}
+
+} // namespace
+
+BuildResult BuildJob(const JobSettings& settings, const char* ncText, std::size_t ncLength) {
+    // A refused job never reaches the machine, so it must not leave its modes
+    // behind for the next job's interpretation.
+    const nc::NcModal saved = nc::NcModalState();
+    BuildResult result;
+    try {
+        result = Build(settings, ncText, ncLength);
+    } catch (const std::bad_alloc&) {
+        result = Refuse("There is not enough memory to build the job.");
+    }
+    if (!result.Ok)
+        nc::NcModalState() = saved;
+    return result;
+}
+
+} // namespace job

@@ -1,0 +1,121 @@
+#include "nc/NcAnalyzer.h"
+
+#include "nc/NcOutputBuffer.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <limits>
+#include <string>
+#include <vector>
+
+namespace nc {
+
+namespace {
+
+// How much of a block a fault message quotes.
+constexpr std::int32_t kQuotedCharacters = 40;
+
+} // namespace
+
+NcAnalyzer::NcAnalyzer() = default;
+
+NcAnalyzer::~NcAnalyzer() = default;
+
+int NcAnalyzer::LoadFile(const char* fileName) {
+    std::FILE* file = std::fopen(fileName, "rb");
+    if (!file)
+        return 0;
+    std::vector<char> bytes;
+    char chunk[65536];
+    std::size_t got;
+    while ((got = std::fread(chunk, 1, sizeof chunk, file)) > 0)
+        bytes.insert(bytes.end(), chunk, chunk + got);
+    std::fclose(file);
+    LoadText(bytes.data(), bytes.size());
+    return 1;
+}
+
+int NcAnalyzer::LoadText(const char* data, std::size_t length) {
+    if (length > static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max())) {
+        if (!fault_.Found) {
+            fault_.Found = true;
+            fault_.Message = "The NC text is too large: more than 2147483647 bytes.";
+        }
+        return 0;
+    }
+    // One byte more than the text, so that every text also ends in a NUL.
+    auto text = std::make_unique<char[]>(length + 1);
+    if (length)
+        std::memcpy(text.get(), data, length);
+    text_ = std::move(text);
+    textLength_ = static_cast<std::int32_t>(length);
+    Interpret();
+    return 1;
+}
+
+void NcAnalyzer::SetFault(const NcBlock& block, const char* what) {
+    if (fault_.Found)
+        return;
+    const char* text = text_.get();
+    std::int32_t start = std::clamp(block.Start, 0, textLength_);
+    std::int32_t end = std::clamp(block.End, start, textLength_);
+    fault_.Found = true;
+    fault_.Line = 1 + static_cast<std::int32_t>(std::count(text, text + start, '\n'));
+    std::string quote;
+    for (std::int32_t i = start; i < end && i < start + kQuotedCharacters; ++i) {
+        auto c = static_cast<unsigned char>(text[i]);
+        quote += (c >= 0x20 && c < 0x7F) ? static_cast<char>(c) : '?';
+    }
+    if (end - start > kQuotedCharacters)
+        quote += "...";
+    fault_.Message = "Line " + std::to_string(fault_.Line) + " of the NC text" +
+                     (rewrites_ ? " after the feed rewrite" : "") + " (\"" + quote + "\"): " + what;
+}
+
+bool NcAnalyzer::CheckOverflow(const NcBlock& block) {
+    if (block.Overflow == kOverflowNone)
+        return true;
+    if (block.Overflow & kOverflowWords)
+        SetFault(block, "the block has more than 12 words; it cannot be sent unchanged.");
+    else if (block.Overflow & kOverflowLetters)
+        SetFault(block, "a word has more than 3 letters; it cannot be sent unchanged.");
+    else if (block.Overflow & kOverflowValue)
+        SetFault(block,
+                 "a value or quoted string has more than 27 characters; it cannot be sent unchanged.");
+    else
+        SetFault(block, "a quoted string holds a NUL byte; it cannot be sent unchanged.");
+    return false;
+}
+
+void NcAnalyzer::CheckNothingFollows(const NcBlock& stop) {
+    if (fault_.Found || AtEnd())
+        return;
+    std::int32_t stopLine = 1 + static_cast<std::int32_t>(
+                                    std::count(text_.get(), text_.get() + stop.Start, '\n'));
+    NcBlock block;
+    do {
+        ReadBlock(block);
+        if (block.WordCount != 0) {
+            std::string what = "the NC text ends at line " + std::to_string(stopLine) +
+                               ", which holds no NC word, so this line and every later one "
+                               "would not be sent.";
+            SetFault(block, what.c_str());
+            return;
+        }
+    } while (!AtEnd());
+}
+
+void NcAnalyzer::TakeRewritten(NcOutputBuffer& out) {
+    if (out.Size() > static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max())) {
+        fault_.Found = true;
+        fault_.Message = "The rewritten NC text is too large: more than 2147483647 bytes.";
+        return;
+    }
+    textLength_ = static_cast<std::int32_t>(out.Size());
+    text_ = out.Finish();
+    position_ = 0;
+    ++rewrites_;
+}
+
+} // namespace nc

@@ -1,0 +1,89 @@
+#pragma once
+
+#include "nc/NcBlock.h"
+#include "nc/NcFault.h"
+#include "nc/NcPath.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+
+namespace nc {
+
+class NcOutputBuffer;
+
+// One NC text with its scanner cursor, the interpreter that records its tool
+// path, and the two rewrites that prepare it for the machine. An analyzer is
+// loaded once, optionally rewritten, read and destroyed.
+//
+// Nothing that goes to the machine is cut or merged silently: when a block
+// does not fit its record, a point cannot be recorded or a value cannot be
+// written, the analyzer keeps the first such fault (Fault()), stops the walk
+// and leaves Text as it was; its owner refuses the job.
+class NcAnalyzer : public NcPath {
+public:
+    // Throws std::bad_alloc when the point arrays cannot be allocated.
+    NcAnalyzer();
+    ~NcAnalyzer() override;
+
+    // Reads the whole file as the text and interprets it; 0 when the file
+    // cannot be opened (nothing changes), 1 otherwise.
+    int LoadFile(const char* fileName) override;
+    // Copies length bytes as the text and interprets it; 1. A text of more
+    // than INT32_MAX bytes is not taken: 0 and a fault.
+    virtual int LoadText(const char* data, std::size_t length);
+    // Every F word and every word whose letters begin with VS gets feed, or
+    // slowFeed when its old integer value is 0. Blocks come out normalised.
+    virtual void RewriteFeed(std::int32_t slowFeed, std::int32_t feed);
+    // X becomes the angle A (value / circumference * 360), Y becomes X; with
+    // mirror not 0 both are mirrored about the centre of the extents.
+    virtual void RewriteRotary(double circumference, int mirror);
+
+    // Scanner cursor.
+    bool AtEnd() const { return position_ == textLength_; }
+    char Peek() const { return text_[position_]; }
+    char Next() { return text_[position_++]; }
+    void ReadBlock(NcBlock& block);
+
+    // Walks the text from Position to its end and records points.
+    void Interpret();
+    // Applies one G-code block to the modal state; records a point for a G01 move.
+    void ExecuteBlock(const NcBlock& block);
+
+    // The text: counted, and after a rewrite also NUL-terminated.
+    const char* Text() const { return text_.get(); }
+    std::int32_t TextLength() const { return textLength_; }
+    std::int32_t Position() const { return position_; }
+    void SetPosition(std::int32_t position) { position_ = position; }
+    double PathScale() const { return pathScale_; }
+    double ZScale() const { return zScale_; }
+
+    const NcFault& Fault() const { return fault_; }
+
+private:
+    // A block that goes to the machine as written (machine commands, whose
+    // first letters begin with "!" or "^") rather than rebuilt from its words.
+    static bool IsVerbatimBlock(const NcBlock& block) {
+        char first = block.Words[0].Letters[0];
+        return first == '!' || first == '^' || block.FirstLetter == '!' ||
+               block.FirstLetter == '^';
+    }
+    bool RecordChecked(const NcBlock& block, double x, double y, double z);
+    // A walk that stopped at a block without words must not hide words after it.
+    void CheckNothingFollows(const NcBlock& stop);
+    void SetFault(const NcBlock& block, const char* what);
+    bool CheckOverflow(const NcBlock& block);
+    void TakeRewritten(NcOutputBuffer& out);
+    template <class Change>
+    void RewriteWalk(Change change);
+
+    std::unique_ptr<char[]> text_;
+    std::int32_t textLength_ = 0;
+    std::int32_t position_ = 0;
+    double pathScale_ = 50.0; // path units per millimetre, X and Y
+    double zScale_ = 50.0;    // path units per millimetre, Z
+    int rewrites_ = 0;        // how many rewrites replaced the text, for messages
+    NcFault fault_;
+};
+
+} // namespace nc

@@ -1,0 +1,43 @@
+#pragma once
+
+#include "nc/NcWord.h"
+
+#include <cstdint>
+
+namespace nc {
+
+// What a block held that its record has no room for. The scanner never writes
+// past a record; it keeps what fits and says here what it could not keep, so
+// that nothing is cut silently on its way to the machine.
+enum NcBlockOverflow : std::uint8_t {
+    kOverflowNone = 0,
+    kOverflowWords = 1,     // more than kMaxWords words
+    kOverflowLetters = 2,   // a letter run of more than 3 letters
+    kOverflowValue = 4,     // a value run or quoted string of more than 27 characters
+    kOverflowNulInQuote = 8 // a NUL byte inside a quoted string (it would end the value)
+};
+
+// One block of NC text, filled by NcAnalyzer::ReadBlock. One record is reused
+// for every block of a walk: starting a block or a word clears only the first
+// byte of Letters and Value of the slot concerned.
+struct NcBlock {
+    static constexpr int kMaxWords = 12;
+
+    NcWord Words[kMaxWords];
+    std::uint8_t WordCount; // 0: no block found, the end of every walk
+
+    // Where the block lies in the scanned text: Start is its first character
+    // (after the leading skip), End the index of its terminator, or the text
+    // length when the text ended it. Terminator is ';', '\r', '\n' or 0 (end
+    // of text). The rewrites copy machine commands from this range unchanged.
+    std::int32_t Start;
+    std::int32_t End;
+    char Terminator;
+    std::uint8_t Overflow; // NcBlockOverflow bits
+    // The first character of the first letter run stored in slot 0, or NUL. It
+    // stays when a quoted string later replaces those letters, so that a
+    // machine command such as !TX"A;B"; is still known as one.
+    char FirstLetter;
+};
+
+} // namespace nc

@@ -1,0 +1,10 @@
+#include "nc/NcModalState.h"
+
+namespace nc {
+
+NcModal& NcModalState() {
+    static NcModal state;
+    return state;
+}
+
+} // namespace nc

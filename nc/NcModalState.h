@@ -1,0 +1,23 @@
+#pragma once
+
+#include <cstdint>
+
+namespace nc {
+
+// The interpreter's modal state. There is one such record for the whole
+// process (NcModalState()), shared by every NcAnalyzer: it is not reset when
+// an analyzer is made, loaded or destroyed, so each interpretation starts from
+// the state the previous one left, as the machine keeps its own modes between
+// jobs. User-interface thread only; no lock.
+struct NcModal {
+    std::uint8_t Mode = 2;   // motion mode: 1 G00, 2 G01, 3 G02, 4 G03
+    double UnitFactor = 1.0; // millimetres per programmed unit: 1.0 (G21) or 25.4 (G20)
+    double X = 0.0;          // last position, in path units
+    double Y = 0.0;
+    double Z = 0.0;
+};
+
+// The process-wide modal state.
+NcModal& NcModalState();
+
+} // namespace nc

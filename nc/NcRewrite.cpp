@@ -1,0 +1,124 @@
+// The rewrites made before transmission: feed rates, and the rotary axis.
+#include "nc/NcAnalyzer.h"
+#include "nc/NcNumberText.h"
+#include "nc/NcOutputBuffer.h"
+#include "nc/WordKey.h"
+
+#include "platform/LeadingNumber.h"
+
+#include <cmath>
+#include <cstring>
+#include <string_view>
+
+namespace nc {
+
+namespace {
+
+inline void AppendCString(NcOutputBuffer& out, const char* text) {
+    out.Append(text, std::strlen(text));
+}
+
+inline std::string_view ValueView(const NcWord& word) {
+    return std::string_view(word.Value, std::strlen(word.Value));
+}
+
+} // namespace
+
+// The common walk. A G-code block is written normalised: each word as its
+// letters followed by its value (after change), nothing between words, CR LF
+// at the end. A machine command (first letters beginning with "!" or "^")
+// is written as it stands, from its first character up to its terminator,
+// the ";" kept, then CR LF: its words are separated by commas that the
+// machine needs, and no rewrite changes anything in it.
+// change(word, out) writes one word; false stops the walk with a fault.
+template <class Change>
+void NcAnalyzer::RewriteWalk(Change change) {
+    if (fault_.Found)
+        return; // a refused text stays as it is
+    const std::size_t length = static_cast<std::size_t>(textLength_);
+    NcOutputBuffer out(length + length / 10);
+    position_ = 0;
+    NcBlock block;
+    for (;;) {
+        ReadBlock(block);
+        if (block.WordCount == 0) {
+            CheckNothingFollows(block);
+            break;
+        }
+        if (IsVerbatimBlock(block)) {
+            out.Append(text_.get() + block.Start, static_cast<std::size_t>(block.End - block.Start));
+            if (block.Terminator == ';')
+                out.Put(';');
+            out.Append("\r\n", 2);
+            continue;
+        }
+        if (!CheckOverflow(block))
+            return;
+        for (int i = 0; i < block.WordCount; ++i) {
+            if (!change(block, block.Words[i], out))
+                return;
+        }
+        out.Append("\r\n", 2);
+    }
+    if (fault_.Found)
+        return;
+    TakeRewritten(out);
+}
+
+void NcAnalyzer::RewriteFeed(std::int32_t slowFeed, std::int32_t feed) {
+    char feedText[kNumberTextSize];
+    char slowText[kNumberTextSize];
+    const int feedLength = FormatD(feed, feedText);
+    const int slowLength = FormatD(slowFeed, slowText);
+    RewriteWalk([&](const NcBlock&, const NcWord& word, NcOutputBuffer& out) {
+        AppendCString(out, word.Letters);
+        std::uint16_t key = WordKey(word.Letters);
+        if (key == kKeyF || key == kKeyVS) {
+            if (platform::LeadingInt(ValueView(word)) != 0)
+                out.Append(feedText, static_cast<std::size_t>(feedLength));
+            else
+                out.Append(slowText, static_cast<std::size_t>(slowLength));
+        } else {
+            AppendCString(out, word.Value);
+        }
+        return true;
+    });
+}
+
+void NcAnalyzer::RewriteRotary(double circumference, int mirror) {
+    // The centre of the extents, in millimetres; (0, 0) for empty extents.
+    // The sums are taken in 64 bits so that no extents can overflow them.
+    const NcExtents e = GetExtents();
+    const double cx = static_cast<double>((std::int64_t{e.MinX} + e.MaxX) / 2) / pathScale_;
+    const double cy = static_cast<double>((std::int64_t{e.MinY} + e.MaxY) / 2) / pathScale_;
+    RewriteWalk([&](const NcBlock& block, const NcWord& word, NcOutputBuffer& out) {
+        std::uint16_t key = WordKey(word.Letters);
+        if (key != kKeyX && key != kKeyY) {
+            AppendCString(out, word.Letters);
+            AppendCString(out, word.Value);
+            return true;
+        }
+        double v = platform::LeadingDouble(ValueView(word));
+        double result;
+        if (key == kKeyX) {
+            if (mirror != 0)
+                v = cx - (v - cx);
+            result = v / circumference * 360;
+            out.Put('A');
+        } else {
+            if (mirror != 0)
+                v = cy - (v - cy);
+            result = v;
+            out.Put('X');
+        }
+        if (!std::isfinite(result)) {
+            SetFault(block, "the rotary rewrite gives no finite value; check the ring size.");
+            return false;
+        }
+        char text[kNumberTextSize];
+        out.Append(text, static_cast<std::size_t>(FormatG(result, text)));
+        return true;
+    });
+}
+
+} // namespace nc

@@ -1,0 +1,41 @@
+#pragma once
+
+#include <cstdint>
+
+namespace nc {
+
+// The key that the interpreter and the rewrites switch on: 0 for an empty
+// string, the character code for one character, (first << 8) | second for a
+// longer string; characters count as unsigned bytes, the rest is ignored.
+constexpr std::uint16_t WordKey(const char* text) {
+    if (text[0] == '\0')
+        return 0;
+    auto first = static_cast<std::uint8_t>(text[0]);
+    if (text[1] == '\0')
+        return first;
+    return static_cast<std::uint16_t>((first << 8) | static_cast<std::uint8_t>(text[1]));
+}
+
+// Keys in use (Do not alter values: they are the letter and digit codes).
+inline constexpr std::uint16_t kKeyF = 0x46;       // feed word
+inline constexpr std::uint16_t kKeyG = 0x47;       // G word
+inline constexpr std::uint16_t kKeyM = 0x4D;       // M word
+inline constexpr std::uint16_t kKeyX = 0x58;       // axis words
+inline constexpr std::uint16_t kKeyY = 0x59;
+inline constexpr std::uint16_t kKeyZ = 0x5A;
+inline constexpr std::uint16_t kKeyVS = 0x5653;    // speed command
+inline constexpr std::uint16_t kKeyZZ = 0x5A5A;    // !ZZ, the machine's absolute move
+inline constexpr std::uint16_t kKey00 = 0x3030;    // G and M values
+inline constexpr std::uint16_t kKey01 = 0x3031;
+inline constexpr std::uint16_t kKey02 = 0x3032;
+inline constexpr std::uint16_t kKey03 = 0x3033;
+inline constexpr std::uint16_t kKey04 = 0x3034;
+inline constexpr std::uint16_t kKey20 = 0x3230;
+inline constexpr std::uint16_t kKey21 = 0x3231;
+inline constexpr std::uint16_t kKey28 = 0x3238;
+inline constexpr std::uint16_t kKey29 = 0x3239;
+inline constexpr std::uint16_t kKey30 = 0x3330;
+inline constexpr std::uint16_t kKey53 = 0x3533;
+inline constexpr std::uint16_t kKey92 = 0x3932;
+
+} // namespace nc
