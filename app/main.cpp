@@ -1,9 +1,14 @@
-#include <cstdio>
+#include "platform/ui/UiApplication.h"
+#include "ui/main/MainWindow.h"
 
-// The main window arrives with the window framework; until then the program
-// says so instead of pretending to run.
-int main() {
-    std::fputs("velmora: the main window is not built yet; see README.md for what works today.\n",
-               stderr);
-    return 1;
+#include <QApplication>
+
+// Velmora: runs the main window until the operator closes it.
+int main(int argc, char* argv[]) {
+    QApplication app(argc, argv);
+    platform::ui::SetUpApplication();
+    ui::MainWindow window;
+    platform::ui::Dialog::SetApplicationMainWindow(&window);
+    window.DoModal();
+    return 0;
 }

@@ -1,0 +1,202 @@
+#include "platform/ui/ControlFactory.h"
+
+#include "platform/ui/ListBoxWidget.h"
+#include "platform/ui/Pictures.h"
+#include "platform/ui/StaticControl.h"
+#include "platform/ui/TextConversion.h"
+
+#include <QAbstractButton>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSlider>
+#include <QStyle>
+
+#include <algorithm>
+
+namespace platform::ui {
+
+namespace {
+
+constexpr char kTextProperty[] = "velmoraWindowText";
+constexpr char kMultiLineProperty[] = "velmoraMultiLine";
+// Icons are drawn at the system icon size whatever the control's size.
+constexpr int kIconSize = 32;
+
+void ShowButtonText(QAbstractButton* button) {
+    QString text = ToQString(button->property(kTextProperty).toByteArray().toStdString());
+    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    if (button->property(kMultiLineProperty).toBool()) {
+        // Leave room for a check indicator or a push button's bevel.
+        int room = button->width() - (qobject_cast<QPushButton*>(button) ? 8 : 22);
+        text = WrapToWidth(text, button->font(), room);
+    }
+    button->setText(text);
+}
+
+Qt::FocusPolicy FocusFor(const ControlTemplate& entry) {
+    return (entry.Style & kTabStop) ? Qt::StrongFocus : Qt::ClickFocus;
+}
+
+} // namespace
+
+void SetButtonText(QWidget* widget, const std::string& text) {
+    auto* button = qobject_cast<QAbstractButton*>(widget);
+    if (!button)
+        return;
+    button->setProperty(kTextProperty, QByteArray::fromStdString(text));
+    ShowButtonText(button);
+}
+
+std::string ButtonText(const QWidget* widget) {
+    return widget->property(kTextProperty).toByteArray().toStdString();
+}
+
+QWidget* MakeControl(const ControlTemplate& entry, const QRect& pixels, QWidget* parent) {
+    QWidget* widget = nullptr;
+    QRect geometry = pixels;
+    switch (entry.Kind) {
+    case ControlKind::Label:
+    case ControlKind::BlackFrame:
+    case ControlKind::EtchedLine:
+    case ControlKind::Bitmap:
+    case ControlKind::Icon: {
+        auto* label = new StaticControl(entry.Kind, entry.Style, parent);
+        label->SetWindowText(entry.Text);
+        if (entry.Kind == ControlKind::Bitmap) {
+            // A bitmap control is as large as its picture; the pictures are
+            // drawn for the template's size.
+            label->SetPicture(LoadPicture(entry.Image, pixels.size()));
+        } else if (entry.Kind == ControlKind::Icon) {
+            geometry.setSize(QSize(kIconSize, kIconSize));
+            label->SetPicture(LoadPicture(entry.Image, geometry.size()));
+        } else if (entry.Kind == ControlKind::EtchedLine) {
+            geometry.setHeight(2);
+        }
+        label->setFocusPolicy(Qt::NoFocus);
+        widget = label;
+        break;
+    }
+    case ControlKind::GroupBox: {
+        auto* box = new QGroupBox(ToQString(entry.Text), parent);
+        box->setFocusPolicy(Qt::NoFocus);
+        widget = box;
+        break;
+    }
+    case ControlKind::PushButton:
+    case ControlKind::DefPushButton: {
+        auto* button = new QPushButton(parent);
+        button->setAutoDefault(false);
+        button->setFocusPolicy(FocusFor(entry));
+        widget = button;
+        break;
+    }
+    case ControlKind::RadioButton: {
+        auto* radio = new QRadioButton(parent);
+        // Groups follow the template's group style; the dialog keeps one
+        // button of a group checked.
+        radio->setAutoExclusive(false);
+        radio->setFocusPolicy(FocusFor(entry));
+        widget = radio;
+        break;
+    }
+    case ControlKind::CheckBox: {
+        QAbstractButton* button;
+        if (entry.Style & kPushLike) {
+            auto* push = new QPushButton(parent);
+            push->setCheckable(true);
+            push->setAutoDefault(false);
+            button = push;
+        } else {
+            button = new QCheckBox(parent);
+        }
+        button->setFocusPolicy(FocusFor(entry));
+        widget = button;
+        break;
+    }
+    case ControlKind::Edit: {
+        if (entry.Style & kMultiLine) {
+            auto* edit = new QPlainTextEdit(parent);
+            edit->setLineWrapMode((entry.Style & (kAutoHScroll | kHScroll))
+                                      ? QPlainTextEdit::NoWrap
+                                      : QPlainTextEdit::WidgetWidth);
+            edit->setVerticalScrollBarPolicy((entry.Style & kVScroll) ? Qt::ScrollBarAlwaysOn
+                                                                       : Qt::ScrollBarAlwaysOff);
+            edit->setTabChangesFocus(true);
+            edit->setPlainText(ToQString(entry.Text));
+            edit->setFocusPolicy(FocusFor(entry));
+            widget = edit;
+        } else {
+            auto* edit = new QLineEdit(ToQString(entry.Text), parent);
+            edit->setAlignment((entry.Style & kCentre) ? Qt::AlignCenter : Qt::AlignLeft);
+            edit->setFrame((entry.Style & kBorder) != 0);
+            edit->setFocusPolicy(FocusFor(entry));
+            widget = edit;
+        }
+        break;
+    }
+    case ControlKind::ListBox: {
+        auto* list = new ListBoxWidget(parent);
+        list->setVerticalScrollBarPolicy((entry.Style & kAlwaysShowScroll) ? Qt::ScrollBarAlwaysOn
+                                         : (entry.Style & kVScroll)        ? Qt::ScrollBarAsNeeded
+                                                                           : Qt::ScrollBarAlwaysOff);
+        list->setHorizontalScrollBarPolicy((entry.Style & kHScroll) ? Qt::ScrollBarAsNeeded
+                                                                    : Qt::ScrollBarAlwaysOff);
+        if (!(entry.Style & kBorder))
+            list->setFrameShape(QFrame::NoFrame);
+        list->setFocusPolicy(FocusFor(entry));
+        widget = list;
+        break;
+    }
+    case ControlKind::DropList: {
+        auto* combo = new QComboBox(parent);
+        if (entry.Items)
+            for (const QString& item : ToQString(entry.Items).split(QLatin1Char('\n')))
+                combo->addItem(item);
+        combo->setCurrentIndex(-1);
+        combo->setFocusPolicy(FocusFor(entry));
+        // The template's height is that of the dropped-down list; the closed
+        // combo is as high as its font needs.
+        int closed = combo->sizeHint().height();
+        int item = combo->fontMetrics().height() + 2;
+        combo->setMaxVisibleItems(std::max(1, (pixels.height() - closed) / std::max(1, item)));
+        geometry.setHeight(closed);
+        widget = combo;
+        break;
+    }
+    case ControlKind::Trackbar: {
+        auto* slider = new QSlider(Qt::Horizontal, parent);
+        slider->setTickPosition((entry.Style & kTicksTop) ? QSlider::TicksAbove
+                                                           : QSlider::TicksBelow);
+        slider->setFocusPolicy(FocusFor(entry));
+        widget = slider;
+        break;
+    }
+    case ControlKind::ProgressBar: {
+        auto* bar = new QProgressBar(parent);
+        bar->setRange(0, 100);
+        bar->setValue(0);
+        bar->setTextVisible(false);
+        bar->setFocusPolicy(Qt::NoFocus);
+        widget = bar;
+        break;
+    }
+    }
+    widget->setGeometry(geometry);
+    if (auto* button = qobject_cast<QAbstractButton*>(widget)) {
+        button->setProperty(kMultiLineProperty, (entry.Style & kMultiLine) != 0);
+        SetButtonText(button, entry.Text);
+    }
+    if (entry.Style & kHidden)
+        widget->setVisible(false);
+    if (entry.Style & kDisabled)
+        widget->setEnabled(false);
+    return widget;
+}
+
+} // namespace platform::ui

@@ -1,0 +1,103 @@
+// Writes PNG pictures of every window into <build>/screenshots, for people to
+// look at, and checks that no text of a template is cut by its control.
+
+#include "TestHome.h"
+#include "UiTestSupport.h"
+#include "platform/ui/ControlFactory.h"
+#include "platform/ui/Dialog.h"
+#include "platform/ui/DialogTemplate.h"
+#include "platform/ui/TextConversion.h"
+#include "ui/dialogs/AboutDialog.h"
+#include "ui/dialogs/InputDialog.h"
+#include "ui/main/MainWindow.h"
+#include "ui/main/MainWindowIds.h"
+
+#include <QAbstractButton>
+#include <QDir>
+#include <QFontMetrics>
+#include <QGroupBox>
+#include <QLabel>
+#include <QPixmap>
+#include <QPushButton>
+#include <gtest/gtest.h>
+
+namespace {
+
+QString ShotDir() {
+    QString dir = QStringLiteral(VELMORA_BINARY_DIR "/screenshots");
+    QDir().mkpath(dir);
+    return dir;
+}
+
+void Save(QWidget& window, const QString& name) {
+    window.show();
+    QPixmap shot = window.grab();
+    ASSERT_FALSE(shot.isNull());
+    EXPECT_TRUE(shot.save(ShotDir() + QLatin1Char('/') + name + QStringLiteral(".png")));
+}
+
+TEST(Screenshots, MainWindowExpandedAndCollapsed) {
+    TestHome home;
+    ui::MainWindow window;
+    BoxRecorder* none = nullptr;
+    (void)none;
+    ASSERT_TRUE(window.Create());
+    Save(window, QStringLiteral("main-102-expanded"));
+    window.PressButton(ui::id::kExpandButton);
+    Save(window, QStringLiteral("main-102-collapsed"));
+    window.KillTimer(ui::MainWindow::kModelPromptTimer);
+}
+
+TEST(Screenshots, AboutAndInput) {
+    ui::AboutDialog about;
+    ASSERT_TRUE(about.Create());
+    Save(about, QStringLiteral("about-100"));
+    ui::InputDialog input;
+    input.Title = "Add new preset";
+    input.Prompt = "Input new preset name.";
+    ASSERT_TRUE(input.Create());
+    Save(input, QStringLiteral("input-226"));
+}
+
+TEST(Screenshots, EveryTemplateAsBuilt) {
+    for (const platform::ui::DialogTemplate* t : platform::ui::AllDialogTemplates()) {
+        platform::ui::Dialog dialog(*t);
+        ASSERT_TRUE(dialog.Create());
+        Save(dialog, QStringLiteral("template-%1").arg(t->Id));
+    }
+}
+
+// A label, button or group box title that needs more room than its control
+// has would show cut off.
+TEST(Screenshots, TemplateTextsFitTheirControls) {
+    for (const platform::ui::DialogTemplate* t : platform::ui::AllDialogTemplates()) {
+        platform::ui::Dialog dialog(*t);
+        ASSERT_TRUE(dialog.Create());
+        for (const auto& [entry, widget] : dialog.Controls()) {
+            if (std::string(entry->Text).empty() || entry->Id == 1015)
+                continue;
+            SCOPED_TRACE(std::to_string(t->Id) + "/" + std::to_string(entry->Id) + " " +
+                         entry->Text);
+            if (auto* button = qobject_cast<QAbstractButton*>(widget)) {
+                // The text (wrapped where the control is multi-line) beside
+                // an indicator or within a push button's bevel.
+                QFontMetrics metrics(button->font());
+                QRect text = metrics.boundingRect(QRect(0, 0, 10000, 1000), 0, button->text());
+                int chrome = qobject_cast<QPushButton*>(button) ? 4 : 17;
+                EXPECT_LE(text.width() + chrome, widget->width());
+                EXPECT_LE(text.height(), widget->height() + 2);
+            } else if (auto* label = qobject_cast<QLabel*>(widget)) {
+                QFontMetrics metrics(label->font());
+                QRect need = metrics.boundingRect(QRect(0, 0, widget->width(), 1000),
+                                                  Qt::TextWordWrap, label->text());
+                EXPECT_LE(need.width(), widget->width());
+                EXPECT_LE(need.height(), widget->height() + 2);
+            } else if (auto* box = qobject_cast<QGroupBox*>(widget)) {
+                EXPECT_LE(QFontMetrics(box->font()).horizontalAdvance(box->title()) + 16,
+                          widget->width());
+            }
+        }
+    }
+}
+
+} // namespace

@@ -1,0 +1,87 @@
+#include "ui/controls/HyperLink.h"
+
+#include "platform/ui/ShellOpen.h"
+#include "platform/ui/StaticControl.h"
+
+#include <QEvent>
+#include <QMouseEvent>
+#include <QPalette>
+
+namespace ui {
+
+void HyperLink::Attach(QWidget* widget) {
+    auto* control = qobject_cast<platform::ui::StaticControl*>(widget);
+    if (!control || control_)
+        return;
+    control_ = control;
+    // 1. The static reports clicks from now on.
+    control->SetNotify(true);
+    // 2. An underlined copy of the font its dialog gave it.
+    LinkFont = control->font();
+    LinkFont.setUnderline(true);
+    control->setFont(LinkFont);
+    // 3. The hand cursor: always available from the desktop's cursor theme.
+    LinkCursor = QCursor(Qt::PointingHandCursor);
+    control->setCursor(*LinkCursor);
+    // 5. The tool tip keeps its empty text, so it never shows a tip.
+    control->setToolTip(QString::fromStdString(ToolTip));
+    control->setMouseTracking(true);
+    control->setAutoFillBackground(false);
+    control->installEventFilter(this);
+    connect(control, &platform::ui::StaticControl::Clicked, this, &HyperLink::OnClicked);
+    ApplyColor();
+}
+
+void HyperLink::OpenAddress(const std::string& address) { platform::ui::OpenAddress(address); }
+
+QColor HyperLink::TextColor() const {
+    if (Visited)
+        return VisitedColor;
+    return Hover ? HoverColor : LinkColor;
+}
+
+bool HyperLink::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == control_) {
+        switch (event->type()) {
+        case QEvent::MouseMove: {
+            auto* move = static_cast<QMouseEvent*>(event);
+            SetHover(control_->rect().contains(move->position().toPoint()));
+            break;
+        }
+        case QEvent::Enter:
+            SetHover(true);
+            break;
+        case QEvent::Leave:
+            // The window system tells when the pointer has left the control,
+            // which the original learnt by holding the mouse capture.
+            SetHover(false);
+            break;
+        default:
+            break;
+        }
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+void HyperLink::SetHover(bool hover) {
+    if (hover == Hover)
+        return;
+    Hover = hover;
+    ApplyColor();
+    control_->repaint();
+}
+
+void HyperLink::OnClicked() {
+    OpenAddress(Target);
+    Visited = true;
+    ApplyColor();
+    control_->update();
+}
+
+void HyperLink::ApplyColor() {
+    QPalette palette = control_->palette();
+    palette.setColor(QPalette::WindowText, TextColor());
+    control_->setPalette(palette);
+}
+
+} // namespace ui

@@ -1,0 +1,98 @@
+#pragma once
+
+#include "platform/ui/Dialog.h"
+#include "platform/ui/ImageList.h"
+#include "ui/controls/HyperLink.h"
+#include "ui/controls/IconListBox.h"
+
+#include <QFont>
+#include <QIcon>
+
+#include <cstdint>
+#include <string>
+
+class QPainter;
+
+namespace ui {
+
+// The program's main window (template 102): the job settings as fields,
+// exchanged with the controls by ReadControls and WriteControls, and the
+// host of every panel. It stays on top of other windows.
+class MainWindow : public platform::ui::Dialog {
+    Q_OBJECT
+public:
+    static constexpr int kTemplateId = 102;
+    // The window's user data, by which other programs recognise it.
+    static constexpr std::uint32_t kSpoolTag = 0x53504C52;
+    static constexpr unsigned kPortWatchTimer = 1;
+    static constexpr int kPortWatchPeriod = 1000;
+    static constexpr unsigned kModelPromptTimer = 2;
+    static constexpr int kModelPromptDelay = 1500;
+    // Client width right of the expand anchor. The original window's 20
+    // pixels included its two 3-pixel frame edges; here the window manager
+    // draws the frame, so the client gets the rest.
+    static constexpr int kExpandMargin = 20 - 2 * 3;
+
+    explicit MainWindow(QWidget* parent = nullptr);
+    ~MainWindow() override;
+
+    // Fields and members, in declaration order.
+    HyperLink WebLink;
+    IconListBox NcDataList;
+    IconListBox PortList;
+    int ShowAllPorts = 1;
+    int MeasureIndex = -1;
+    std::string InfoText;
+    int ViseIndex = -1;
+    std::string FeedRateText;
+    int CoolantOn = 0;
+    int MethodIndex = -1;
+    int ModelIndex = -1;
+    QFont PresetListFont;
+    platform::ui::ImageList PortImages;
+    platform::ui::ImageList NcDataImages;
+    double RingSize = 0.0;
+    double RingDiameter = 0.0;
+    int PresetType = -1;
+    int Initialized = 0;
+    QIcon AppIcon;
+    // "ncdata.dat" in the spool folder (initialization step 11).
+    std::string SpoolFile;
+
+    void ReadControls() { UpdateData(true); }
+    void WriteControls() { UpdateData(false); }
+
+    void ApplyExpand();
+    void OnModelChanged();
+    std::string SelectedPresetName() const;
+
+    // Operations of the panels that other parts of the window call; the
+    // panels fill them in (MainWindowPanels.cpp).
+    void ApplyModelLayout();
+    void ApplySettingsRules();
+    void RefillPortList();
+    void FillPresetList(int presetType);
+    void AddNcFile(const std::string& path);
+    void SendDirectCommand(const std::string& command);
+
+protected:
+    void DeclareMessageMap() override;
+    void DoDataExchange(platform::ui::DataExchange& dx) override;
+    bool OnInitDialog() override;
+    void OnOK() override;
+    void OnCancel() override;
+
+private:
+    void SetUpFeedRatePanel();
+    void OnMaterialChosen();
+    void OnFeedTextChanged();
+    void OnPortWatchTimer();
+    void OnModelPromptTimer();
+    void OnEditPreset();
+    void OnAbout();
+    void CancelAllJobs();
+    void SaveSettingsOnDestroy();
+    void PaintSpeedIndicator(QPainter& painter, const QRect& rect) const;
+};
+
+} // namespace ui
