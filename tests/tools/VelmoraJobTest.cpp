@@ -1,0 +1,231 @@
+// Runs the velmora-job program on the NC files of tests/data.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fcntl.h>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string kData = VELMORA_TEST_DATA "/nc/";
+const std::string kProgram = VELMORA_BINARY_DIR "/tools/velmora-job/velmora-job";
+
+std::string ReadFile(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream out;
+    out << in.rdbuf();
+    return out.str();
+}
+
+struct ToolRun {
+    int Status = -1;
+    std::string Out;
+    std::string Err;
+};
+
+class VelmoraJobTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        char pattern[] = "/tmp/velmora-job-test-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        dir_ = pattern;
+    }
+    void TearDown() override { fs::remove_all(dir_); }
+
+    // Runs the program with args; stdin from the file input when given.
+    ToolRun Exec(const std::vector<std::string>& args, const std::string& input = "/dev/null") {
+        const std::string out = (dir_ / "stdout").string();
+        const std::string err = (dir_ / "stderr").string();
+        pid_t pid = fork();
+        if (pid == 0) {
+            int in = open(input.c_str(), O_RDONLY);
+            int o = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+            int e = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+            if (in < 0 || o < 0 || e < 0)
+                _exit(127);
+            dup2(in, 0);
+            dup2(o, 1);
+            dup2(e, 2);
+            std::vector<char*> argv;
+            argv.push_back(const_cast<char*>(kProgram.c_str()));
+            for (const std::string& a : args)
+                argv.push_back(const_cast<char*>(a.c_str()));
+            argv.push_back(nullptr);
+            execv(kProgram.c_str(), argv.data());
+            _exit(127);
+        }
+        ToolRun run;
+        int status = 0;
+        waitpid(pid, &status, 0);
+        run.Status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        run.Out = ReadFile(out);
+        run.Err = ReadFile(err);
+        return run;
+    }
+
+    fs::path dir_;
+};
+
+struct GoldenRun {
+    const char* name;
+    std::vector<std::string> args; // the file is appended
+    const char* file;
+    const char* expected; // .job in tests/data/nc
+};
+
+void PrintTo(const GoldenRun& c, std::ostream* os) { *os << c.name; }
+
+class BuildGoldenTest : public VelmoraJobTest, public ::testing::WithParamInterface<GoldenRun> {};
+
+TEST_P(BuildGoldenTest, WritesTheJobBytes) {
+    std::vector<std::string> args = {"build"};
+    args.insert(args.end(), GetParam().args.begin(), GetParam().args.end());
+    args.push_back(kData + GetParam().file);
+    ToolRun run = Exec(args);
+    EXPECT_EQ(run.Status, 0) << run.Err;
+    EXPECT_EQ(run.Err, "");
+    EXPECT_EQ(run.Out, ReadFile(kData + GetParam().expected));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, BuildGoldenTest,
+    ::testing::Values(
+        GoldenRun{"Nameplate",
+                  {"--model", "ZK-9", "--vise", "flat", "--measure", "Slope", "--method", "1",
+                   "--coolant", "1", "--feed=20mm/s", "--dwell-on", "1.5", "--dwell-off", "2"},
+                  "nameplate.nc", "nameplate.job"},
+        GoldenRun{"NameplateWithFlatHeader",
+                  {"--model", "0", "--measure", "2", "--method", "Cutting", "--coolant", "1",
+                   "--feed", "20mm/s", "--dwell-on", "1.5", "--dwell-off", "2"},
+                  "plate-header.dat", "nameplate.job"},
+        GoldenRun{"RingZk7",
+                  {"--model", "1", "--vise", "Rotary", "--measure", "N/A", "--method", "0",
+                   "--feed", "8mm/s", "--ring-size", "57", "--ring-diameter", "18.2"},
+                  "ring-zk7.nc", "ring-zk7.job"},
+        // A rotary header gives vise, ring size, ring diameter and measurement.
+        GoldenRun{"RingZk7FromHeader",
+                  {"--model", "zk-7", "--method", "Engraving", "--feed", "8mm/s"},
+                  "ring-header.dat", "ring-zk7.job"},
+        GoldenRun{"RingInside",
+                  {"--model", "1", "--vise", "3", "--measure", "0", "--method", "1", "--feed",
+                   "8mm/s", "--ring-size", "57", "--ring-diameter", "18.2"},
+                  "ring-inside.nc", "ring-inside.job"},
+        GoldenRun{"RingBl40",
+                  {"--model", "BL-40", "--vise", "2", "--measure", "0", "--method", "0", "--feed",
+                   "10mm/s", "--ring-size", "62.8", "--ring-diameter", "20"},
+                  "ring-bl40.nc", "ring-bl40.job"}));
+
+TEST_F(VelmoraJobTest, DefaultsFromTheHeader) {
+    ToolRun rotary = Exec({"build", kData + "ring-header.dat"});
+    EXPECT_EQ(rotary.Status, 0);
+    // No model: the H5 set-up of every model but the ZK-7; no method: spindle on.
+    const std::string head = "!VB0;H5 X1 A12.6316 I5 J69.4737 K0 Z0 P1\r\n"
+                             "H5 X1 A12.6316 I5 J69.4737 K0 Z1 P0\r\nM03\r\nG21\r\n";
+    EXPECT_EQ(rotary.Out.substr(0, head.size()), head);
+    ToolRun flat = Exec({"build", kData + "plate-header.dat"});
+    EXPECT_EQ(flat.Status, 0);
+    EXPECT_EQ(flat.Out.substr(0, 16), "!VA;M03\r\nG90\r\nG2");
+    EXPECT_NE(flat.Out.find("F2\r\n"), std::string::npos); // feed "2mm/s"
+    // A rotary vise asked for a flat job has no ring size.
+    ToolRun noRing = Exec({"build", "--vise", "2", kData + "plate-header.dat"});
+    EXPECT_EQ(noRing.Status, 1);
+    EXPECT_NE(noRing.Err.find("ring size"), std::string::npos);
+}
+
+TEST_F(VelmoraJobTest, ShortHeaderWarnsAndDefaultsAsWithoutFields) {
+    ToolRun run = Exec({"build", kData + "short-header.dat"});
+    EXPECT_EQ(run.Status, 0);
+    EXPECT_NE(run.Err.find("fewer than five job fields"), std::string::npos);
+    EXPECT_EQ(run.Out.substr(0, 9), "!VA;M03\r\n");
+}
+
+TEST_F(VelmoraJobTest, StandardInputAndOutputFile) {
+    const std::string out = (dir_ / "job.out").string();
+    ToolRun run = Exec({"build", "--model", "0", "--vise", "0", "--measure", "2", "--method", "1",
+                    "--coolant", "1", "--feed", "20mm/s", "--dwell-on", "1.5", "--dwell-off", "2",
+                    "-o", out, "-"},
+                   kData + "nameplate.nc");
+    EXPECT_EQ(run.Status, 0) << run.Err;
+    EXPECT_EQ(run.Out, "");
+    EXPECT_EQ(ReadFile(out), ReadFile(kData + "nameplate.job"));
+}
+
+TEST_F(VelmoraJobTest, RefusedJobWritesNothing) {
+    const fs::path out = dir_ / "job.out";
+    ToolRun run = Exec({"build", "-o", out.string(), kData + "refused.nc"});
+    EXPECT_EQ(run.Status, 1);
+    EXPECT_EQ(run.Out, "");
+    EXPECT_FALSE(fs::exists(out));
+    EXPECT_NE(run.Err.find("Line 3 "), std::string::npos) << run.Err;
+    EXPECT_NE(run.Err.find("(ENGRAVE TEXT)"), std::string::npos) << run.Err;
+    ToolRun info = Exec({"info", kData + "refused.nc"});
+    EXPECT_EQ(info.Status, 1);
+    EXPECT_EQ(info.Out, "");
+    EXPECT_NE(info.Err.find("Line 3 "), std::string::npos) << info.Err;
+}
+
+TEST_F(VelmoraJobTest, Info) {
+    ToolRun run = Exec({"info", kData + "plate.nc"});
+    EXPECT_EQ(run.Status, 0) << run.Err;
+    // G00 X0 Y0, G01 X10 Y5, G01 X-3 Y7, !ZZ100,200,300: the first point never counts.
+    EXPECT_EQ(run.Out, "points 3\n"
+                       "extents -150 200 100 350\n"
+                       "size 5 3\n"
+                       "centre -0.5 5.5\n"
+                       "bytes 62\n"
+                       "blocks 5\n"
+                       "mode G01\n"
+                       "units mm\n"
+                       "job none\n");
+    ToolRun ring = Exec({"info", "-"}, kData + "ring-header.dat");
+    EXPECT_EQ(ring.Status, 0);
+    EXPECT_NE(ring.Out.find("points 9\nextents 100 50 650 300\nsize 11 5\n"), std::string::npos);
+    EXPECT_NE(ring.Out.find("job rotary\nring-size 57\nring-diameter 18.2\n"), std::string::npos);
+}
+
+TEST_F(VelmoraJobTest, UsageAndFailures) {
+    struct Case {
+        std::vector<std::string> args;
+        int status;
+        const char* inErr; // part of standard error ("" for none expected)
+    };
+    const Case cases[] = {
+        {{}, 2, "Usage"},
+        {{"frobnicate"}, 2, "unknown command"},
+        {{"build"}, 2, "expected one FILE"},
+        {{"build", "a.nc", "b.nc"}, 2, "expected one FILE"},
+        {{"build", "--model", "9", kData + "plate.nc"}, 2, "bad value '9' for --model"},
+        {{"build", "--coolant", "yes", kData + "plate.nc"}, 2, "0 or 1"},
+        {{"build", "--ring-size", "57mm", kData + "plate.nc"}, 2, "--ring-size"},
+        {{"build", "--feed"}, 2, "needs a value"},
+        {{"build", "--colour", "red", kData + "plate.nc"}, 2, "unknown option"},
+        {{"info", "--model", "1", kData + "plate.nc"}, 2, "unknown option"},
+        {{"build", kData + "missing.nc"}, 1, "missing.nc"},
+        {{"info", kData + "missing.nc"}, 1, "missing.nc"},
+    };
+    for (const Case& c : cases) {
+        ToolRun run = Exec(c.args);
+        EXPECT_EQ(run.Status, c.status) << ::testing::PrintToString(c.args);
+        EXPECT_EQ(run.Out, "") << ::testing::PrintToString(c.args);
+        EXPECT_NE(run.Err.find(c.inErr), std::string::npos) << run.Err;
+    }
+    for (const char* help : {"--help", "-h"}) {
+        ToolRun run = Exec({help});
+        EXPECT_EQ(run.Status, 0);
+        EXPECT_NE(run.Out.find("build"), std::string::npos);
+        EXPECT_NE(run.Out.find("info"), std::string::npos);
+    }
+    ToolRun buildHelp = Exec({"build", "--help"});
+    EXPECT_EQ(buildHelp.Status, 0);
+    EXPECT_NE(buildHelp.Out.find("--ring-diameter"), std::string::npos);
+}
+
+} // namespace

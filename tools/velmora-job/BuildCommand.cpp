@@ -1,0 +1,63 @@
+// velmora-job build: writes the job text, byte for byte what would go to the
+// machine, to standard output or to a file.
+#include "tools/velmora-job/JobOptions.h"
+#include "tools/velmora-job/OutputFile.h"
+#include "tools/velmora-job/Subcommand.h"
+
+#include "job/BuildJob.h"
+
+#include <cstdio>
+#include <string>
+
+namespace velmora_job {
+
+namespace {
+
+int RunBuild(const std::vector<std::string>& args);
+
+const std::string kUsage = std::string(
+    "Usage: velmora-job build [options] FILE\n"
+    "Builds the job for the NC data FILE (\"-\" for standard input) and writes it,\n"
+    "byte for byte what would go to the machine, to standard output.\n"
+    "FILE may begin with a \"^\" header line of the five job fields.\n\n"
+    "Options:\n"
+    "  -o OUT             write the job to OUT instead\n") + kJobOptionsUsage;
+
+const SubcommandRegistration kRegistration(
+    {"build", "write the job text for an NC data file", kUsage.c_str(), RunBuild});
+
+int RunBuild(const std::vector<std::string>& args) {
+    JobOptions options;
+    std::string error;
+    if (!ParseJobOptions(args, options, error)) {
+        PrintError("build: " + error + " (see velmora-job build --help)");
+        return kExitUsage;
+    }
+    if (options.Files.size() != 1) {
+        PrintError("build: expected one FILE (see velmora-job build --help)");
+        return kExitUsage;
+    }
+    NcDataFile file;
+    if (!LoadNcDataFile(options.Files[0], file, error)) {
+        PrintError(error);
+        return kExitFailed;
+    }
+    std::string warning;
+    job::JobSettings settings = ResolveJobSettings(options, file, &warning);
+    if (!warning.empty())
+        PrintError("warning: " + options.Files[0] + ": " + warning);
+    job::BuildResult result = job::BuildJob(settings, file.NcText.data(), file.NcText.size());
+    if (!result.Ok) {
+        PrintError(options.Files[0] + ": job refused: " + result.Error);
+        return kExitFailed;
+    }
+    if (!WriteOutput(options.OutputPath, result.Text, error)) {
+        PrintError(error);
+        return kExitFailed;
+    }
+    return kExitOk;
+}
+
+} // namespace
+
+} // namespace velmora_job
