@@ -1,0 +1,129 @@
+#include "platform/serial/ComNumberStore.h"
+
+#include "platform/Paths.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <fcntl.h>
+#include <fstream>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace platform {
+
+namespace {
+
+constexpr unsigned kHighestNumber = 9999;
+
+std::string StorePath() {
+    std::string folder = WindowsDirectory();
+    return folder.empty() ? std::string() : JoinPath(folder, ComNumberStore::kFileName);
+}
+
+bool AllKnown(const std::vector<std::string>& keys, const std::map<std::string, unsigned>& numbers) {
+    for (const std::string& key : keys)
+        if (!numbers.count(key))
+            return false;
+    return true;
+}
+
+// Gives every unknown key the lowest free number; true when one was given.
+bool AssignNew(const std::vector<std::string>& keys, const std::set<unsigned>& reserved,
+               std::map<std::string, unsigned>& numbers) {
+    std::set<unsigned> used = reserved;
+    for (const auto& entry : numbers)
+        used.insert(entry.second);
+    bool changed = false;
+    unsigned next = 1;
+    for (const std::string& key : keys) {
+        if (numbers.count(key))
+            continue;
+        while (used.count(next))
+            ++next;
+        if (next > kHighestNumber)
+            break;
+        numbers[key] = next;
+        used.insert(next);
+        changed = true;
+    }
+    return changed;
+}
+
+} // namespace
+
+std::map<std::string, unsigned> ComNumberStore::Load(const std::string& path) {
+    std::map<std::string, unsigned> numbers;
+    std::ifstream in(path);
+    std::string line;
+    while (std::getline(in, line)) {
+        std::string::size_type tab = line.find('\t');
+        if (tab == std::string::npos || tab < 4 || line.compare(0, 3, "COM") != 0)
+            continue;
+        std::string digits = line.substr(3, tab - 3);
+        if (digits.size() > 4 || digits.find_first_not_of("0123456789") != std::string::npos)
+            continue;
+        unsigned number = static_cast<unsigned>(std::stoul(digits));
+        std::string key = line.substr(tab + 1);
+        if (number == 0 || key.empty())
+            continue;
+        numbers.emplace(key, number);
+    }
+    return numbers;
+}
+
+bool ComNumberStore::Save(const std::string& path, const std::map<std::string, unsigned>& numbers) {
+    std::string temporary = path + ".XXXXXX";
+    int fd = mkstemp(temporary.data());
+    if (fd < 0)
+        return false;
+    std::string text;
+    for (const auto& [key, number] : numbers)
+        text += "COM" + std::to_string(number) + "\t" + key + "\n";
+    bool ok = ::write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
+    ok = fsync(fd) == 0 && ok;
+    ok = ::close(fd) == 0 && ok;
+    if (ok && std::rename(temporary.c_str(), path.c_str()) == 0)
+        return true;
+    ::unlink(temporary.c_str());
+    return false;
+}
+
+std::vector<unsigned> ComNumberStore::NumbersFor(const std::vector<std::string>& keys,
+                                                 const std::set<unsigned>& reserved) {
+    const std::string path = StorePath();
+    std::map<std::string, unsigned> numbers = path.empty() ? std::map<std::string, unsigned>() : Load(path);
+    if (!AllKnown(keys, numbers) && !path.empty() && EnsureWindowsDirectory()) {
+        // Another program may give out numbers at the same moment: read again
+        // under the lock, then give out and write.
+        std::string lockPath = path + ".lock";
+        int lock = ::open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+        if (lock >= 0 && flock(lock, LOCK_EX) == 0) {
+            numbers = Load(path);
+            if (AssignNew(keys, reserved, numbers))
+                Save(path, numbers);
+        }
+        if (lock >= 0)
+            ::close(lock);
+    }
+    AssignNew(keys, reserved, numbers); // whatever could not be stored
+    std::vector<unsigned> result;
+    result.reserve(keys.size());
+    for (const std::string& key : keys) {
+        auto found = numbers.find(key);
+        result.push_back(found == numbers.end() ? 0 : found->second);
+    }
+    return result;
+}
+
+std::set<unsigned> ComNumberStore::StoredNumbers() {
+    std::set<unsigned> result;
+    std::string path = StorePath();
+    if (path.empty())
+        return result;
+    for (const auto& entry : Load(path))
+        result.insert(entry.second);
+    return result;
+}
+
+} // namespace platform

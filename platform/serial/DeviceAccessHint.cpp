@@ -1,0 +1,22 @@
+#include "platform/serial/DeviceAccessHint.h"
+
+#include <grp.h>
+#include <sys/stat.h>
+
+namespace platform {
+
+std::string DeviceAccessHint(const std::string& devicePath) {
+    struct stat info {};
+    if (stat(devicePath.c_str(), &info) == 0 && info.st_gid != 0 && (info.st_mode & S_IRWXG)) {
+        const group* owner = getgrgid(info.st_gid);
+        std::string name = owner && owner->gr_name ? owner->gr_name : std::to_string(info.st_gid);
+        return "On Linux, " + devicePath + " may be used by members of the group \"" + name +
+               "\": add your user to it (sudo usermod -aG " + name +
+               " $USER), then log out and in again.";
+    }
+    return "On Linux, only the administrator may use " + devicePath +
+           ": ask for it to be given to the group \"dialout\" and add your user to that group "
+           "(sudo usermod -aG dialout $USER), then log out and in again.";
+}
+
+} // namespace platform

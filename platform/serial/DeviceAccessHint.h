@@ -1,0 +1,12 @@
+#pragma once
+
+#include <string>
+
+namespace platform {
+
+// One line that tells a Linux user how to get access to a device that they
+// may not open: join the group that owns it (usually "dialout"), or, when
+// only root may use it, ask for a rule that opens it to such a group.
+std::string DeviceAccessHint(const std::string& devicePath);
+
+} // namespace platform

@@ -1,0 +1,137 @@
+#pragma once
+
+#include "platform/serial/Event.h"
+#include "platform/serial/SerialTypes.h"
+
+#include <chrono>
+#include <condition_variable>
+#include <cstddef>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+
+namespace platform {
+
+// One open serial port (a real tty device or a pty), written to with
+// overlapped writes and paced by the far end with XON/XOFF.
+//
+// Flow control is done here, not by the kernel: the kernel's IXON is off, the
+// port's own thread reads every byte that arrives and keeps the hold state
+// (XOFF seen, no XON since). That gives an exact answer to "is output held
+// now" (ClearCommError), which the kernel cannot give. To bound what still
+// goes out after an XOFF, the thread hands the device at most kBurstBytes
+// ahead of the line: it paces writes at the line rate (baud / bits per
+// character) and keeps the kernel's output queue (TIOCOUTQ) below
+// kQueueLimit. A pty has no output queue to query, so the pacing alone keeps
+// its buffer short there.
+//
+// Open is exclusive: a port that another program has locked (flock) or made
+// exclusive (TIOCEXCL) is InUse, and this port locks and marks it in turn.
+//
+// Threads: every member may be called from any one thread at a time (the
+// worker that owns the port). The port's own thread only completes writes and
+// signals their events. A write's buffer must stay valid until the write has
+// completed (GetOverlappedResult no longer returns IoIncomplete).
+class SerialPort {
+public:
+    // Bytes handed to the device ahead of the line, at most.
+    static constexpr std::size_t kBurstBytes = 32;
+    // Fewest bytes handed over in one write, unless fewer are left.
+    static constexpr std::size_t kMinWriteBytes = 16;
+    // Longest kernel output queue (bytes) after a write.
+    static constexpr std::size_t kQueueLimit = 32;
+
+    // Opens and locks the device and puts it in raw mode (speed and framing
+    // as they were). Returns null and sets error on failure.
+    static std::unique_ptr<SerialPort> Open(const std::string& devicePath, SerialError& error);
+
+    // Aborts a pending write (its event is signalled), stops the port's
+    // thread and closes the device.
+    ~SerialPort();
+    SerialPort(const SerialPort&) = delete;
+    SerialPort& operator=(const SerialPort&) = delete;
+
+    const std::string& DevicePath() const { return path_; }
+
+    // The line settings in force. SetState fails (false, nothing changed) for
+    // a speed or framing the device does not take.
+    bool GetState(SerialState& state) const;
+    bool SetState(const SerialState& state);
+
+    bool SetTimeouts(const SerialTimeouts& timeouts);
+    bool GetTimeouts(SerialTimeouts& timeouts) const;
+
+    // kPurgeTxAbort ends a pending write with Aborted; kPurgeRxClear
+    // discards the kernel's input queue; kPurgeTxClear discards its output
+    // queue unless all that is queued belongs to writes that completed (those
+    // bytes count as sent and still reach the line, also after the port is
+    // closed). The hold state is kept: XOFF is the far end's to lift.
+    bool Purge(unsigned flags);
+
+    // Starts writing size bytes. Returns None when they were all handed to
+    // the device at once (written = size), IoPending when the write goes on
+    // (done is reset now and signalled when it ends), or the failure (Gone
+    // once the device has vanished, InvalidArgument while another write is
+    // pending). A size of 0 completes at once.
+    SerialError Write(const char* data, std::size_t size, std::size_t& written, EventHandle done);
+
+    // Result of the last write: None with the bytes written (fewer than asked
+    // only when the write time-out expired), IoIncomplete while it runs and
+    // wait is false, or the failure (Gone, Aborted). With wait, blocks until
+    // the write has ended.
+    SerialError GetOverlappedResult(std::size_t& written, bool wait);
+
+    // Status and error word (always 0: no line errors are tracked). False
+    // once the device has vanished.
+    bool ClearCommError(std::uint32_t& errors, SerialStatus& status);
+
+private:
+    using Clock = std::chrono::steady_clock;
+
+    SerialPort(std::string path, int fd, int wakeFd);
+    void Run();
+    void Wake();
+    // The helpers below run with lock_ held.
+    void Complete(SerialError result);
+    void MarkGone();
+    bool OutputHeld() const { return held_ && state_.OutX; }
+    void Refill(Clock::time_point now);
+    void TryWrite(Clock::time_point now, bool& wantWritable, int& waitMs);
+    void ReadInput();
+    double BytesPerSecond() const;
+
+    const std::string path_;
+    const int fd_;
+    const int wakeFd_;
+
+    mutable std::mutex lock_;
+    std::condition_variable ended_;
+    bool stop_ = false;
+    bool gone_ = false;
+    bool held_ = false;
+    SerialState state_;
+    SerialTimeouts timeouts_;
+
+    // The write in progress, or the last one's result.
+    bool pending_ = false;
+    // Whether the output queue may hold bytes that are not of completed
+    // writes: what was there before the open, or an aborted write's.
+    bool unsentQueued_ = true;
+    const char* data_ = nullptr;
+    std::size_t size_ = 0;
+    std::size_t done_ = 0;
+    SerialError result_ = SerialError::None;
+    EventHandle doneEvent_;
+    bool hasDeadline_ = false;
+    Clock::time_point deadline_;
+
+    // Pacing: bytes that may go to the device now, refilled at the line rate
+    // and capped at kBurstBytes.
+    double credit_ = static_cast<double>(kBurstBytes);
+    Clock::time_point refilled_;
+
+    std::thread thread_;
+};
+
+} // namespace platform

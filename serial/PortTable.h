@@ -1,0 +1,111 @@
+#pragma once
+
+#include "platform/GlobalBlock.h"
+#include "platform/MessageTarget.h"
+#include "platform/serial/Event.h"
+#include "platform/serial/SerialPort.h"
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace serial {
+
+struct TransmitJob;
+
+// The one process-wide registry of the serial ports Velmora sends to, and of
+// the job that may be running on each. Rows are addressed by index
+// (0 .. Count()-1): the port list's item data, the progress window's
+// PortIndex and the number in the row's cancel event name.
+//
+// Threads: every member is called on the user-interface thread. Each running
+// job has one worker thread, which touches only its own row's PortHandles
+// and ThreadHandles elements (atomics) in the row set it was started in,
+// and reads that row's PortNames element. There is no lock: the UI thread
+// never waits for a worker; it learns of a job's end from the worker's final
+// WM_TX_PROGRESS.
+class PortTable {
+public:
+    // One generation of the rows: seven parallel arrays of equal length.
+    // Rebuild makes a new generation; a worker keeps the generation it was
+    // started in alive and writes only there, so a Rebuild while a job runs
+    // drops that job's row from the table without pulling its elements from
+    // under the worker.
+    struct Rows {
+        explicit Rows(std::size_t count)
+            : DisplayNames(count), PortNames(count), JobBuffers(count), JobSizes(count, 0),
+              PortHandles(count), NotifyWindows(count, nullptr), ThreadHandles(count) {}
+
+        std::vector<std::string> DisplayNames;
+        std::vector<std::string> PortNames;
+        std::vector<platform::GlobalBlock> JobBuffers;  // staged job, owned by the table
+        std::vector<std::uint32_t> JobSizes;            // staged size; 0 once started
+        // The open port while the row's worker holds it; written by the worker.
+        std::vector<std::atomic<platform::SerialPort*>> PortHandles;
+        std::vector<platform::MessageTarget*> NotifyWindows;
+        // The job the row's worker thread runs, null when there is none; set
+        // by StartJob before the thread can run, cleared by the worker.
+        std::vector<std::atomic<const TransmitJob*>> ThreadHandles;
+    };
+
+    // Builds the rows from a first discovery; BaudRate 19200.
+    PortTable();
+    // Cancels every busy row and, if there was one, waits 1000 ms once so
+    // that the workers can release their ports. Staged blocks are not
+    // released one by one (they go with the table).
+    virtual ~PortTable();
+    PortTable(const PortTable&) = delete;
+    PortTable& operator=(const PortTable&) = delete;
+
+    // Drops every row, busy or not, and refills the table from discovery.
+    void Rebuild();
+
+    int Count() const { return static_cast<int>(rows_->PortNames.size()); }
+    void GetPortNames(std::vector<std::string>& names) const;
+    void GetDisplayNames(std::vector<std::string>& names) const;
+    // "" for an index out of range.
+    std::string GetPortName(int index) const;
+
+    // Frees the row's staged block and stages buffer with size bytes (size
+    // is cut to the block's size). A null buffer stages a new zero-filled
+    // block of size bytes with a staged size of 0. Nothing for an index out
+    // of range (the buffer is freed).
+    void SetJobBuffer(int index, platform::GlobalBlock buffer, std::uint32_t size);
+    // The window that will receive the reports of the row's next job. A job
+    // that is already running keeps reporting to the window it started with.
+    void SetNotifyWindow(int index, platform::MessageTarget* window);
+
+    // Starts the row's staged job on a new worker thread: false, with nothing
+    // changed, when the index is out of range, the row is busy or no thread
+    // can be made.
+    bool StartJob(int index);
+    bool IsBusy(int index) const;
+    // Sets the row's cancel event; returns at once.
+    void CancelJob(int index);
+    // Cancels every busy row and frees every staged block.
+    void CancelAll();
+
+    // The current rows (for the windows and tests that read elements).
+    const Rows& CurrentRows() const { return *rows_; }
+
+    // Baud rate of every transmission: 19200 or 115200 by machine model.
+    std::atomic<std::int32_t> BaudRate {19200};
+
+private:
+    bool InRange(int index) const { return index >= 0 && index < Count(); }
+
+    std::shared_ptr<Rows> rows_;
+};
+
+// The single static instance, built (with its first discovery) during static
+// initialisation.
+PortTable& GetPortTable();
+
+// The row's cancel event "__CANCEL_TX_COM__<index>__": named, manual-reset,
+// not signalled when created; every call with one index reaches the same
+// event while a handle to it is held.
+platform::EventHandle OpenCancelEvent(int index);
+
+} // namespace serial

@@ -1,0 +1,215 @@
+#include "serial/TransmitWorker.h"
+
+#include "platform/MessageBox.h"
+#include "platform/Paths.h"
+#include "platform/StringTable.h"
+#include "platform/WindowMessages.h"
+#include "platform/serial/DeviceAccessHint.h"
+#include "platform/serial/NamedEvents.h"
+#include "platform/serial/PortEnumeration.h"
+#include "platform/serial/SerialPort.h"
+#include "serial/TransmitJob.h"
+
+#include <cerrno>
+#include <chrono>
+#include <fcntl.h>
+#include <memory>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
+
+namespace serial {
+
+namespace {
+
+constexpr unsigned kNoPortText = 63654;
+constexpr unsigned kUnexpectedErrorText = 63655;
+constexpr unsigned kStopEngraverText = 63651;
+constexpr unsigned kEngraverStoppedText = 63652;
+
+// Line settings and time-outs of every transmission: 8N1 at the table's
+// rate, output held while the machine's XOFF is in force.
+platform::SerialState LineSettings(platform::SerialState state, std::int32_t baudRate) {
+    state.BaudRate = static_cast<std::uint32_t>(baudRate);
+    state.ByteSize = 8;
+    state.Parity = 0;
+    state.StopBits = 0;
+    state.OutX = true;
+    state.XonChar = 0x11;
+    state.XoffChar = 0x13;
+    return state;
+}
+
+constexpr platform::SerialTimeouts kTimeouts {0, 0, 0, 1, 40000000};
+
+void ShowWarning(const std::string& text) {
+    platform::ShowMessageBox(text, platform::BoxButtons::Ok, platform::BoxIcon::Warning);
+}
+
+// The copy of the job in the private temporary folder, written afresh for
+// every job: never through a link, and readable by the user only. A failure
+// is ignored, as nothing depends on the copy.
+void WriteTemporaryCopy(const char* data, std::size_t length) {
+    std::string folder = platform::PrivateTempDirectory();
+    if (folder.empty())
+        return;
+    std::string path = platform::JoinPath(folder, kTemporaryCopyName);
+    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK,
+                    0600);
+    if (fd < 0)
+        return;
+    struct stat info {};
+    if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        ::close(fd);
+        return;
+    }
+    fchmod(fd, 0600);
+    std::size_t written = 0;
+    while (written < length) {
+        ssize_t n = ::write(fd, data + written, length - written);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
+        written += static_cast<std::size_t>(n);
+    }
+    ::close(fd);
+}
+
+std::string OpenFailureText(platform::SerialError error, const std::string& devicePath) {
+    std::string text = platform::LoadString(kNoPortText);
+    if (error == platform::SerialError::AccessDenied)
+        text += "\r\n\r\n" + platform::DeviceAccessHint(devicePath);
+    return text;
+}
+
+class Worker {
+public:
+    explicit Worker(std::unique_ptr<TransmitJob> job)
+        : job_(std::move(job)), rows_(*job_->Rows), index_(job_->PortIndex) {}
+
+    void Run() {
+        // The port of the row's name, as the enumeration finds it now.
+        platform::SerialDevice device;
+        platform::SerialError openError = platform::SerialError::NotFound;
+        if (platform::FindSerialDevice(rows_.PortNames[index_], device))
+            port_ = platform::SerialPort::Open(device.DevicePath, openError);
+        if (port_) {
+            rows_.PortHandles[index_].store(port_.get());
+            platform::SerialState state;
+            port_->GetState(state);
+            port_->SetState(LineSettings(state, job_->BaudRate));
+            port_->Purge(platform::kPurgeAll);
+            port_->SetTimeouts(kTimeouts);
+            writeEvent_ = platform::CreateNamedEvent("", true);
+        }
+        WriteTemporaryCopy(job_->Buffer.Data(), job_->Length);
+        if (port_)
+            WriteLoop();
+        else
+            ShowWarning(OpenFailureText(openError, device.DevicePath));
+        CleanUp();
+    }
+
+private:
+    void Send(unsigned message, std::uintptr_t wParam, std::intptr_t lParam) {
+        if (job_->NotifyWindow)
+            job_->NotifyWindow->SendMessage(message, wParam, lParam);
+    }
+
+    void WriteLoop() {
+        const std::uint32_t length = job_->Length;
+        std::uint32_t request = length <= kChunkSize ? length : kChunkSize;
+        while (sent_ < length) {
+            std::size_t written = 0;
+            platform::SerialError started =
+                port_->Write(job_->Buffer.Data() + sent_, request, written, writeEvent_);
+            if (started == platform::SerialError::None) {
+                Advance(written, request);
+                continue;
+            }
+            if (started != platform::SerialError::IoPending) {
+                ShowWarning(platform::LoadString(started == platform::SerialError::Gone
+                                                     ? kNoPortText
+                                                     : kUnexpectedErrorText));
+                return;
+            }
+            int signalled = platform::WaitAny({job_->CancelEvent.get(), writeEvent_.get()},
+                                              platform::kInfinite);
+            if (signalled == 0) {
+                CancelPath();
+                return;
+            }
+            if (signalled != 1) {
+                ShowWarning(kUnknownErrorText);
+                return;
+            }
+            if (port_->GetOverlappedResult(written, true) != platform::SerialError::None) {
+                ShowWarning(platform::LoadString(kNoPortText));
+                return;
+            }
+            Advance(written, request);
+        }
+    }
+
+    void Advance(std::size_t written, std::uint32_t& request) {
+        const std::uint32_t length = job_->Length;
+        sent_ += static_cast<std::uint32_t>(written);
+        if (length - sent_ < request)
+            request = length - sent_;
+        unsigned percent = static_cast<unsigned>(static_cast<double>(sent_) / length * 100.0);
+        Send(platform::WM_TX_PROGRESS, static_cast<std::uintptr_t>(index_),
+             platform::MakeProgressParam(percent));
+    }
+
+    // A cancel never drops a line the machine is holding: the operator is
+    // asked to stop the machine, and the port is released only after the
+    // hold has ended and the machine has had a moment to settle.
+    void CancelPath() {
+        std::uint32_t errors = 0;
+        platform::SerialStatus status;
+        port_->ClearCommError(errors, status);
+        if (!status.XoffHold)
+            return;
+        const std::string stopNow = platform::LoadString(kStopEngraverText);
+        Send(platform::WM_TX_STATUS, 1, reinterpret_cast<std::intptr_t>(stopNow.c_str()));
+        ShowWarning(stopNow);
+        while (status.XoffHold) {
+            if (!port_->ClearCommError(errors, status))
+                break;
+            std::this_thread::sleep_for(std::chrono::milliseconds(kHoldPollMs));
+        }
+        const std::string stopped = platform::LoadString(kEngraverStoppedText);
+        Send(platform::WM_TX_STATUS, 0, reinterpret_cast<std::intptr_t>(stopped.c_str()));
+        std::this_thread::sleep_for(std::chrono::milliseconds(kStoppedPauseMs));
+    }
+
+    void CleanUp() {
+        if (port_) {
+            port_->Purge(platform::kPurgeAll);
+            writeEvent_.reset();
+            job_->CancelEvent.reset();
+            port_.reset();
+        }
+        job_->CancelEvent.reset();
+        rows_.PortHandles[index_].store(nullptr);
+        rows_.ThreadHandles[index_].store(nullptr);
+        job_->Buffer.Free();
+        Send(platform::WM_TX_PROGRESS, static_cast<std::uintptr_t>(index_), 0);
+    }
+
+    std::unique_ptr<TransmitJob> job_;
+    PortTable::Rows& rows_;
+    const int index_;
+    std::unique_ptr<platform::SerialPort> port_;
+    platform::EventHandle writeEvent_;
+    std::uint32_t sent_ = 0;
+};
+
+} // namespace
+
+void TransmitWorker(TransmitJob* job) {
+    Worker(std::unique_ptr<TransmitJob>(job)).Run();
+}
+
+} // namespace serial

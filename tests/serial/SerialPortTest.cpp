@@ -1,0 +1,227 @@
+#include "platform/serial/NamedEvents.h"
+#include "platform/serial/SerialPort.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <fcntl.h>
+#include <poll.h>
+#include <pty.h>
+#include <thread>
+#include <unistd.h>
+
+namespace {
+
+using namespace std::chrono_literals;
+
+// A port on the far end of a pty that the test drives from the near end.
+class SerialPortTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        int slave = -1;
+        char name[128];
+        ASSERT_EQ(openpty(&master_, &slave, name, nullptr, nullptr), 0);
+        close(slave);
+        fcntl(master_, F_SETFL, fcntl(master_, F_GETFL) | O_NONBLOCK);
+        device_ = name;
+        platform::SerialError error;
+        port_ = platform::SerialPort::Open(device_, error);
+        ASSERT_TRUE(port_);
+        ASSERT_EQ(error, platform::SerialError::None);
+        platform::SerialState state;
+        ASSERT_TRUE(port_->GetState(state));
+        state.BaudRate = 115200;
+        state.OutX = true;
+        ASSERT_TRUE(port_->SetState(state));
+        done_ = platform::CreateNamedEvent("", true);
+    }
+    void TearDown() override {
+        port_.reset();
+        if (master_ >= 0)
+            close(master_);
+    }
+
+    void SendFromMachine(char byte) { ASSERT_EQ(write(master_, &byte, 1), 1); }
+
+    // Waits until the port's hold state is as wanted (the port's thread reads
+    // the byte a moment after it was sent).
+    bool WaitForHold(bool held) {
+        auto limit = std::chrono::steady_clock::now() + 30s;
+        while (std::chrono::steady_clock::now() < limit) {
+            std::uint32_t errors = 0;
+            platform::SerialStatus status;
+            if (port_->ClearCommError(errors, status) && status.XoffHold == held)
+                return true;
+            std::this_thread::sleep_for(1ms);
+        }
+        return false;
+    }
+
+    // Reads count bytes from the machine's end of the line.
+    std::string Receive(std::size_t count) {
+        std::string bytes;
+        while (bytes.size() < count) {
+            pollfd fd {master_, POLLIN, 0};
+            if (poll(&fd, 1, 30000) <= 0)
+                break;
+            char chunk[4096];
+            ssize_t n = read(master_, chunk, std::min(sizeof chunk, count - bytes.size()));
+            if (n <= 0)
+                break;
+            bytes.append(chunk, static_cast<std::size_t>(n));
+        }
+        return bytes;
+    }
+
+    int master_ = -1;
+    std::string device_;
+    std::unique_ptr<platform::SerialPort> port_;
+    platform::EventHandle done_;
+};
+
+TEST_F(SerialPortTest, ShortWriteCompletesAtOnce) {
+    std::size_t written = 0;
+    EXPECT_EQ(port_->Write("G00\r\n", 5, written, done_), platform::SerialError::None);
+    EXPECT_EQ(written, 5u);
+    EXPECT_TRUE(done_->IsSet());
+    EXPECT_EQ(Receive(5), "G00\r\n");
+}
+
+TEST_F(SerialPortTest, LongWriteCompletesInTheBackgroundAndSignals) {
+    std::string job(3000, 'x');
+    for (std::size_t i = 0; i < job.size(); ++i)
+        job[i] = static_cast<char>('a' + i % 26);
+    std::size_t written = 0;
+    ASSERT_EQ(port_->Write(job.data(), job.size(), written, done_), platform::SerialError::IoPending);
+    EXPECT_FALSE(done_->IsSet());
+    EXPECT_EQ(Receive(job.size()), job);
+    EXPECT_EQ(platform::WaitAny({done_.get()}, platform::kInfinite), 0);
+    EXPECT_EQ(port_->GetOverlappedResult(written, true), platform::SerialError::None);
+    EXPECT_EQ(written, job.size());
+}
+
+TEST_F(SerialPortTest, XoffHoldsTheOutputUntilXon) {
+    SendFromMachine(0x13);
+    ASSERT_TRUE(WaitForHold(true));
+    // Held for a whole write time-out: the write ends with nothing written.
+    ASSERT_TRUE(port_->SetTimeouts({0, 0, 0, 0, 100}));
+    std::size_t written = 99;
+    ASSERT_EQ(port_->Write("!PZ10;", 6, written, done_), platform::SerialError::IoPending);
+    EXPECT_EQ(port_->GetOverlappedResult(written, true), platform::SerialError::None);
+    EXPECT_EQ(written, 0u);
+
+    ASSERT_TRUE(port_->SetTimeouts({}));
+    ASSERT_EQ(port_->Write("!PZ10;", 6, written, done_), platform::SerialError::IoPending);
+    std::uint32_t errors = 0;
+    platform::SerialStatus status;
+    ASSERT_TRUE(port_->ClearCommError(errors, status));
+    EXPECT_TRUE(status.XoffHold);
+    EXPECT_EQ(status.OutQueue, 6u);
+    EXPECT_EQ(port_->GetOverlappedResult(written, false), platform::SerialError::IoIncomplete);
+    SendFromMachine(0x11);
+    EXPECT_EQ(platform::WaitAny({done_.get()}, platform::kInfinite), 0);
+    EXPECT_EQ(port_->GetOverlappedResult(written, true), platform::SerialError::None);
+    EXPECT_EQ(written, 6u);
+    EXPECT_EQ(Receive(6), "!PZ10;");
+    EXPECT_TRUE(WaitForHold(false));
+}
+
+TEST_F(SerialPortTest, WithoutOutXAnXoffHoldsNothing) {
+    platform::SerialState state;
+    port_->GetState(state);
+    state.OutX = false;
+    ASSERT_TRUE(port_->SetState(state));
+    SendFromMachine(0x13);
+    std::string job(200, 'g');
+    std::size_t written = 0;
+    platform::SerialError started = port_->Write(job.data(), job.size(), written, done_);
+    ASSERT_TRUE(started == platform::SerialError::IoPending || started == platform::SerialError::None);
+    EXPECT_EQ(Receive(job.size()), job);
+    EXPECT_EQ(port_->GetOverlappedResult(written, true), platform::SerialError::None);
+    std::uint32_t errors = 0;
+    platform::SerialStatus status;
+    ASSERT_TRUE(port_->ClearCommError(errors, status));
+    EXPECT_FALSE(status.XoffHold);
+}
+
+TEST_F(SerialPortTest, PurgeAbortsAPendingWrite) {
+    SendFromMachine(0x13);
+    ASSERT_TRUE(WaitForHold(true));
+    std::size_t written = 0;
+    ASSERT_EQ(port_->Write("G01X1\r\n", 7, written, done_), platform::SerialError::IoPending);
+    ASSERT_TRUE(port_->Purge(platform::kPurgeAll));
+    EXPECT_TRUE(done_->IsSet());
+    EXPECT_EQ(port_->GetOverlappedResult(written, true), platform::SerialError::Aborted);
+    // Still held: the hold is the machine's to lift.
+    EXPECT_TRUE(WaitForHold(true));
+}
+
+TEST_F(SerialPortTest, SecondWriteWhileOneIsPendingIsRefused) {
+    SendFromMachine(0x13);
+    ASSERT_TRUE(WaitForHold(true));
+    std::size_t written = 0;
+    ASSERT_EQ(port_->Write("A", 1, written, done_), platform::SerialError::IoPending);
+    EXPECT_EQ(port_->Write("B", 1, written, nullptr), platform::SerialError::InvalidArgument);
+}
+
+TEST_F(SerialPortTest, SecondOpenFindsThePortInUse) {
+    platform::SerialError error = platform::SerialError::None;
+    EXPECT_FALSE(platform::SerialPort::Open(device_, error));
+    EXPECT_EQ(error, platform::SerialError::InUse);
+    // Free again once the first one is closed.
+    port_.reset();
+    EXPECT_TRUE(platform::SerialPort::Open(device_, error));
+}
+
+TEST_F(SerialPortTest, HangUpEndsThePendingWriteAndTheStatus) {
+    SendFromMachine(0x13);
+    ASSERT_TRUE(WaitForHold(true));
+    std::size_t written = 0;
+    ASSERT_EQ(port_->Write("G00\r\n", 5, written, done_), platform::SerialError::IoPending);
+    close(master_);
+    master_ = -1;
+    EXPECT_EQ(platform::WaitAny({done_.get()}, platform::kInfinite), 0);
+    EXPECT_EQ(port_->GetOverlappedResult(written, true), platform::SerialError::Gone);
+    std::uint32_t errors = 0;
+    platform::SerialStatus status;
+    EXPECT_FALSE(port_->ClearCommError(errors, status));
+    EXPECT_EQ(port_->Write("G00", 3, written, done_), platform::SerialError::Gone);
+}
+
+TEST_F(SerialPortTest, UnsupportedSettingsAreRefused) {
+    platform::SerialState state;
+    port_->GetState(state);
+    platform::SerialState bad = state;
+    bad.BaudRate = 12345;
+    EXPECT_FALSE(port_->SetState(bad));
+    bad = state;
+    bad.ByteSize = 9;
+    EXPECT_FALSE(port_->SetState(bad));
+    platform::SerialState now;
+    port_->GetState(now);
+    EXPECT_EQ(now.BaudRate, 115200u);
+    state.BaudRate = 19200;
+    EXPECT_TRUE(port_->SetState(state));
+}
+
+struct OpenCase {
+    const char* Path;
+    platform::SerialError Expected;
+};
+
+class SerialOpenTest : public ::testing::TestWithParam<OpenCase> {};
+
+TEST_P(SerialOpenTest, FailuresSayWhy) {
+    platform::SerialError error = platform::SerialError::None;
+    EXPECT_FALSE(platform::SerialPort::Open(GetParam().Path, error));
+    EXPECT_EQ(error, GetParam().Expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Paths, SerialOpenTest,
+    ::testing::Values(OpenCase{"/dev/no-such-tty", platform::SerialError::NotFound},
+                      OpenCase{"/dev/null", platform::SerialError::NotSerial},
+                      // Read-only for everyone, root included.
+                      OpenCase{"/sys/kernel/uevent_seqnum", platform::SerialError::AccessDenied}));
+
+} // namespace

@@ -1,0 +1,51 @@
+#pragma once
+
+#include "TestHome.h"
+#include "platform/serial/PortEnumeration.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+
+// Everything a serial test touches, private to the test: a Windows directory
+// (declared ports, COM numbers), a temporary folder ("tx.txt") and an empty
+// device tree, so that no real port of the machine is ever listed or opened.
+class SerialTestFolders {
+public:
+    SerialTestFolders() {
+        temp_ = home_.File("runtime");
+        ::mkdir(temp_.c_str(), 0700);
+        const char* old = std::getenv("XDG_RUNTIME_DIR");
+        hadTemp_ = old != nullptr;
+        if (old)
+            oldTemp_ = old;
+        ::setenv("XDG_RUNTIME_DIR", temp_.c_str(), 1);
+        tree_ = home_.File("sys");
+        std::filesystem::create_directories(tree_ + "/class/tty");
+        oldTree_ = platform::DeviceTreeRoot();
+        platform::SetDeviceTreeRoot(tree_);
+    }
+    ~SerialTestFolders() {
+        platform::SetDeviceTreeRoot(oldTree_);
+        if (hadTemp_)
+            ::setenv("XDG_RUNTIME_DIR", oldTemp_.c_str(), 1);
+        else
+            ::unsetenv("XDG_RUNTIME_DIR");
+    }
+    SerialTestFolders(const SerialTestFolders&) = delete;
+    SerialTestFolders& operator=(const SerialTestFolders&) = delete;
+
+    const TestHome& Home() const { return home_; }
+    const std::string& TempFolder() const { return temp_; }
+    const std::string& DeviceTree() const { return tree_; }
+
+private:
+    TestHome home_;
+    std::string temp_;
+    std::string tree_;
+    std::string oldTree_;
+    std::string oldTemp_;
+    bool hadTemp_ = false;
+};

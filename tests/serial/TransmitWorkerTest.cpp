@@ -1,0 +1,381 @@
+// End to end: jobs go through the port table and the transmit worker to the
+// virtual engraver on a pty, real bytes all the way.
+
+#include "EngraverProcess.h"
+#include "RecordingTarget.h"
+#include "SerialTestFolders.h"
+
+#include "platform/Paths.h"
+#include "platform/StringTable.h"
+#include "platform/serial/DeclaredPorts.h"
+#include "platform/serial/DeviceAccessHint.h"
+#include "platform/serial/PortEnumeration.h"
+#include "platform/serial/SerialPort.h"
+#include "serial/PortTable.h"
+#include "serial/TransmitWorker.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <fstream>
+#include <pty.h>
+#include <pwd.h>
+#include <sstream>
+#include <sys/stat.h>
+#include <thread>
+
+namespace {
+
+using namespace std::chrono_literals;
+
+// NC-like text of the given length: machine commands and CR LF blocks.
+std::string JobText(std::size_t length) {
+    static const std::string kPattern = "!PZ10;G01X123Y456\r\nG00Z5\r\n!VS2;";
+    std::string text;
+    text.reserve(length);
+    while (text.size() < length)
+        text += kPattern;
+    text.resize(length);
+    return text;
+}
+
+platform::GlobalBlock Block(const std::string& text) {
+    platform::GlobalBlock block(text.size());
+    std::copy(text.begin(), text.end(), block.Data());
+    return block;
+}
+
+std::string ReadFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    return bytes.str();
+}
+
+int RowOf(const serial::PortTable& table, const std::string& portName) {
+    std::vector<std::string> names;
+    table.GetPortNames(names);
+    auto found = std::find(names.begin(), names.end(), portName);
+    return found == names.end() ? -1 : static_cast<int>(found - names.begin());
+}
+
+// Waits (polling the port's own state) until the row's port reports the
+// machine's hold; false after the safety limit.
+bool WaitForHold(const serial::PortTable& table, int row) {
+    auto limit = std::chrono::steady_clock::now() + 60s;
+    while (std::chrono::steady_clock::now() < limit) {
+        if (platform::SerialPort* port = table.CurrentRows().PortHandles[row].load()) {
+            std::uint32_t errors = 0;
+            platform::SerialStatus status;
+            if (port->ClearCommError(errors, status) && status.XoffHold)
+                return true;
+        }
+        std::this_thread::sleep_for(1ms);
+    }
+    return false;
+}
+
+class TransmitTest : public ::testing::Test {
+protected:
+    void StartEngraver(const std::string& portName, std::vector<std::string> options = {}) {
+        output_ = folders_.Home().File("received.bin");
+        summary_ = folders_.Home().File("summary.txt");
+        std::vector<std::string> arguments = {"--port", portName, "--output", output_, "--summary", summary_};
+        arguments.insert(arguments.end(), options.begin(), options.end());
+        engraver_ = std::make_unique<EngraverProcess>(arguments);
+        ASSERT_TRUE(engraver_->Started());
+        ASSERT_NE(engraver_->WaitForEvent("ready"), "");
+        table_.Rebuild();
+        table_.BaudRate = 115200;
+        row_ = RowOf(table_, portName);
+        ASSERT_GE(row_, 0);
+    }
+
+    bool Send(const std::string& job, platform::MessageTarget* target) {
+        table_.SetJobBuffer(row_, Block(job), static_cast<std::uint32_t>(job.size()));
+        table_.SetNotifyWindow(row_, target);
+        return table_.StartJob(row_);
+    }
+
+    // Ends the engraver and gives its summary.
+    std::map<std::string, std::string> Finish() {
+        if (engraver_ && engraver_->Quit() != 0)
+            ADD_FAILURE() << "the engraver failed";
+        return EngraverProcess::ReadSummary(summary_);
+    }
+
+    void TearDown() override {
+        engraver_.reset();
+        table_.Rebuild();
+    }
+
+    SerialTestFolders folders_;
+    serial::PortTable& table_ = serial::GetPortTable();
+    RecordingTarget target_;
+    std::unique_ptr<EngraverProcess> engraver_;
+    std::string output_;
+    std::string summary_;
+    int row_ = -1;
+};
+
+struct SizeCase {
+    const char* PortName;
+    std::size_t Length;
+    std::vector<unsigned> Percents;
+};
+
+class TransmitSizeTest : public TransmitTest, public ::testing::WithParamInterface<SizeCase> {};
+
+TEST_P(TransmitSizeTest, SendsEveryByteAndReportsEachChunk) {
+    const SizeCase& test = GetParam();
+    StartEngraver(test.PortName);
+    const std::string job = JobText(test.Length);
+    ASSERT_TRUE(Send(job, &target_));
+    ASSERT_TRUE(target_.WaitForFinal());
+    EXPECT_FALSE(table_.IsBusy(row_));
+
+    EXPECT_EQ(target_.Percents(), test.Percents);
+    std::vector<Report> reports = target_.Reports();
+    EXPECT_EQ(target_.Count(Report::Final), 1);
+    EXPECT_EQ(reports.back().What, Report::Final);
+    EXPECT_EQ(reports.back().WParam, static_cast<std::uintptr_t>(row_));
+    EXPECT_EQ(target_.Count(Report::Box), 0);
+    EXPECT_EQ(target_.Count(Report::Status), 0);
+
+    auto summary = Finish();
+    EXPECT_EQ(ReadFile(output_), job);
+    EXPECT_EQ(summary["bytes"], std::to_string(job.size()));
+
+    // The copy of the job: the whole job, readable by the user only.
+    const std::string copy = platform::JoinPath(folders_.TempFolder(), serial::kTemporaryCopyName);
+    EXPECT_EQ(ReadFile(copy), job);
+    struct stat info {};
+    ASSERT_EQ(lstat(copy.c_str(), &info), 0);
+    EXPECT_TRUE(S_ISREG(info.st_mode));
+    EXPECT_EQ(info.st_mode & 0777, 0600u);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Jobs, TransmitSizeTest,
+    ::testing::Values(SizeCase{"COM9", 1, {100}},            // completes at once
+                      SizeCase{"COM10", 14400, {100}},       // one whole chunk
+                      SizeCase{"COM3", 14401, {99, 100}},    // a chunk and one byte
+                      SizeCase{"COM4", 0, {}}),              // nothing to write
+    [](const auto& info) { return std::string(info.param.PortName) + "_" + std::to_string(info.param.Length); });
+
+TEST_F(TransmitTest, CancelWhileNotHeldEndsAtOnceWithoutAsking) {
+    StartEngraver("COM5");
+    const std::string job = JobText(200000);
+    ASSERT_TRUE(Send(job, &target_));
+    ASSERT_NE(engraver_->WaitForEvent("first-byte"), "");
+    table_.CancelJob(row_);
+    ASSERT_TRUE(target_.WaitForFinal());
+    EXPECT_FALSE(table_.IsBusy(row_));
+    EXPECT_EQ(target_.Count(Report::Box), 0);
+    EXPECT_EQ(target_.Count(Report::Status), 0);
+    EXPECT_EQ(target_.Reports().back().What, Report::Final);
+    auto summary = Finish();
+    EXPECT_LT(std::stoul(summary["bytes"]), job.size());
+    // What arrived is the start of the job, unchanged.
+    std::string received = ReadFile(output_);
+    EXPECT_EQ(received, job.substr(0, received.size()));
+}
+
+TEST_F(TransmitTest, CancelWhileHeldAsksTheOperatorAndWaitsForTheMachine) {
+    StartEngraver("COM6", {"--hold-after", "3000"});
+    const std::string job = JobText(20000);
+    ASSERT_TRUE(Send(job, &target_));
+    ASSERT_NE(engraver_->WaitForEvent("hold"), "");
+    ASSERT_TRUE(WaitForHold(table_, row_));
+    // The operator confirms the box, then stops the machine, which lifts its hold.
+    target_.OnBox = [this](const std::string&) { engraver_->Command("release"); };
+    table_.CancelJob(row_);
+    ASSERT_TRUE(target_.WaitForFinal());
+    EXPECT_FALSE(table_.IsBusy(row_));
+
+    const std::string stopNow = platform::LoadString(63651);
+    const std::string stopped = platform::LoadString(63652);
+    std::vector<Report> reports = target_.Reports();
+    // Progress reports may come first (none here: the hold falls in the first chunk).
+    reports.erase(std::remove_if(reports.begin(), reports.end(),
+                                 [](const Report& r) { return r.What == Report::Progress; }),
+                  reports.end());
+    ASSERT_EQ(reports.size(), 4u);
+    EXPECT_EQ(reports[0].What, Report::Status);
+    EXPECT_EQ(reports[0].WParam, 1u);
+    EXPECT_EQ(reports[0].Text, stopNow);
+    EXPECT_EQ(reports[1].What, Report::Box);
+    EXPECT_EQ(reports[1].Text, stopNow);
+    EXPECT_EQ(reports[2].What, Report::Status);
+    EXPECT_EQ(reports[2].WParam, 0u);
+    EXPECT_EQ(reports[2].Text, stopped);
+    EXPECT_EQ(reports[3].What, Report::Final);
+    // The machine gets its pause before the port is let go.
+    EXPECT_GE(reports[3].When - reports[2].When, std::chrono::milliseconds(serial::kStoppedPauseMs));
+    Finish();
+}
+
+TEST_F(TransmitTest, CancelLeftSetOnAnIdleRowDoesNotCancelTheNextJob) {
+    StartEngraver("COM7");
+    platform::EventHandle cancel = serial::OpenCancelEvent(row_);
+    ASSERT_TRUE(cancel);
+    table_.CancelJob(row_);
+    EXPECT_TRUE(cancel->IsSet()); // the idle row's event is set all the same
+    const std::string job = JobText(5000);
+    ASSERT_TRUE(Send(job, &target_));
+    ASSERT_TRUE(target_.WaitForFinal());
+    EXPECT_EQ(target_.Percents(), std::vector<unsigned>{100});
+    Finish();
+    EXPECT_EQ(ReadFile(output_), job);
+}
+
+TEST_F(TransmitTest, PortInUseByAnotherProgramIsReported) {
+    StartEngraver("COM8");
+    platform::SerialDevice device;
+    ASSERT_TRUE(platform::FindSerialDevice("COM8", device));
+    platform::SerialError error;
+    auto holder = platform::SerialPort::Open(device.DevicePath, error);
+    ASSERT_TRUE(holder);
+    ASSERT_TRUE(Send(JobText(100), &target_));
+    ASSERT_TRUE(target_.WaitForFinal());
+    EXPECT_FALSE(table_.IsBusy(row_));
+    std::vector<Report> reports = target_.Reports();
+    ASSERT_EQ(reports.size(), 2u);
+    EXPECT_EQ(reports[0].What, Report::Box);
+    EXPECT_EQ(reports[0].Text, platform::LoadString(63654));
+    EXPECT_EQ(reports[1].What, Report::Final);
+    holder.reset();
+    EXPECT_EQ(Finish()["bytes"], "0");
+}
+
+TEST_F(TransmitTest, UnpluggedMidJobIsReportedAndReleasesTheRow) {
+    StartEngraver("COM11", {"--vanish-after", "5000"});
+    ASSERT_TRUE(Send(JobText(30000), &target_));
+    ASSERT_TRUE(target_.WaitForFinal());
+    EXPECT_FALSE(table_.IsBusy(row_));
+    std::vector<Report> reports = target_.Reports();
+    ASSERT_EQ(reports.size(), 2u); // the vanish falls in the first chunk
+    EXPECT_EQ(reports[0].What, Report::Box);
+    EXPECT_EQ(reports[0].Text, platform::LoadString(63654));
+    EXPECT_EQ(reports[1].What, Report::Final);
+    EXPECT_EQ(engraver_->Wait(), 0);
+    auto summary = EngraverProcess::ReadSummary(summary_);
+    EXPECT_EQ(summary["vanished"], "1");
+    EXPECT_EQ(summary["bytes"], "5000");
+    // The unplugged port is no longer listed.
+    table_.Rebuild();
+    EXPECT_EQ(RowOf(table_, "COM11"), -1);
+}
+
+TEST_F(TransmitTest, SecondStartOnABusyRowFailsAndTheRunningJobGoesOn) {
+    StartEngraver("COM12");
+    const std::string first = JobText(30000);
+    ASSERT_TRUE(Send(first, &target_));
+    EXPECT_EQ(table_.CurrentRows().JobSizes[row_], 0u);
+    EXPECT_FALSE(table_.CurrentRows().JobBuffers[row_].IsNull());
+    EXPECT_TRUE(table_.IsBusy(row_));
+    RecordingTarget intruder;
+    EXPECT_FALSE(Send(JobText(777), &intruder));
+    ASSERT_TRUE(target_.WaitForFinal());
+    // The running job kept reporting to its own window, to the end.
+    EXPECT_EQ(target_.Percents(), (std::vector<unsigned>{48, 96, 100}));
+    EXPECT_EQ(intruder.Reports().size(), 0u);
+    Finish();
+    EXPECT_EQ(ReadFile(output_), first);
+}
+
+TEST_F(TransmitTest, TemporaryCopyIsNeverWrittenThroughALink) {
+    StartEngraver("COM13");
+    const std::string victim = folders_.Home().File("victim.txt");
+    {
+        std::ofstream(victim) << "untouched";
+    }
+    const std::string copy = platform::JoinPath(folders_.TempFolder(), serial::kTemporaryCopyName);
+    ASSERT_EQ(symlink(victim.c_str(), copy.c_str()), 0);
+    const std::string job = JobText(500);
+    ASSERT_TRUE(Send(job, &target_));
+    ASSERT_TRUE(target_.WaitForFinal());
+    EXPECT_EQ(ReadFile(victim), "untouched");
+    EXPECT_EQ(target_.Count(Report::Box), 0); // the job itself went out
+    Finish();
+    EXPECT_EQ(ReadFile(output_), job);
+}
+
+TEST_F(TransmitTest, ExitWithAJobRunningCancelsItAndWaitsOnce) {
+    StartEngraver("COM14");
+    auto local = std::make_unique<serial::PortTable>();
+    local->BaudRate = 115200;
+    int row = RowOf(*local, "COM14");
+    ASSERT_GE(row, 0);
+    local->SetJobBuffer(row, Block(JobText(100000)), 100000);
+    local->SetNotifyWindow(row, &target_);
+    ASSERT_TRUE(local->StartJob(row));
+    ASSERT_NE(engraver_->WaitForEvent("first-byte"), "");
+    auto start = std::chrono::steady_clock::now();
+    local.reset();
+    EXPECT_GE(std::chrono::steady_clock::now() - start, 1000ms);
+    ASSERT_TRUE(target_.WaitForFinal());
+    EXPECT_EQ(target_.Count(Report::Box), 0);
+    EXPECT_LT(std::stoul(Finish()["bytes"]), 100000u);
+}
+
+TEST_F(TransmitTest, ExitWithNothingRunningDoesNotWait) {
+    StartEngraver("COM15");
+    auto start = std::chrono::steady_clock::now();
+    {
+        serial::PortTable local;
+        EXPECT_GE(RowOf(local, "COM15"), 0);
+    }
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 1000ms);
+    Finish();
+}
+
+// Opening a port the user may not use names the way to get access. Runs in a
+// child process that gives up root (when it has it) so that the device's
+// permissions apply.
+void SendToForbiddenPort() {
+    SerialTestFolders folders;
+    int master = -1, slave = -1;
+    char name[128];
+    if (openpty(&master, &slave, name, nullptr, nullptr) != 0)
+        std::exit(10);
+    close(slave);
+    chmod(name, 0600);
+    // Let the unprivileged child reach its folders, not the device.
+    std::string home = folders.Home().Path();
+    chmod(home.substr(0, home.rfind('/')).c_str(), 0711);
+    chmod(home.c_str(), 0755);
+    if (platform::DeclarePort({"COM21", name, "Forbidden USB"}, 0).empty())
+        std::exit(11);
+    chmod((folders.Home().Path() + "/ports").c_str(), 0755);
+    chmod((folders.Home().Path() + "/ports/COM21.port").c_str(), 0644);
+    if (geteuid() == 0) {
+        const passwd* nobody = getpwnam("nobody");
+        if (!nobody || setgid(nobody->pw_gid) != 0 || setuid(nobody->pw_uid) != 0)
+            std::exit(12);
+    } else {
+        chmod(name, 0);
+    }
+    serial::PortTable table;
+    int row = RowOf(table, "COM21");
+    if (row < 0)
+        std::exit(13);
+    RecordingTarget target;
+    table.SetJobBuffer(row, Block("G00\r\n"), 5);
+    table.SetNotifyWindow(row, &target);
+    if (!table.StartJob(row) || !target.WaitForFinal())
+        std::exit(14);
+    std::vector<Report> reports = target.Reports();
+    const std::string expected =
+        platform::LoadString(63654) + "\r\n\r\n" + platform::DeviceAccessHint(name);
+    if (reports.size() != 2 || reports[0].What != Report::Box || reports[0].Text != expected)
+        std::exit(15);
+    std::exit(0);
+}
+
+TEST(TransmitAccessTest, PermissionDeniedNamesTheWayToGetAccess) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(SendToForbiddenPort(), ::testing::ExitedWithCode(0), "");
+}
+
+} // namespace

@@ -1,0 +1,372 @@
+#include "tools/virtual-engraver/VirtualEngraver.h"
+
+#include "platform/serial/DeclaredPorts.h"
+#include "platform/serial/PortEnumeration.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/signalfd.h>
+#include <termios.h>
+#include <unistd.h>
+
+namespace {
+
+constexpr char kXon = 0x11;
+constexpr char kXoff = 0x13;
+// A receiving UART holds a few bytes; more than that cannot be taken off the
+// line at once however late the engraver looks.
+constexpr double kLineFifo = 64;
+// Bytes taken off the line per wake-up, when the line allows it.
+constexpr double kReadBatch = 16;
+// An XOFF is sent again when bytes keep coming this long after it.
+constexpr auto kXoffRepeat = std::chrono::milliseconds(100);
+constexpr std::size_t kKeptCommands = 1000;
+constexpr std::size_t kCommandLength = 256;
+
+double Seconds(std::chrono::steady_clock::duration d) {
+    return std::chrono::duration<double>(d).count();
+}
+
+} // namespace
+
+VirtualEngraver::VirtualEngraver(EngraverOptions options) : options_(std::move(options)) {
+    if (options_.BufferSize == 0)
+        options_.BufferSize = 1;
+    if (options_.HighWater == 0 || options_.HighWater > options_.BufferSize)
+        options_.HighWater = std::max<std::uint64_t>(1, options_.BufferSize * 3 / 4);
+    if (options_.LowWater == 0 || options_.LowWater >= options_.HighWater)
+        options_.LowWater = options_.HighWater / 3;
+}
+
+VirtualEngraver::~VirtualEngraver() {
+    if (!declaration_.empty())
+        platform::WithdrawPort(declaration_);
+    if (slave_ >= 0)
+        close(slave_);
+    if (master_ >= 0)
+        close(master_);
+    if (signals_ >= 0)
+        close(signals_);
+    if (output_)
+        std::fclose(output_);
+}
+
+bool VirtualEngraver::Start() {
+    sigset_t mask;
+    sigemptyset(&mask);
+    for (int signal : {SIGINT, SIGTERM, SIGHUP, SIGUSR1, SIGUSR2})
+        sigaddset(&mask, signal);
+    sigprocmask(SIG_BLOCK, &mask, nullptr);
+    std::signal(SIGPIPE, SIG_IGN);
+    signals_ = signalfd(-1, &mask, SFD_CLOEXEC | SFD_NONBLOCK);
+
+    master_ = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+    if (master_ < 0 || grantpt(master_) != 0 || unlockpt(master_) != 0) {
+        std::perror("virtual-engraver: pty");
+        return false;
+    }
+    char name[128];
+    if (ptsname_r(master_, name, sizeof name) != 0) {
+        std::perror("virtual-engraver: ptsname");
+        return false;
+    }
+    device_ = name;
+    slave_ = open(name, O_RDWR | O_NOCTTY | O_CLOEXEC);
+    if (slave_ < 0) {
+        std::perror("virtual-engraver: open pty");
+        return false;
+    }
+    termios tio {};
+    tcgetattr(slave_, &tio);
+    cfmakeraw(&tio);
+    cfsetspeed(&tio, B115200);
+    tcsetattr(slave_, TCSANOW, &tio);
+    fcntl(master_, F_SETFL, fcntl(master_, F_GETFL) | O_NONBLOCK);
+
+    if (!options_.OutputPath.empty()) {
+        output_ = std::fopen(options_.OutputPath.c_str(), "wb");
+        if (!output_) {
+            std::perror("virtual-engraver: output file");
+            return false;
+        }
+    }
+    if (options_.PortName.empty())
+        options_.PortName = platform::FreePortName();
+    declaration_ = platform::DeclarePort({options_.PortName, device_, options_.Description}, getpid());
+    if (declaration_.empty()) {
+        std::fprintf(stderr, "virtual-engraver: cannot declare the port (Windows directory not writable)\n");
+        return false;
+    }
+    lastTick_ = Clock::now();
+    Event("ready " + options_.PortName + " " + device_);
+    return true;
+}
+
+void VirtualEngraver::Event(const std::string& text) {
+    std::fputs((text + "\n").c_str(), stdout);
+    std::fflush(stdout);
+}
+
+void VirtualEngraver::SendFlow(char byte) {
+    if (master_ >= 0)
+        [[maybe_unused]] ssize_t ignored = write(master_, &byte, 1);
+}
+
+void VirtualEngraver::UpdateFlow(Clock::time_point now) {
+    if (!xoff_ && (holding_ || fill_ >= options_.HighWater)) {
+        SendFlow(kXoff);
+        xoff_ = true;
+        lastXoff_ = now;
+        episodeBytes_ = 0;
+        ++xoffCount_;
+        Event("xoff " + std::to_string(received_));
+    } else if (xoff_ && !holding_ && fill_ <= options_.LowWater) {
+        SendFlow(kXon);
+        xoff_ = false;
+        Event("xon " + std::to_string(received_) + " after=" + std::to_string(episodeBytes_));
+    }
+}
+
+void VirtualEngraver::Receive(const char* bytes, std::size_t count, Clock::time_point now) {
+    if (count == 0)
+        return;
+    if (received_ == 0) {
+        firstByte_ = now;
+        Event("first-byte");
+    }
+    lastByte_ = now;
+    received_ += count;
+    if (output_)
+        std::fwrite(bytes, 1, count, output_);
+    if (xoff_) {
+        bytesAfterXoff_ += count;
+        episodeBytes_ += count;
+        maxEpisodeBytes_ = std::max(maxEpisodeBytes_, episodeBytes_);
+        if (now - lastXoff_ >= kXoffRepeat) {
+            // The sender may have missed it (it purges its input when it opens).
+            SendFlow(kXoff);
+            lastXoff_ = now;
+        }
+    }
+    for (std::size_t i = 0; i < count; ++i) {
+        char c = bytes[i];
+        if (c == '\0')
+            ++nulBytes_;
+        if (c == '\n' && previous_ == '\r')
+            ++lines_;
+        if (c == '!') {
+            inCommand_ = true;
+            command_ = "!";
+        } else if (inCommand_) {
+            if (command_.size() < kCommandLength)
+                command_ += c;
+            if (c == ';') {
+                inCommand_ = false;
+                ++commands_;
+                if (commandTexts_.size() < kKeptCommands)
+                    commandTexts_.push_back(command_);
+            }
+        }
+        previous_ = c;
+    }
+    fill_ += count;
+    if (options_.ProcessRate == 0)
+        fill_ = 0;
+    if (options_.HoldAfter != 0 && !heldOnce_ && received_ >= options_.HoldAfter) {
+        heldOnce_ = true;
+        Hold(now);
+    }
+    UpdateFlow(now);
+    if (options_.VanishAfter != 0 && received_ >= options_.VanishAfter)
+        Vanish();
+}
+
+void VirtualEngraver::Hold(Clock::time_point now) {
+    holding_ = true;
+    UpdateFlow(now);
+    Event("hold " + std::to_string(received_));
+}
+
+void VirtualEngraver::Release(Clock::time_point now) {
+    holding_ = false;
+    Event("release " + std::to_string(received_));
+    UpdateFlow(now);
+}
+
+void VirtualEngraver::Vanish() {
+    if (vanished_)
+        return;
+    vanished_ = true;
+    if (!declaration_.empty())
+        platform::WithdrawPort(declaration_);
+    declaration_.clear();
+    close(slave_);
+    close(master_);
+    slave_ = master_ = -1;
+    Event("vanished " + std::to_string(received_));
+    quit_ = true;
+}
+
+void VirtualEngraver::Quit(Clock::time_point now) {
+    // What the sender has already put on the line still arrives: the machine
+    // is switched off after the line has gone quiet.
+    char bytes[4096];
+    for (;;) {
+        if (master_ < 0)
+            break;
+        ssize_t n = read(master_, bytes, sizeof bytes);
+        if (n <= 0)
+            break;
+        Receive(bytes, static_cast<std::size_t>(n), now);
+    }
+    quit_ = true;
+}
+
+void VirtualEngraver::Command(const std::string& line, Clock::time_point now) {
+    if (line == "hold")
+        Hold(now);
+    else if (line == "release")
+        Release(now);
+    else if (line == "vanish")
+        Vanish();
+    else if (line == "quit")
+        Quit(now);
+    else if (line == "status")
+        Event("status received=" + std::to_string(received_) + " fill=" + std::to_string(fill_) +
+              " xoff=" + (xoff_ ? "1" : "0") + " hold=" + (holding_ ? "1" : "0"));
+    else if (!line.empty())
+        Event("unknown-command " + line);
+}
+
+int VirtualEngraver::Run() {
+    const double lineRate = options_.Baud / 10.0;
+    char bytes[4096];
+    while (!quit_) {
+        Clock::time_point now = Clock::now();
+        double elapsed = Seconds(now - lastTick_);
+        lastTick_ = now;
+        lineCredit_ = std::min(kLineFifo, lineCredit_ + elapsed * lineRate);
+        if (options_.ProcessRate != 0 && fill_ > 0) {
+            processCredit_ += elapsed * static_cast<double>(options_.ProcessRate);
+            std::uint64_t done = std::min<std::uint64_t>(fill_, static_cast<std::uint64_t>(processCredit_));
+            fill_ -= done;
+            processCredit_ -= static_cast<double>(done);
+        } else {
+            processCredit_ = 0;
+        }
+        UpdateFlow(now);
+        if (quit_)
+            break;
+
+        // How much may come off the line now: the line's pace, the room in
+        // the buffer, and the hold and vanish points, which fall exactly on
+        // their byte.
+        std::uint64_t room = options_.BufferSize > fill_ ? options_.BufferSize - fill_ : 0;
+        std::uint64_t allowed = std::min<std::uint64_t>(static_cast<std::uint64_t>(lineCredit_), room);
+        for (std::uint64_t point : {options_.HoldAfter, options_.VanishAfter})
+            if (point != 0 && received_ < point && !(point == options_.HoldAfter && heldOnce_))
+                allowed = std::min(allowed, point - received_);
+        allowed = std::min<std::uint64_t>(allowed, sizeof bytes);
+
+        const double batch = std::min<double>(kReadBatch, static_cast<double>(std::max<std::uint64_t>(room, 1)));
+        bool readLine = allowed > 0 && (lineCredit_ >= batch || allowed < batch);
+        int timeoutMs = -1;
+        if (!readLine) {
+            if (room == 0)
+                timeoutMs = 1; // waiting for the machine to work off its buffer
+            else
+                timeoutMs = std::max(1, static_cast<int>((batch - lineCredit_) / lineRate * 1000.0 + 0.5));
+        }
+        if (options_.ProcessRate != 0 && fill_ > 0)
+            timeoutMs = timeoutMs < 0 ? 1 : std::min(timeoutMs, 1);
+
+        pollfd fds[3] = {{signals_, POLLIN, 0}, {stdinOpen_ ? 0 : -1, POLLIN, 0},
+                         {readLine ? master_ : -1, POLLIN, 0}};
+        int ready = poll(fds, 3, timeoutMs);
+        if (ready < 0 && errno != EINTR)
+            break;
+        now = Clock::now();
+        if (ready <= 0)
+            continue;
+        if (fds[0].revents & POLLIN) {
+            signalfd_siginfo info {};
+            while (read(signals_, &info, sizeof info) == sizeof info) {
+                if (info.ssi_signo == SIGUSR1)
+                    Hold(now);
+                else if (info.ssi_signo == SIGUSR2)
+                    Release(now);
+                else
+                    Quit(now);
+            }
+        }
+        if (fds[1].revents & (POLLIN | POLLHUP)) {
+            char text[256];
+            ssize_t n = read(0, text, sizeof text);
+            if (n <= 0) {
+                stdinOpen_ = false;
+            } else {
+                commandLine_.append(text, static_cast<std::size_t>(n));
+                std::string::size_type newline;
+                while ((newline = commandLine_.find('\n')) != std::string::npos) {
+                    std::string line = commandLine_.substr(0, newline);
+                    commandLine_.erase(0, newline + 1);
+                    while (!line.empty() && (line.back() == '\r' || line.back() == ' '))
+                        line.pop_back();
+                    Command(line, now);
+                }
+            }
+        }
+        if (!quit_ && fds[2].fd >= 0 && (fds[2].revents & POLLIN)) {
+            ssize_t n = read(master_, bytes, static_cast<std::size_t>(allowed));
+            if (n > 0) {
+                lineCredit_ -= static_cast<double>(n);
+                Receive(bytes, static_cast<std::size_t>(n), now);
+            }
+        }
+    }
+    Event("end");
+    WriteSummary();
+    return 0;
+}
+
+void VirtualEngraver::WriteSummary() {
+    if (output_)
+        std::fflush(output_);
+    double span = received_ > 1 ? Seconds(lastByte_ - firstByte_) : 0.0;
+    std::string text;
+    auto line = [&text](const std::string& key, const std::string& value) {
+        text += key + "=" + value + "\n";
+    };
+    line("port", options_.PortName);
+    line("device", device_);
+    line("bytes", std::to_string(received_));
+    line("commands", std::to_string(commands_));
+    line("lines", std::to_string(lines_));
+    line("nul_bytes", std::to_string(nulBytes_));
+    line("xoff_count", std::to_string(xoffCount_));
+    line("bytes_after_xoff", std::to_string(bytesAfterXoff_));
+    line("max_bytes_after_xoff", std::to_string(maxEpisodeBytes_));
+    line("line_rate", std::to_string(static_cast<std::uint64_t>(options_.Baud / 10)));
+    line("seconds", std::to_string(span));
+    // From the first byte to the last: the first byte's own time is not in
+    // the span, so one byte less is counted.
+    line("rate", std::to_string(span > 0 ? (received_ - 1) / span : 0.0));
+    line("vanished", vanished_ ? "1" : "0");
+    for (const std::string& command : commandTexts_)
+        line("command", command);
+    std::fputs(text.c_str(), stdout);
+    std::fflush(stdout);
+    if (!options_.SummaryPath.empty()) {
+        std::string temporary = options_.SummaryPath + ".part";
+        if (std::FILE* file = std::fopen(temporary.c_str(), "w")) {
+            std::fputs(text.c_str(), file);
+            std::fclose(file);
+            std::rename(temporary.c_str(), options_.SummaryPath.c_str());
+        }
+    }
+}
