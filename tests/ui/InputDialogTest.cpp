@@ -1,0 +1,75 @@
+#include "UiTestSupport.h"
+#include "ui/dialogs/InputDialog.h"
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QTest>
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(InputDialog, EnterAtOnceEndsWithOkAndAnEmptyAnswer) {
+    bool focusOnOk = false;
+    ModalAnswer answer([&](platform::ui::Dialog& dialog) {
+        focusOnOk = dialog.focusWidget() == dialog.Control(1);
+        QTest::keyClick(dialog.focusWidget(), Qt::Key_Return);
+        return 0; // not used: Enter has ended it
+    });
+    ui::InputDialog dialog;
+    dialog.Title = "Add new preset";
+    dialog.Prompt = "Input new preset name.";
+    EXPECT_EQ(dialog.DoModal(), 1);
+    EXPECT_TRUE(focusOnOk);
+    EXPECT_EQ(dialog.InputText, "");
+}
+
+struct Case {
+    const char* Title;
+    const char* Prompt;
+    const char* Typed;
+    int Button;
+    const char* Caption;
+    const char* Answer;
+};
+
+class InputDialogCases : public testing::TestWithParam<Case> {};
+
+TEST_P(InputDialogCases, CaptionPromptAndAnswer) {
+    const Case& c = GetParam();
+    std::string caption, prompt;
+    ModalAnswer answer([&](platform::ui::Dialog& dialog) {
+        caption = dialog.Caption();
+        prompt = dialog.ItemText(ui::InputDialog::kPromptId);
+        dialog.SetItemText(ui::InputDialog::kEditId, c.Typed);
+        dialog.PressButton(c.Button);
+        return -1;
+    });
+    ui::InputDialog dialog;
+    dialog.Title = c.Title;
+    dialog.Prompt = c.Prompt;
+    dialog.InputText = "proposal";
+    EXPECT_EQ(dialog.DoModal(), c.Button);
+    EXPECT_EQ(caption, c.Caption);
+    EXPECT_EQ(prompt, c.Prompt);
+    EXPECT_EQ(dialog.InputText, c.Answer);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, InputDialogCases,
+    testing::Values(Case{"", "", "Brass", 1, "Input", "Brass"},
+                    Case{"Add new preset", "Input new preset name.", "  Steel plate  ", 1,
+                         "Add new preset", "  Steel plate  "},
+                    Case{"Add new preset", "Input new preset name.", "", 1, "Add new preset", ""},
+                    Case{"Add new preset", "Input new preset name.", "Brass", 2,
+                         "Add new preset", "proposal"}));
+
+TEST(InputDialog, EditUsesTheStockFontAndShowsTheProposal) {
+    ui::InputDialog dialog;
+    dialog.InputText = "Wood";
+    ASSERT_TRUE(dialog.Create());
+    EXPECT_EQ(dialog.Control(ui::InputDialog::kEditId)->font(), dialog.EditFont);
+    EXPECT_EQ(dialog.ItemText(ui::InputDialog::kEditId), "Wood");
+    EXPECT_EQ(dialog.ItemText(ui::InputDialog::kPromptId), "") << "the template's Static is replaced";
+}
+
+} // namespace

@@ -1,0 +1,430 @@
+#include "TestHome.h"
+#include "UiTestSupport.h"
+#include "platform/StringTable.h"
+#include "platform/ui/DialogTemplate.h"
+#include "platform/ui/Notifications.h"
+#include "platform/ui/StaticControl.h"
+#include "settings/ProfileKeys.h"
+#include "ui/main/MainWindow.h"
+#include "ui/main/MainWindowIds.h"
+
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenu>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSlider>
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <set>
+
+namespace {
+
+using platform::ui::ControlKind;
+namespace id = ui::id;
+
+class MainWindowTest : public testing::Test {
+protected:
+    // Opens the window on the profile as the test has written it.
+    ui::MainWindow& Open() {
+        window_ = std::make_unique<ui::MainWindow>();
+        EXPECT_TRUE(window_->Create());
+        return *window_;
+    }
+    void TearDown() override {
+        if (window_)
+            window_->KillTimer(ui::MainWindow::kModelPromptTimer);
+        window_.reset();
+    }
+
+    TestHome home_;
+    std::unique_ptr<ui::MainWindow> window_;
+};
+
+TEST_F(MainWindowTest, EveryControlOfTheTemplateExistsWithItsIdAndKind) {
+    ui::MainWindow& window = Open();
+    const auto& controls = window.Controls();
+    ASSERT_EQ(controls.size(), 63u);
+    std::set<int> ids;
+    for (const auto& [entry, widget] : controls) {
+        SCOPED_TRACE(entry->Id);
+        if (entry->Id != -1) {
+            EXPECT_TRUE(ids.insert(entry->Id).second) << "duplicate id";
+            EXPECT_EQ(window.Control(entry->Id), widget);
+        }
+        switch (entry->Kind) {
+        case ControlKind::RadioButton:
+            EXPECT_TRUE(qobject_cast<QRadioButton*>(widget));
+            break;
+        case ControlKind::CheckBox:
+            if (entry->Style & platform::ui::kPushLike)
+                EXPECT_TRUE(qobject_cast<QPushButton*>(widget)->isCheckable());
+            else
+                EXPECT_TRUE(qobject_cast<QCheckBox*>(widget));
+            break;
+        case ControlKind::PushButton:
+            EXPECT_TRUE(qobject_cast<QPushButton*>(widget));
+            break;
+        case ControlKind::DropList:
+            EXPECT_TRUE(qobject_cast<QComboBox*>(widget));
+            break;
+        case ControlKind::ListBox:
+            EXPECT_TRUE(qobject_cast<QListWidget*>(widget));
+            break;
+        case ControlKind::GroupBox:
+            EXPECT_TRUE(qobject_cast<QGroupBox*>(widget));
+            break;
+        case ControlKind::Edit:
+            EXPECT_TRUE(qobject_cast<QLineEdit*>(widget));
+            break;
+        case ControlKind::Trackbar:
+            EXPECT_TRUE(qobject_cast<QSlider*>(widget));
+            break;
+        default:
+            EXPECT_TRUE(qobject_cast<platform::ui::StaticControl*>(widget));
+        }
+    }
+    EXPECT_EQ(window.Control(4711), nullptr);
+}
+
+TEST_F(MainWindowTest, TextsAreTheTemplatesButWhereInitializationReplacesThem) {
+    ui::MainWindow& window = Open();
+    for (const auto& [entry, widget] : window.Controls()) {
+        if (entry->Id == -1 || entry->Kind == ControlKind::DropList ||
+            entry->Kind == ControlKind::ListBox || entry->Kind == ControlKind::Trackbar)
+            continue;
+        SCOPED_TRACE(entry->Id);
+        std::string expected = entry->Text;
+        if (entry->Id == id::kInfo)
+            expected = ""; // InfoText
+        else if (entry->Id == id::kFeedRate)
+            expected = "2mm/s"; // the first material
+        else if (entry->Id == id::kExpandButton)
+            expected = "<<"; // expanded
+        EXPECT_EQ(window.ItemText(entry->Id), expected);
+    }
+    EXPECT_EQ(window.Caption(), "Velmora Spooler for Tarnby Engraving Machines");
+    auto* models = window.ControlAs<QComboBox>(id::kModelList);
+    QStringList items;
+    for (int i = 0; i < models->count(); ++i)
+        items << models->itemText(i);
+    EXPECT_EQ(items.join(','), QStringLiteral("ZK-9,ZK-7,BL-40,BL-30,BL-25,BL-10,BL-LOOP"));
+    EXPECT_EQ(window.ControlAs<QComboBox>(id::kMaterialList)->itemText(4),
+              QStringLiteral("Diamond Drag"));
+}
+
+TEST_F(MainWindowTest, HiddenControlsAndControlsBelowTheVisibleArea) {
+    ui::MainWindow& window = Open();
+    window.show();
+    const std::set<int> hidden = {id::kShowAllPortsCheck, id::kAddPreset, id::kDeletePreset,
+                                  id::kSavePreset};
+    for (const auto& [entry, widget] : window.Controls()) {
+        SCOPED_TRACE(entry->Id);
+        bool shouldHide = hidden.count(entry->Id) > 0 ||
+                          (entry->Kind == ControlKind::GroupBox &&
+                           std::string(entry->Text) == "Machine Control");
+        EXPECT_EQ(widget->isVisible(), !shouldHide);
+    }
+    // Below the 337-unit client area: they exist, are visible and enabled
+    // to the window system, and are never seen.
+    for (int below : {id::kCuttingPicture, id::kViseCutting, id::kMaterialList, id::kOpen,
+                      id::kRemove, id::kSaveAs}) {
+        SCOPED_TRACE(below);
+        QWidget* widget = window.Control(below);
+        EXPECT_TRUE(widget->isVisible());
+        EXPECT_TRUE(widget->isEnabled());
+        EXPECT_GE(widget->y(), window.height());
+    }
+}
+
+TEST_F(MainWindowTest, GeometryIsTheTemplatesInDialogUnits) {
+    ui::MainWindow& window = Open();
+    const platform::ui::BaseUnits& units = window.Units();
+    EXPECT_GT(units.Cx, 0);
+    EXPECT_GT(units.Cy, 0);
+    EXPECT_EQ(window.height(), platform::ui::MulDiv(337, units.Cy, 8));
+    QRect transmit = window.ControlRect(id::kTransmit);
+    EXPECT_EQ(transmit.x(), platform::ui::MulDiv(270, units.Cx, 4));
+    EXPECT_EQ(transmit.y(), platform::ui::MulDiv(265, units.Cy, 8));
+    EXPECT_EQ(transmit.right() + 1, platform::ui::MulDiv(340, units.Cx, 4));
+    EXPECT_EQ(transmit.bottom() + 1, platform::ui::MulDiv(330, units.Cy, 8));
+}
+
+TEST_F(MainWindowTest, TabVisitsEveryTabStopInTemplateOrderIncludingThoseOutOfSight) {
+    ui::MainWindow& window = Open();
+    window.show();
+    QApplication::setActiveWindow(&window);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    std::vector<int> expected;
+    for (const auto& [entry, widget] : window.Controls())
+        if ((entry->Style & platform::ui::kTabStop) && !(entry->Style & platform::ui::kHidden))
+            expected.push_back(entry->Id);
+    ASSERT_EQ(QApplication::focusWidget(), window.Control(expected.front()));
+    std::vector<int> visited;
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+        visited.push_back(QApplication::focusWidget()->property("controlId").toInt());
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    }
+    EXPECT_EQ(visited, expected);
+    EXPECT_EQ(QApplication::focusWidget(), window.Control(expected.front())) << "wraps around";
+}
+
+TEST_F(MainWindowTest, ArrowKeysReachTheViseCuttingButtonOutOfSight) {
+    ui::MainWindow& window = Open();
+    window.show();
+    QApplication::setActiveWindow(&window);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    window.Control(id::kViseFlat)->setFocus();
+    QTest::keyClick(window.Control(id::kViseFlat), Qt::Key_Down);
+    EXPECT_EQ(QApplication::focusWidget(), window.Control(id::kViseCutting));
+    window.ReadControls();
+    EXPECT_EQ(window.ViseIndex, 1);
+    QTest::keyClick(window.Control(id::kViseCutting), Qt::Key_Right);
+    window.ReadControls();
+    EXPECT_EQ(window.ViseIndex, 2);
+    QTest::keyClick(window.Control(id::kViseRotary), Qt::Key_Up);
+    QTest::keyClick(window.Control(id::kViseCutting), Qt::Key_Up);
+    window.ReadControls();
+    EXPECT_EQ(window.ViseIndex, 0);
+    QTest::keyClick(window.Control(id::kViseFlat), Qt::Key_Left);
+    window.ReadControls();
+    EXPECT_EQ(window.ViseIndex, 3) << "wraps to the group's last button";
+}
+
+struct RadioCase {
+    int ui::MainWindow::*Field;
+    std::vector<int> Buttons; // by position
+};
+
+class RadioPositions : public MainWindowTest, public testing::WithParamInterface<RadioCase> {};
+
+TEST_P(RadioPositions, WriteChecksExactlyThePositionAndReadGivesItBack) {
+    ui::MainWindow& window = Open();
+    const RadioCase& c = GetParam();
+    for (int position = -1; position < static_cast<int>(c.Buttons.size()); ++position) {
+        SCOPED_TRACE(position);
+        window.*c.Field = position;
+        window.WriteControls();
+        for (std::size_t k = 0; k < c.Buttons.size(); ++k)
+            EXPECT_EQ(window.IsButtonChecked(c.Buttons[k]), static_cast<int>(k) == position);
+        window.*c.Field = 99;
+        window.ReadControls();
+        EXPECT_EQ(window.*c.Field, position);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Groups, RadioPositions,
+    testing::Values(RadioCase{&ui::MainWindow::ViseIndex,
+                              {id::kViseFlat, id::kViseCutting, id::kViseRotary, id::kViseInside}},
+                    RadioCase{&ui::MainWindow::MethodIndex,
+                              {id::kMethodEngraving, id::kMethodCutting}},
+                    RadioCase{&ui::MainWindow::MeasureIndex,
+                              {id::kMeasureNone, id::kMeasureHeight, id::kMeasureSlope}}));
+
+TEST_F(MainWindowTest, ScreenOrderOfRadioButtonsDiffersFromTheirPositions) {
+    ui::MainWindow& window = Open();
+    auto x = [&](int control) { return window.ControlRect(control).x(); };
+    EXPECT_LT(x(id::kMethodCutting), x(id::kMethodEngraving));
+    EXPECT_LT(x(id::kMeasureHeight), x(id::kMeasureSlope));
+    EXPECT_LT(x(id::kMeasureSlope), x(id::kMeasureNone));
+}
+
+TEST_F(MainWindowTest, ClickingARadioButtonClearsTheOthersOfItsGroupOnly) {
+    ui::MainWindow& window = Open();
+    window.MethodIndex = 0;
+    window.WriteControls();
+    window.ControlAs<QRadioButton>(id::kViseRotary)->click();
+    window.ControlAs<QRadioButton>(id::kViseInside)->click();
+    window.ControlAs<QRadioButton>(id::kViseInside)->click(); // stays checked
+    window.ReadControls();
+    EXPECT_EQ(window.ViseIndex, 3);
+    EXPECT_EQ(window.MethodIndex, 0);
+}
+
+TEST_F(MainWindowTest, OpensExpandedByDefaultAndTogglesWidthAndStoredValue) {
+    ui::MainWindow& window = Open();
+    const int expanded = window.ControlRect(id::kClose).right() + 1 + ui::MainWindow::kExpandMargin;
+    const int collapsed =
+        window.ControlRect(id::kExpandButton).right() + 1 + ui::MainWindow::kExpandMargin;
+    const int height = window.height();
+    EXPECT_EQ(window.width(), expanded);
+    EXPECT_EQ(window.IsButtonChecked(id::kExpandButton), 1);
+    EXPECT_EQ(settings::ReadInt(settings::kExpand, -5), 1);
+
+    struct Step {
+        int Width;
+        const char* Caption;
+        int Stored;
+    } steps[] = {{collapsed, ">>", 0}, {expanded, "<<", 1}, {collapsed, ">>", 0}};
+    for (const Step& step : steps) {
+        window.PressButton(id::kExpandButton);
+        EXPECT_EQ(window.width(), step.Width);
+        EXPECT_EQ(window.height(), height);
+        EXPECT_EQ(window.ItemText(id::kExpandButton), step.Caption);
+        EXPECT_EQ(settings::ReadInt(settings::kExpand, -5), step.Stored);
+    }
+}
+
+TEST_F(MainWindowTest, StoredCollapsedStateIsRestored) {
+    settings::WriteInt(settings::kExpand, 0);
+    ui::MainWindow& window = Open();
+    EXPECT_EQ(window.width(),
+              window.ControlRect(id::kExpandButton).right() + 1 + ui::MainWindow::kExpandMargin);
+    EXPECT_EQ(window.ItemText(id::kExpandButton), ">>");
+}
+
+TEST_F(MainWindowTest, FirstStartPromptsForTheModelAfterItsTimer) {
+    ui::MainWindow& window = Open();
+    window.show();
+    auto* models = window.ControlAs<QComboBox>(id::kModelList);
+    EXPECT_EQ(models->currentIndex(), -1);
+    EXPECT_EQ(window.ModelIndex, -1);
+    ASSERT_TRUE(window.IsTimerRunning(ui::MainWindow::kModelPromptTimer));
+    EXPECT_EQ(window.TimerInterval(ui::MainWindow::kModelPromptTimer), 1500);
+    EXPECT_EQ(window.TimerInterval(ui::MainWindow::kPortWatchTimer), 1000);
+
+    BoxRecorder boxes;
+    bool listOpenWhileBoxShown = true;
+    boxes.OnBox([&](const platform::MessageBoxRequest&) {
+        listOpenWhileBoxShown = models->view()->isVisible();
+    });
+    ASSERT_TRUE(window.FireTimer(ui::MainWindow::kModelPromptTimer));
+    ASSERT_EQ(boxes.Requests().size(), 1u);
+    EXPECT_EQ(boxes.Requests()[0].Text, "Select 'Machine Model' first.");
+    EXPECT_EQ(boxes.Requests()[0].Caption, "velmora");
+    EXPECT_EQ(boxes.Requests()[0].Icon, platform::BoxIcon::Warning);
+    EXPECT_EQ(boxes.Requests()[0].Buttons, platform::BoxButtons::Ok);
+    EXPECT_FALSE(listOpenWhileBoxShown);
+    EXPECT_TRUE(models->view()->isVisible()) << "the model list opens after the box";
+    EXPECT_FALSE(window.IsTimerRunning(ui::MainWindow::kModelPromptTimer)) << "fires once";
+    models->hidePopup();
+}
+
+TEST_F(MainWindowTest, StoredModelIsShownAndNoPromptIsScheduled) {
+    settings::WriteInt(settings::kMachineType, 3);
+    ui::MainWindow& window = Open();
+    EXPECT_EQ(window.ModelIndex, 3);
+    EXPECT_EQ(window.ItemText(id::kModelList), "BL-30");
+    EXPECT_FALSE(window.IsTimerRunning(ui::MainWindow::kModelPromptTimer));
+}
+
+TEST_F(MainWindowTest, ChoosingAModelStoresIt) {
+    ui::MainWindow& window = Open();
+    auto* models = window.ControlAs<QComboBox>(id::kModelList);
+    models->setCurrentIndex(2);
+    emit models->activated(2);
+    EXPECT_EQ(window.ModelIndex, 2);
+    EXPECT_EQ(settings::ReadInt(settings::kMachineType), 2);
+}
+
+TEST_F(MainWindowTest, FieldsStartAsTheTableSays) {
+    settings::WriteInt(settings::kShowAllPorts, 1);
+    ui::MainWindow& window = Open();
+    EXPECT_EQ(window.ShowAllPorts, 1);
+    EXPECT_EQ(window.ViseIndex, -1);
+    EXPECT_EQ(window.MethodIndex, -1);
+    EXPECT_EQ(window.CoolantOn, 0);
+    EXPECT_EQ(window.FeedRateText, "2mm/s");
+    EXPECT_EQ(window.ControlAs<QSlider>(id::kFeedSlider)->value(), 2);
+    EXPECT_EQ(window.PresetType, -1);
+    EXPECT_EQ(window.RingSize, 0.0);
+    EXPECT_EQ(window.Initialized, 1);
+    EXPECT_EQ(window.UserData(), 0x53504C52u);
+    EXPECT_TRUE(window.windowFlags() & Qt::WindowStaysOnTopHint);
+    EXPECT_FALSE(window.windowFlags() & Qt::WindowMaximizeButtonHint);
+    EXPECT_EQ(window.PortList.Count(), 0) << "no model, no ports";
+    EXPECT_EQ(window.SpoolFile.substr(window.SpoolFile.size() - 11), "/ncdata.dat");
+    EXPECT_EQ(window.ControlAs<QListWidget>(id::kPresetList)->font().pixelSize() > 0, true);
+}
+
+TEST_F(MainWindowTest, DestructionStoresShowAllPorts) {
+    settings::WriteInt(settings::kShowAllPorts, 1);
+    Open();
+    window_->ShowAllPorts = 0; // the check box still says 1
+    window_.reset();
+    EXPECT_EQ(settings::ReadInt(settings::kShowAllPorts), 1);
+}
+
+TEST_F(MainWindowTest, EditPresetShowsTheEditingButtonsForGood) {
+    ui::MainWindow& window = Open();
+    window.show();
+    window.PressButton(id::kEditPreset);
+    for (int button : {id::kAddPreset, id::kDeletePreset, id::kSavePreset})
+        EXPECT_TRUE(window.Control(button)->isVisible());
+    EXPECT_FALSE(window.Control(id::kEditPreset)->isVisible());
+}
+
+TEST_F(MainWindowTest, WindowMenuOffersAboutOnAFreeAreaAndOpensTheAboutBox) {
+    ui::MainWindow& window = Open();
+    window.show();
+    QAction* about = nullptr;
+    for (QAction* action : window.SystemMenu()->actions())
+        if (action->data().toUInt() == platform::ui::IDM_ABOUTBOX)
+            about = action;
+    ASSERT_NE(about, nullptr);
+    EXPECT_EQ(about->text().toStdString(), platform::LoadString(101));
+
+    // A right click on the window's background pops the menu up.
+    QContextMenuEvent click(QContextMenuEvent::Mouse, QPoint(2, window.height() - 2),
+                            window.mapToGlobal(QPoint(2, window.height() - 2)));
+    QApplication::sendEvent(&window, &click);
+    EXPECT_TRUE(window.SystemMenu()->isVisible());
+    window.SystemMenu()->hide();
+
+    int opened = 0;
+    std::string target;
+    ModalAnswer answer([&](platform::ui::Dialog& dialog) {
+        opened = dialog.Template().Id;
+        target = dialog.ItemText(1052);
+        dialog.PressButton(1);
+        return 1;
+    });
+    about->trigger();
+    EXPECT_EQ(opened, 100);
+    EXPECT_EQ(target, window.ItemText(id::kWebLink));
+}
+
+struct IndicatorCase {
+    const char* Text;
+    QColor Fill;
+};
+
+class SpeedIndicator : public MainWindowTest, public testing::WithParamInterface<IndicatorCase> {};
+
+TEST_P(SpeedIndicator, FillFollowsTheFeedRateText) {
+    ui::MainWindow& window = Open();
+    window.SetItemText(id::kFeedRate, GetParam().Text);
+    QImage image = window.Control(id::kSpeedIndicator)->grab().toImage();
+    // A corner, clear of the label.
+    EXPECT_EQ(image.pixelColor(1, 1), GetParam().Fill) << GetParam().Text;
+}
+
+INSTANTIATE_TEST_SUITE_P(Values, SpeedIndicator,
+                         testing::Values(IndicatorCase{"2mm/s", QColor(255, 255, 0)},
+                                         IndicatorCase{"abc", QColor(255, 255, 0)},
+                                         IndicatorCase{"3mm/s", QColor(0, 255, 0)},
+                                         IndicatorCase{"6", QColor(0, 255, 0)},
+                                         IndicatorCase{"7mm/s", QColor(255, 128, 0)},
+                                         IndicatorCase{"10", QColor(255, 128, 0)},
+                                         IndicatorCase{"11mm/s", QColor(255, 0, 0)},
+                                         IndicatorCase{"32", QColor(255, 0, 0)}));
+
+TEST_F(MainWindowTest, EscapeAndCloseEndTheWindowWithCancelButEnterDoesNot) {
+    ui::MainWindow& window = Open();
+    window.show();
+    QTest::keyClick(window.Control(id::kFeedRate), Qt::Key_Return);
+    EXPECT_FALSE(window.HasEnded());
+    QTest::keyClick(window.Control(id::kFeedRate), Qt::Key_Escape);
+    EXPECT_TRUE(window.HasEnded());
+    EXPECT_EQ(window.Result(), 2);
+}
+
+} // namespace
