@@ -203,7 +203,7 @@ BuildResult Build(const JobSettings& settings, const char* ncText, std::size_t n
 
     // 5. The NC body, by its counted length (a machine command sent as written
     // may hold a NUL byte, which must not end the body early).
-    std::string body(analyzer.Text(), static_cast<std::size_t>(analyzer.TextLength()));
+    std::string_view body(analyzer.Text(), static_cast<std::size_t>(analyzer.TextLength()));
 
     // 6. Coolant, with the dwell times in milliseconds.
     if (settings.CoolantOn == 1) {
@@ -218,8 +218,12 @@ BuildResult Build(const JobSettings& settings, const char* ncText, std::size_t n
     }
 
     // 7. The inside vise on the ZK-7.
-    if (settings.ViseIndex == kViseInside && zk7)
-        ReplaceAll(body, kProgramEnd, kInsideExit);
+    std::string exitBody;
+    if (settings.ViseIndex == kViseInside && zk7) {
+        exitBody.assign(body);
+        ReplaceAll(exitBody, kProgramEnd, kInsideExit);
+        body = exitBody;
+    }
 
     // 8. Spindle start for cutting.
     if (settings.MethodIndex != 0)

@@ -45,9 +45,10 @@ int NcAnalyzer::LoadText(const char* data, std::size_t length) {
         return 0;
     }
     // One byte more than the text, so that every text also ends in a NUL.
-    auto text = std::make_unique<char[]>(length + 1);
+    auto text = std::make_unique_for_overwrite<char[]>(length + 1);
     if (length)
         std::memcpy(text.get(), data, length);
+    text[length] = '\0';
     text_ = std::move(text);
     textLength_ = static_cast<std::int32_t>(length);
     Interpret();

@@ -1,13 +1,10 @@
 // The interpreter: walks the text and records the tool path's points.
 #include "nc/NcAnalyzer.h"
 #include "nc/NcModalState.h"
+#include "nc/NcValue.h"
 #include "nc/WordKey.h"
 
-#include "platform/LeadingNumber.h"
-
 #include <cmath>
-#include <cstring>
-#include <string_view>
 
 namespace nc {
 
@@ -27,9 +24,7 @@ constexpr int kModeSetPosition = 9; // G92, this block only
 
 constexpr double kInch = 25.4;
 
-inline double ValueOf(const NcWord& word) {
-    return platform::LeadingDouble(std::string_view(word.Value, std::strlen(word.Value)));
-}
+inline double ValueOf(const NcWord& word) { return NcValue(word); }
 
 // First letters of the blocks that ExecuteBlock reads.
 bool IsGcodeLetter(char c) {

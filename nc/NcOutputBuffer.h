@@ -29,6 +29,17 @@ public:
         bytes_[size_++] = c;
     }
 
+    // Appends a NUL-terminated string of at most limit characters.
+    void AppendTerminated(const char* text, std::size_t limit) {
+        if (limit > capacity_ - size_)
+            Grow(limit);
+        char* to = bytes_.get() + size_;
+        const char* from = text;
+        while (*from != '\0')
+            *to++ = *from++;
+        size_ += static_cast<std::size_t>(from - text);
+    }
+
     // Ends the text with a NUL (not counted) and hands the bytes over.
     std::unique_ptr<char[]> Finish() {
         bytes_[size_] = '\0';

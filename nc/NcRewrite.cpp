@@ -2,6 +2,7 @@
 #include "nc/NcAnalyzer.h"
 #include "nc/NcNumberText.h"
 #include "nc/NcOutputBuffer.h"
+#include "nc/NcValue.h"
 #include "nc/WordKey.h"
 
 #include "platform/LeadingNumber.h"
@@ -14,8 +15,12 @@ namespace nc {
 
 namespace {
 
-inline void AppendCString(NcOutputBuffer& out, const char* text) {
-    out.Append(text, std::strlen(text));
+inline void AppendLetters(NcOutputBuffer& out, const NcWord& word) {
+    out.AppendTerminated(word.Letters, NcWord::kLettersSize - 1);
+}
+
+inline void AppendValue(NcOutputBuffer& out, const NcWord& word) {
+    out.AppendTerminated(word.Value, NcWord::kValueSize - 1);
 }
 
 inline std::string_view ValueView(const NcWord& word) {
@@ -71,7 +76,7 @@ void NcAnalyzer::RewriteFeed(std::int32_t slowFeed, std::int32_t feed) {
     const int feedLength = FormatD(feed, feedText);
     const int slowLength = FormatD(slowFeed, slowText);
     RewriteWalk([&](const NcBlock&, const NcWord& word, NcOutputBuffer& out) {
-        AppendCString(out, word.Letters);
+        AppendLetters(out, word);
         std::uint16_t key = WordKey(word.Letters);
         if (key == kKeyF || key == kKeyVS) {
             if (platform::LeadingInt(ValueView(word)) != 0)
@@ -79,7 +84,7 @@ void NcAnalyzer::RewriteFeed(std::int32_t slowFeed, std::int32_t feed) {
             else
                 out.Append(slowText, static_cast<std::size_t>(slowLength));
         } else {
-            AppendCString(out, word.Value);
+            AppendValue(out, word);
         }
         return true;
     });
@@ -94,11 +99,11 @@ void NcAnalyzer::RewriteRotary(double circumference, int mirror) {
     RewriteWalk([&](const NcBlock& block, const NcWord& word, NcOutputBuffer& out) {
         std::uint16_t key = WordKey(word.Letters);
         if (key != kKeyX && key != kKeyY) {
-            AppendCString(out, word.Letters);
-            AppendCString(out, word.Value);
+            AppendLetters(out, word);
+            AppendValue(out, word);
             return true;
         }
-        double v = platform::LeadingDouble(ValueView(word));
+        double v = NcValue(word);
         double result;
         if (key == kKeyX) {
             if (mirror != 0)

@@ -37,6 +37,10 @@ void NcAnalyzer::ReadBlock(NcBlock& block) {
     // Words beyond the record are read into this slot, so that the block
     // ends exactly where it would with room for every word.
     NcWord spare;
+    // Kept in locals while characters are stored: a char store may alias any
+    // field of the block, which would force every field back to memory.
+    std::uint8_t overflow = kOverflowNone;
+    char firstLetter = '\0';
     int w = 0;
     NcWord* slot = &block.Words[0];
     slot->Letters[0] = '\0';
@@ -49,12 +53,12 @@ void NcAnalyzer::ReadBlock(NcBlock& block) {
     };
     auto noteSpare = [&] {
         if (w >= NcBlock::kMaxWords)
-            block.Overflow |= kOverflowWords;
+            overflow |= kOverflowWords;
     };
 
     char ch = text[pos++];
-    block.End = length;
-    block.Terminator = '\0';
+    std::int32_t end = length;
+    char terminator = '\0';
     for (;;) {
         const std::uint8_t cls = ClassOf(ch);
         if (cls & kClassValue) {
@@ -65,7 +69,7 @@ void NcAnalyzer::ReadBlock(NcBlock& block) {
                 if (n < kMaxValue)
                     slot->Value[n++] = ch;
                 else
-                    block.Overflow |= kOverflowValue;
+                    overflow |= kOverflowValue;
                 more = pos < length;
                 if (!more)
                     break;
@@ -92,8 +96,8 @@ void NcAnalyzer::ReadBlock(NcBlock& block) {
             continue;
         }
         if (cls & kClassTerminator) {
-            block.End = pos - 1;
-            block.Terminator = ch;
+            end = pos - 1;
+            terminator = ch;
             break;
         }
         if (pos == length)
@@ -102,15 +106,15 @@ void NcAnalyzer::ReadBlock(NcBlock& block) {
             if (slot->Letters[0] != '\0' || slot->Value[0] != '\0')
                 openSlot();
             noteSpare();
-            if (w == 0 && block.FirstLetter == '\0')
-                block.FirstLetter = ch;
+            if (w == 0 && firstLetter == '\0')
+                firstLetter = ch;
             int n = 0;
             bool more;
             for (;;) {
                 if (n < kMaxLetters)
                     slot->Letters[n++] = UpperAscii(ch);
                 else
-                    block.Overflow |= kOverflowLetters;
+                    overflow |= kOverflowLetters;
                 more = pos < length;
                 if (!more)
                     break;
@@ -135,11 +139,11 @@ void NcAnalyzer::ReadBlock(NcBlock& block) {
                 }
                 noteSpare();
                 if (ch == '\0')
-                    block.Overflow |= kOverflowNulInQuote;
+                    overflow |= kOverflowNulInQuote;
                 if (n < kMaxValue)
                     slot->Value[n++] = ch;
                 else
-                    block.Overflow |= kOverflowValue;
+                    overflow |= kOverflowValue;
             }
             slot->Value[n] = '\0';
             slot->Letters[0] = '\0';
@@ -152,6 +156,10 @@ void NcAnalyzer::ReadBlock(NcBlock& block) {
         ch = text[pos++];
     }
 
+    block.End = end;
+    block.Terminator = terminator;
+    block.Overflow = overflow;
+    block.FirstLetter = firstLetter;
     int count = w + ((slot->Letters[0] != '\0' || slot->Value[0] != '\0') ? 1 : 0);
     block.WordCount = static_cast<std::uint8_t>(count < NcBlock::kMaxWords ? count : NcBlock::kMaxWords);
 

@@ -1,6 +1,9 @@
 #include "NcTestText.h"
 
 #include "nc/NcNumberText.h"
+#include "nc/NcValue.h"
+
+#include "platform/LeadingNumber.h"
 
 #include <clocale>
 #include <cmath>
@@ -139,6 +142,30 @@ TEST_F(FreshModalState, FeedThenRotary) {
     EXPECT_EQ(a->PointCount(), 4);
 }
 
+TEST(NcValue, ReadsAsTheLeadingNumberReader) {
+    std::mt19937 random(7);
+    const char alphabet[] = "0123456789+-.e 5";
+    std::vector<std::string> texts = {"", "-", "+", ".", "-.", "1.", ".5", "-0", "+0.5",
+                                      "12.34.5", "1e5", "1.5E-3", " 7", "\t-2", "--3", "9007199254740993",
+                                      "0.1234567890123456789012", "123456789012345678901234567",
+                                      "0.00000000000000000000000001", "4.35", "2.675"};
+    for (int i = 0; i < 100000; ++i) {
+        std::string t;
+        int n = static_cast<int>(random() % 27);
+        for (int j = 0; j < n; ++j)
+            t += alphabet[random() % (sizeof alphabet - 1)];
+        texts.push_back(t);
+    }
+    for (const std::string& t : texts) {
+        nc::NcWord word{};
+        std::memcpy(word.Value, t.c_str(), t.size() + 1);
+        double expected = platform::LeadingDouble(t);
+        double actual = nc::NcValue(word);
+        ASSERT_EQ(std::signbit(actual), std::signbit(expected)) << t;
+        ASSERT_EQ(actual, expected) << t;
+    }
+}
+
 TEST(NcNumberText, FormatGIsPrintfG) {
     std::setlocale(LC_NUMERIC, "C");
     std::vector<double> values = {0.0,     -0.0,    1.0,      0.5,       1e-4,    9.99999e-5,
@@ -150,6 +177,15 @@ TEST(NcNumberText, FormatGIsPrintfG) {
     std::uniform_int_distribution<int> exponent(-12, 12);
     for (int i = 0; i < 200000; ++i)
         values.push_back(mantissa(random) * std::pow(10.0, exponent(random)));
+    // Exact halves at the sixth digit: printf rounds them to even.
+    for (int i = 100000; i < 1000000; i += 7)
+        values.push_back(i + 0.5);
+    for (int i = 1000005; i < 10000000; i += 130)
+        values.push_back(i);
+    for (double p = 1e-6; p < 1e19; p *= 10) // around the powers of ten
+        for (double v : {p, std::nextafter(p, 0.0), std::nextafter(p, 1e300), p * 0.9999995,
+                         p * 0.99999949999, p * 0.9999995000001})
+            values.push_back(v);
     for (double v : values) {
         char expected[64];
         std::snprintf(expected, sizeof expected, "%g", v);
