@@ -148,7 +148,7 @@ TEST(NcValue, ReadsAsTheLeadingNumberReader) {
     std::vector<std::string> texts = {"", "-", "+", ".", "-.", "1.", ".5", "-0", "+0.5",
                                       "12.34.5", "1e5", "1.5E-3", " 7", "\t-2", "--3", "9007199254740993",
                                       "0.1234567890123456789012", "123456789012345678901234567",
-                                      "0.00000000000000000000000001", "4.35", "2.675"};
+                                      "0.0000000000000000000000001", "4.35", "2.675"};
     for (int i = 0; i < 100000; ++i) {
         std::string t;
         int n = static_cast<int>(random() % 27);
@@ -157,6 +157,7 @@ TEST(NcValue, ReadsAsTheLeadingNumberReader) {
         texts.push_back(t);
     }
     for (const std::string& t : texts) {
+        ASSERT_LT(t.size(), sizeof(nc::NcWord::Value)) << t;
         nc::NcWord word{};
         std::memcpy(word.Value, t.c_str(), t.size() + 1);
         double expected = platform::LeadingDouble(t);
