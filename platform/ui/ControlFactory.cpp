@@ -8,7 +8,6 @@
 #include <QAbstractButton>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QGroupBox>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QProgressBar>
@@ -62,6 +61,7 @@ QWidget* MakeControl(const ControlTemplate& entry, const QRect& pixels, QWidget*
     QRect geometry = pixels;
     switch (entry.Kind) {
     case ControlKind::Label:
+    case ControlKind::GroupBox:
     case ControlKind::BlackFrame:
     case ControlKind::EtchedLine:
     case ControlKind::Bitmap:
@@ -80,12 +80,6 @@ QWidget* MakeControl(const ControlTemplate& entry, const QRect& pixels, QWidget*
         }
         label->setFocusPolicy(Qt::NoFocus);
         widget = label;
-        break;
-    }
-    case ControlKind::GroupBox: {
-        auto* box = new QGroupBox(ToQString(entry.Text), parent);
-        box->setFocusPolicy(Qt::NoFocus);
-        widget = box;
         break;
     }
     case ControlKind::PushButton:

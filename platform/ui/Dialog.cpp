@@ -13,7 +13,6 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QContextMenuEvent>
-#include <QGroupBox>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenu>
@@ -56,8 +55,6 @@ constexpr std::uintptr_t MakeCommandParam(int id, int notification) {
 
 bool IsFreeArea(QWidget* child) {
     if (!child)
-        return true;
-    if (qobject_cast<QGroupBox*>(child))
         return true;
     auto* label = qobject_cast<StaticControl*>(child);
     return label && !label->Notifies();
@@ -304,8 +301,6 @@ void Dialog::SetItemText(int id, const std::string& text) {
         edit->setText(ToQString(text));
     else if (auto* multi = qobject_cast<QPlainTextEdit*>(widget))
         multi->setPlainText(DisplayText(text));
-    else if (auto* box = qobject_cast<QGroupBox*>(widget))
-        box->setTitle(ToQString(text));
     else if (auto* combo = qobject_cast<QComboBox*>(widget))
         combo->setCurrentIndex(combo->findText(ToQString(text)));
 }
@@ -324,8 +319,6 @@ std::string Dialog::ItemText(int id) const {
         return ToStdString(edit->text());
     if (auto* multi = qobject_cast<QPlainTextEdit*>(widget))
         return WindowTextFromEdit(multi->toPlainText());
-    if (auto* box = qobject_cast<QGroupBox*>(widget))
-        return ToStdString(box->title());
     if (auto* combo = qobject_cast<QComboBox*>(widget))
         return combo->currentIndex() < 0 ? std::string() : ToStdString(combo->currentText());
     return {};

@@ -1,5 +1,6 @@
 #include "platform/ui/Pictures.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QPainter>
 #include <QSvgRenderer>
@@ -33,10 +34,33 @@ QPixmap LoadPicture(int id, QSize size) {
     return pixmap;
 }
 
+namespace {
+
+// Keeps the rendered application icon for as long as the application lives.
+class IconHolder : public QObject {
+public:
+    QIcon Icon;
+};
+
+constexpr char kIconHolderName[] = "velmoraApplicationIcon";
+
+} // namespace
+
 QIcon ApplicationIcon() {
+    QCoreApplication* app = QCoreApplication::instance();
+    if (app)
+        if (auto* holder = dynamic_cast<IconHolder*>(
+                app->findChild<QObject*>(kIconHolderName, Qt::FindDirectChildrenOnly)))
+            return holder->Icon;
     QIcon icon;
-    for (int size : {16, 24, 32, 48, 64, 128})
+    for (int size : {16, 32, 48})
         icon.addPixmap(LoadPicture(128, QSize(size, size)));
+    if (app) {
+        auto* holder = new IconHolder;
+        holder->setObjectName(kIconHolderName);
+        holder->Icon = icon;
+        holder->setParent(app);
+    }
     return icon;
 }
 

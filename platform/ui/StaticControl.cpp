@@ -2,6 +2,7 @@
 
 #include "platform/ui/TextConversion.h"
 
+#include <QFontMetrics>
 #include <QMouseEvent>
 #include <QPainter>
 
@@ -29,6 +30,11 @@ StaticControl::StaticControl(ControlKind kind, std::uint32_t style, QWidget* par
     case ControlKind::EtchedLine:
         setFrameStyle(QFrame::HLine | QFrame::Sunken);
         break;
+    case ControlKind::GroupBox:
+        // Drawn here (etched frame, title on its top edge) rather than by
+        // the style: lighter to paint, and the look the templates assume.
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        break;
     default:
         break;
     }
@@ -38,7 +44,7 @@ StaticControl::StaticControl(ControlKind kind, std::uint32_t style, QWidget* par
 
 void StaticControl::SetWindowText(const std::string& text) {
     text_ = text;
-    if (kind_ == ControlKind::Label)
+    if (kind_ == ControlKind::Label || kind_ == ControlKind::GroupBox)
         setText(DisplayText(text));
 }
 
@@ -55,6 +61,10 @@ void StaticControl::paintEvent(QPaintEvent* event) {
         overlay_(painter, rect());
         return;
     }
+    if (kind_ == ControlKind::GroupBox) {
+        PaintGroupBox();
+        return;
+    }
     if (kind_ == ControlKind::BlackFrame) {
         QPainter painter(this);
         painter.setPen(Qt::black);
@@ -62,6 +72,28 @@ void StaticControl::paintEvent(QPaintEvent* event) {
         return;
     }
     QLabel::paintEvent(event);
+}
+
+void StaticControl::PaintGroupBox() {
+    QPainter painter(this);
+    const QPalette& colours = palette();
+    QFontMetrics metrics = fontMetrics();
+    const int top = metrics.height() / 2;
+    const QRect frame = rect().adjusted(0, top, -1, -1);
+    // Etched: a dark line with a light one beside it.
+    painter.setPen(colours.color(QPalette::Mid));
+    painter.drawRect(frame.adjusted(0, 0, -1, -1));
+    painter.setPen(colours.color(QPalette::Light));
+    painter.drawRect(frame.adjusted(1, 1, 0, 0));
+    QString title = text();
+    if (title.isEmpty())
+        return;
+    const int indent = metrics.averageCharWidth();
+    QRect titleRect(indent, 0, metrics.horizontalAdvance(title) + 4, metrics.height());
+    painter.fillRect(titleRect, colours.color(backgroundRole()));
+    painter.setPen(colours.color(isEnabled() ? QPalette::Active : QPalette::Disabled,
+                                 QPalette::WindowText));
+    painter.drawText(titleRect, Qt::AlignCenter | Qt::TextSingleLine, title);
 }
 
 void StaticControl::mousePressEvent(QMouseEvent* event) {

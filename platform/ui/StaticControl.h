@@ -10,8 +10,8 @@
 
 namespace platform::ui {
 
-// A static control: text label, picture (bitmap or icon), black frame or
-// etched line. It keeps its window text exactly as set (line breaks as CR LF
+// A static control: text label, group box, picture (bitmap or icon), black
+// frame or etched line. It keeps its window text exactly as set (line breaks as CR LF
 // included) and shows it with plain line breaks. With the notify style it
 // reports clicks to its dialog; a disabled static reports nothing.
 class StaticControl : public QLabel {
@@ -45,6 +45,8 @@ protected:
     void mouseDoubleClickEvent(QMouseEvent* event) override;
 
 private:
+    void PaintGroupBox();
+
     ControlKind kind_;
     std::uint32_t style_;
     std::string text_;

@@ -12,7 +12,6 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QGroupBox>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
@@ -77,9 +76,6 @@ TEST_F(MainWindowTest, EveryControlOfTheTemplateExistsWithItsIdAndKind) {
             break;
         case ControlKind::ListBox:
             EXPECT_TRUE(qobject_cast<QListWidget*>(widget));
-            break;
-        case ControlKind::GroupBox:
-            EXPECT_TRUE(qobject_cast<QGroupBox*>(widget));
             break;
         case ControlKind::Edit:
             EXPECT_TRUE(qobject_cast<QLineEdit*>(widget));

@@ -15,7 +15,6 @@
 #include <QAbstractButton>
 #include <QDir>
 #include <QFontMetrics>
-#include <QGroupBox>
 #include <QLabel>
 #include <QPixmap>
 #include <QPushButton>
@@ -86,15 +85,18 @@ TEST(Screenshots, TemplateTextsFitTheirControls) {
                 int chrome = qobject_cast<QPushButton*>(button) ? 4 : 17;
                 EXPECT_LE(text.width() + chrome, widget->width());
                 EXPECT_LE(text.height(), widget->height() + 2);
+            } else if (entry->Kind == platform::ui::ControlKind::GroupBox) {
+                // The title on the frame's top edge, indented by one character.
+                QFontMetrics metrics(widget->font());
+                EXPECT_LE(metrics.horizontalAdvance(platform::ui::ToQString(entry->Text)) +
+                              metrics.averageCharWidth() + 8,
+                          widget->width());
             } else if (auto* label = qobject_cast<QLabel*>(widget)) {
                 QFontMetrics metrics(label->font());
                 QRect need = metrics.boundingRect(QRect(0, 0, widget->width(), 1000),
                                                   Qt::TextWordWrap, label->text());
                 EXPECT_LE(need.width(), widget->width());
                 EXPECT_LE(need.height(), widget->height() + 2);
-            } else if (auto* box = qobject_cast<QGroupBox*>(widget)) {
-                EXPECT_LE(QFontMetrics(box->font()).horizontalAdvance(box->title()) + 16,
-                          widget->width());
             }
         }
     }
