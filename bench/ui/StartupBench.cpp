@@ -1,5 +1,6 @@
 // Time from process start to the first painted window: Velmora's main window
-// against an empty Qt dialog, measured the same way in the same run. Each
+// against an empty Qt dialog (and a dialog with one label, to show what the
+// first text of a process costs), measured the same way in the same run. Each
 // iteration starts this program again as a child, which reports the
 // monotonic clock when its window has finished its first paint.
 //
@@ -11,6 +12,7 @@
 #include <QApplication>
 #include <QDialog>
 #include <QEvent>
+#include <QLabel>
 #include <QTimer>
 #include <benchmark/benchmark.h>
 
@@ -71,6 +73,8 @@ int RunChild(const char* what) {
         return app.exec();
     }
     QDialog dialog;
+    if (std::strcmp(what, "label") == 0)
+        new QLabel(QStringLiteral("Communication Port:"), &dialog);
     dialog.installEventFilter(&watch);
     dialog.show();
     return app.exec();
@@ -108,8 +112,10 @@ long long StartChild(const char* what) {
 }
 
 std::vector<double>& Samples(const char* what) {
-    static std::vector<double> main, empty;
-    return std::strcmp(what, "main") == 0 ? main : empty;
+    static std::vector<double> main, empty, label;
+    if (std::strcmp(what, "main") == 0)
+        return main;
+    return std::strcmp(what, "label") == 0 ? label : empty;
 }
 
 void Startup(benchmark::State& state, const char* what) {
@@ -126,9 +132,13 @@ void Startup(benchmark::State& state, const char* what) {
 
 void BM_EmptyQtDialog(benchmark::State& state) { Startup(state, "empty"); }
 void BM_VelmoraMainWindow(benchmark::State& state) { Startup(state, "main"); }
+// For reference: the first text of a process (font configuration, glyphs)
+// costs the same in every window that shows one.
+void BM_QtDialogWithOneLabel(benchmark::State& state) { Startup(state, "label"); }
 
 BENCHMARK(BM_EmptyQtDialog)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
 BENCHMARK(BM_VelmoraMainWindow)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
+BENCHMARK(BM_QtDialogWithOneLabel)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
 
 double Median(std::vector<double> values) {
     if (values.empty())
@@ -159,10 +169,11 @@ int main(int argc, char** argv) {
 
     double empty = Median(Samples("empty"));
     double main = Median(Samples("main"));
+    double label = Median(Samples("label"));
     if (empty > 0 && main > 0)
         std::printf("median start to first paint: empty dialog %.1f ms, main window %.1f ms, "
-                    "ratio %.2f (goal <= 1.5)\n",
-                    empty, main, main / empty);
+                    "ratio %.2f (goal <= 1.5); dialog with one label %.1f ms\n",
+                    empty, main, main / empty, label);
     std::string cleanup = std::string("rm -rf '") + home + "'";
     return std::system(cleanup.c_str()) == 0 ? 0 : 1;
 }
