@@ -6,6 +6,8 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 namespace {
 
 TEST(InputDialog, EnterAtOnceEndsWithOkAndAnEmptyAnswer) {
@@ -31,6 +33,10 @@ struct Case {
     const char* Caption;
     const char* Answer;
 };
+
+void PrintTo(const Case& c, std::ostream* os) {
+    *os << '"' << c.Typed << "\" button " << c.Button;
+}
 
 class InputDialogCases : public testing::TestWithParam<Case> {};
 

@@ -22,6 +22,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <ostream>
 #include <set>
 
 namespace {
@@ -198,6 +199,8 @@ struct RadioCase {
     int ui::MainWindow::*Field;
     std::vector<int> Buttons; // by position
 };
+
+void PrintTo(const RadioCase& c, std::ostream* os) { *os << "group" << c.Buttons.front(); }
 
 class RadioPositions : public MainWindowTest, public testing::WithParamInterface<RadioCase> {};
 
@@ -392,6 +395,8 @@ struct IndicatorCase {
     const char* Text;
     QColor Fill;
 };
+
+void PrintTo(const IndicatorCase& c, std::ostream* os) { *os << '"' << c.Text << '"'; }
 
 class SpeedIndicator : public MainWindowTest, public testing::WithParamInterface<IndicatorCase> {};
 

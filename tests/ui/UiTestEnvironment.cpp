@@ -40,13 +40,3 @@ const testing::Environment* const kEnvironment =
     testing::AddGlobalTestEnvironment(new UiEnvironment);
 
 } // namespace
-
-// Leaks that LeakSanitizer reports inside the font and graphics libraries
-// that Qt loads (caches kept until process exit) are not Velmora's.
-extern "C" const char* __lsan_default_suppressions() {
-    return "leak:libfontconfig\n"
-           "leak:libfreetype\n"
-           "leak:libglib\n"
-           "leak:libgobject\n"
-           "leak:libdbus\n";
-}
