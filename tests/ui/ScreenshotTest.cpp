@@ -6,6 +6,7 @@
 #include "platform/ui/ControlFactory.h"
 #include "platform/ui/Dialog.h"
 #include "platform/ui/DialogTemplate.h"
+#include "platform/ui/Pictures.h"
 #include "platform/ui/TextConversion.h"
 #include "ui/dialogs/AboutDialog.h"
 #include "ui/dialogs/InputDialog.h"
@@ -16,6 +17,7 @@
 #include <QDir>
 #include <QFontMetrics>
 #include <QLabel>
+#include <QPainter>
 #include <QPixmap>
 #include <QPushButton>
 #include <gtest/gtest.h>
@@ -38,8 +40,6 @@ void Save(QWidget& window, const QString& name) {
 TEST(Screenshots, MainWindowExpandedAndCollapsed) {
     TestHome home;
     ui::MainWindow window;
-    BoxRecorder* none = nullptr;
-    (void)none;
     ASSERT_TRUE(window.Create());
     Save(window, QStringLiteral("main-102-expanded"));
     window.PressButton(ui::id::kExpandButton);
@@ -64,6 +64,29 @@ TEST(Screenshots, EveryTemplateAsBuilt) {
         ASSERT_TRUE(dialog.Create());
         Save(dialog, QStringLiteral("template-%1").arg(t->Id));
     }
+}
+
+// Every picture at its own size and twice that, with its number.
+TEST(Screenshots, PictureSheet) {
+    const int ids[] = {128, 131, 132, 133, 155, 156, 157, 158, 135, 136,
+                       137, 138, 139, 144, 145, 146, 149, 150};
+    QImage sheet(10 * 140, 2 * 150, QImage::Format_RGB32);
+    sheet.fill(Qt::white);
+    QPainter painter(&sheet);
+    int index = 0;
+    for (int id : ids) {
+        ASSERT_TRUE(platform::ui::HasPicture(id)) << id;
+        QSize size = platform::ui::PictureSize(id);
+        ASSERT_FALSE(size.isEmpty()) << id;
+        QPoint at((index % 10) * 140 + 4, (index / 10) * 150 + 4);
+        painter.drawText(at + QPoint(0, 12), QString::number(id));
+        painter.drawPixmap(at + QPoint(0, 18), platform::ui::LoadPicture(id));
+        painter.drawPixmap(at + QPoint(0, 18 + size.height() + 4),
+                           platform::ui::LoadPicture(id, size * 2));
+        ++index;
+    }
+    painter.end();
+    EXPECT_TRUE(sheet.save(ShotDir() + QStringLiteral("/pictures.png")));
 }
 
 // A label, button or group box title that needs more room than its control

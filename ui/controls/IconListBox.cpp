@@ -8,6 +8,7 @@
 #include <QFontMetrics>
 #include <QListWidgetItem>
 #include <QPainter>
+#include <QPointer>
 #include <QStyledItemDelegate>
 
 #include <algorithm>
@@ -19,27 +20,30 @@ namespace {
 constexpr int kRecordRole = Qt::UserRole + 1;
 constexpr int kTextFlags = Qt::TextWordWrap | Qt::TextExpandTabs;
 
-// Routes the view's measuring and drawing to the IconListBox.
+// Routes the view's measuring and drawing to the IconListBox; once that is
+// gone (its window is being torn down) nothing is drawn.
 class Delegate : public QStyledItemDelegate {
 public:
-    Delegate(IconListBox& owner, QObject* parent) : QStyledItemDelegate(parent), owner_(owner) {}
+    Delegate(IconListBox& owner, QObject* parent) : QStyledItemDelegate(parent), owner_(&owner) {}
 
     void paint(QPainter* painter, const QStyleOptionViewItem& option,
                const QModelIndex& index) const override {
+        if (!owner_)
+            return;
         painter->save();
-        owner_.DrawItem(*painter, option.rect, index.row(),
-                        (option.state & QStyle::State_Selected) != 0,
-                        (option.state & QStyle::State_HasFocus) != 0,
-                        !(option.state & QStyle::State_Enabled));
+        owner_->DrawItem(*painter, option.rect, index.row(),
+                         (option.state & QStyle::State_Selected) != 0,
+                         (option.state & QStyle::State_HasFocus) != 0,
+                         !(option.state & QStyle::State_Enabled));
         painter->restore();
     }
 
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
-        return QSize(option.rect.width(), owner_.ItemHeight(index.row()));
+        return QSize(option.rect.width(), owner_ ? owner_->ItemHeight(index.row()) : 0);
     }
 
 private:
-    IconListBox& owner_;
+    QPointer<IconListBox> owner_;
 };
 
 } // namespace
