@@ -377,6 +377,15 @@ TEST_F(MainWindowTest, WindowMenuOffersAboutOnAFreeAreaAndOpensTheAboutBox) {
     QApplication::sendEvent(&window, &click);
     EXPECT_TRUE(window.SystemMenu()->isVisible());
     window.SystemMenu()->hide();
+    // And on a key, wherever the focus is.
+    QApplication::setActiveWindow(&window);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    for (QKeyCombination key : {QKeyCombination(Qt::SHIFT, Qt::Key_F10),
+                                QKeyCombination(Qt::ALT, Qt::Key_Space)}) {
+        QTest::keyClick(QApplication::focusWidget(), key.key(), key.keyboardModifiers());
+        EXPECT_TRUE(window.SystemMenu()->isVisible());
+        window.SystemMenu()->hide();
+    }
 
     int opened = 0;
     std::string target;
