@@ -354,31 +354,35 @@ void SerialPort::TryWrite(Clock::time_point now, bool& wantWritable, int& waitUs
         queued = 0;
     const std::size_t room = std::size_t(queued) >= kQueueLimit ? 0 : kQueueLimit - queued;
     const std::size_t allowed = std::min({static_cast<std::size_t>(credit_), left, room});
+    std::size_t roomLeft = room;
     if (allowed >= needed) {
         ssize_t n = ::write(fd_, data_ + done_, allowed);
-        if (n > 0) {
-            done_ += static_cast<std::size_t>(n);
-            credit_ -= static_cast<double>(n);
-            if (done_ == size_)
-                Complete(SerialError::None);
-            else
-                limitWait(0);
-        } else if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
             wantWritable = true;
-        } else if (n < 0 && errno == EINTR) {
-            limitWait(0);
-        } else {
-            MarkGone();
+            return;
         }
-        return;
+        if (n < 0 && errno == EINTR) {
+            limitWait(0);
+            return;
+        }
+        if (n <= 0) {
+            MarkGone();
+            return;
+        }
+        done_ += static_cast<std::size_t>(n);
+        credit_ -= static_cast<double>(n);
+        roomLeft -= std::min(roomLeft, static_cast<std::size_t>(n));
+        if (done_ == size_) {
+            Complete(SerialError::None);
+            return;
+        }
     }
-    if (room < needed) {
-        // The device drains its queue on its own; look again in a moment.
-        limitWait(500);
-        return;
-    }
-    double missing = static_cast<double>(needed) - credit_;
-    limitWait(static_cast<std::int64_t>(missing / BytesPerSecond() * 1e6) + 1);
+    // Sleep until the line has room for the next batch: one wake-up per
+    // write keeps the port's thread cheap.
+    // The device's queue drains at the line rate too.
+    const double next = static_cast<double>(std::min(kMinWriteBytes, size_ - done_));
+    const double missing = std::max(next - credit_, next - static_cast<double>(roomLeft));
+    limitWait(missing > 0 ? static_cast<std::int64_t>(missing / BytesPerSecond() * 1e6) + 1 : 0);
 }
 
 void SerialPort::ReadInput() {

@@ -36,11 +36,11 @@ namespace platform {
 class SerialPort {
 public:
     // Bytes handed to the device ahead of the line, at most.
-    static constexpr std::size_t kBurstBytes = 32;
+    static constexpr std::size_t kBurstBytes = 48;
     // Fewest bytes handed over in one write, unless fewer are left.
-    static constexpr std::size_t kMinWriteBytes = 16;
+    static constexpr std::size_t kMinWriteBytes = 32;
     // Longest kernel output queue (bytes) after a write.
-    static constexpr std::size_t kQueueLimit = 32;
+    static constexpr std::size_t kQueueLimit = 48;
 
     // Opens and locks the device and puts it in raw mode (speed and framing
     // as they were). Returns null and sets error on failure.

@@ -1,0 +1,189 @@
+// Serial transmission figures: line rate reached when streaming a job to the
+// virtual engraver, bytes that still arrive after its XOFF, the CPU the
+// sending side spends, and the cost of one discovery pass.
+//
+// Run it as it is: it makes a Windows directory and a device tree of its own
+// before anything else runs, so it never touches the user's files or ports.
+
+#include "EngraverProcess.h"
+#include "RecordingTarget.h"
+
+#include "platform/serial/DeclaredPorts.h"
+#include "platform/serial/PortEnumeration.h"
+#include "serial/PortTable.h"
+#include "serial/PortsChanged.h"
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <ctime>
+#include <filesystem>
+#include <sys/resource.h>
+
+namespace {
+
+// Before the port table's first discovery (static initialisation): a
+// Windows directory of our own, so no COM number is written to the user's.
+struct BenchHome {
+    BenchHome() {
+        std::string pattern = (std::filesystem::temp_directory_path() / "velmora-bench-XXXXXX").string();
+        if (mkdtemp(pattern.data())) {
+            Path = pattern;
+            setenv("VELMORA_HOME", Path.c_str(), 1);
+            std::filesystem::create_directories(Path + "/runtime");
+            std::filesystem::permissions(Path + "/runtime", std::filesystem::perms::owner_all);
+            setenv("XDG_RUNTIME_DIR", (Path + "/runtime").c_str(), 1);
+            std::filesystem::create_directories(Path + "/sys/class/tty");
+        }
+    }
+    ~BenchHome() {
+        std::error_code ignored;
+        std::filesystem::remove_all(Path, ignored);
+    }
+    std::string Path;
+};
+__attribute__((init_priority(101))) BenchHome theHome;
+
+double ProcessCpuSeconds() {
+    rusage usage {};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_utime.tv_sec + usage.ru_stime.tv_sec +
+           (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
+double ThreadCpuSeconds() {
+    timespec now {};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return now.tv_sec + now.tv_nsec / 1e9;
+}
+
+// Records the worker thread's own CPU time with every report (the reports
+// run on the worker's thread).
+class CpuRecordingTarget : public RecordingTarget {
+public:
+    std::intptr_t SendMessage(unsigned message, std::uintptr_t wParam, std::intptr_t lParam) override {
+        WorkerCpu = ThreadCpuSeconds();
+        return RecordingTarget::SendMessage(message, wParam, lParam);
+    }
+    std::atomic<double> WorkerCpu {0};
+};
+
+std::string JobText(std::size_t length) {
+    static const std::string kPattern = "G01X12.345Y67.890F1200\r\n!PZ10;G00Z5\r\n";
+    std::string text;
+    while (text.size() < length)
+        text += kPattern;
+    text.resize(length);
+    return text;
+}
+
+struct Run {
+    double Wall = 0;
+    double ProcessCpu = 0;
+    double WorkerCpu = 0;
+    std::map<std::string, std::string> Summary;
+};
+
+// Sends one job at the given baud to a fresh engraver started with options.
+Run SendJob(std::size_t length, std::int32_t baud, std::vector<std::string> options) {
+    platform::SetDeviceTreeRoot(theHome.Path + "/sys");
+    const std::string summary = theHome.Path + "/summary.txt";
+    std::vector<std::string> arguments = {"--port", "COM1", "--baud", std::to_string(baud), "--summary", summary};
+    arguments.insert(arguments.end(), options.begin(), options.end());
+    EngraverProcess engraver(arguments);
+    Run run;
+    if (engraver.WaitForEvent("ready").empty())
+        return run;
+    serial::PortTable& table = serial::GetPortTable();
+    table.Rebuild();
+    table.BaudRate = baud;
+    const std::string job = JobText(length);
+    platform::GlobalBlock block(job.size());
+    std::copy(job.begin(), job.end(), block.Data());
+    CpuRecordingTarget target;
+    table.SetJobBuffer(0, std::move(block), static_cast<std::uint32_t>(job.size()));
+    table.SetNotifyWindow(0, &target);
+    const double cpuBefore = ProcessCpuSeconds();
+    const auto start = std::chrono::steady_clock::now();
+    if (!table.StartJob(0) || !target.WaitForFinal(std::chrono::seconds(600)))
+        return run;
+    run.Wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    run.ProcessCpu = ProcessCpuSeconds() - cpuBefore;
+    run.WorkerCpu = target.WorkerCpu;
+    engraver.Quit();
+    run.Summary = EngraverProcess::ReadSummary(summary);
+    return run;
+}
+
+double Number(const std::map<std::string, std::string>& summary, const char* key) {
+    auto found = summary.find(key);
+    return found == summary.end() ? 0.0 : std::atof(found->second.c_str());
+}
+
+// A 1 MiB job (and a quick 128 KiB one) at 115200 baud to an engraver that
+// never sends XOFF.
+void BM_StreamOneMegabyte(benchmark::State& state) {
+    const std::int32_t baud = static_cast<std::int32_t>(state.range(0));
+    const std::size_t length = static_cast<std::size_t>(state.range(1));
+    Run run;
+    for (auto _ : state) {
+        run = SendJob(length, baud, {});
+        state.SetIterationTime(run.Wall);
+    }
+    const double lineRate = baud / 10.0;
+    state.counters["line_rate_share"] = length / run.Wall / lineRate;
+    state.counters["engraver_rate_share"] = Number(run.Summary, "rate") / lineRate;
+    state.counters["process_cpu_share"] = run.ProcessCpu / run.Wall;
+    state.counters["worker_cpu_share"] = run.WorkerCpu / run.Wall;
+    state.counters["bytes_received"] = Number(run.Summary, "bytes");
+    state.counters["wall_s"] = run.Wall;
+}
+BENCHMARK(BM_StreamOneMegabyte)->Args({115200, 1 << 20})->Args({115200, 128 << 10})->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
+
+// An engraver that works its buffer off at half the line rate, so that it
+// paces the sender with XOFF and XON all along.
+void BM_BytesAfterXoff(benchmark::State& state) {
+    const std::int32_t baud = static_cast<std::int32_t>(state.range(0));
+    const std::size_t length = static_cast<std::size_t>(state.range(1));
+    Run run;
+    for (auto _ : state) {
+        run = SendJob(length, baud, {"--process-rate", std::to_string(baud / 20), "--buffer", "4096"});
+        state.SetIterationTime(run.Wall);
+    }
+    state.counters["xoff_count"] = Number(run.Summary, "xoff_count");
+    state.counters["max_bytes_after_xoff"] = Number(run.Summary, "max_bytes_after_xoff");
+    state.counters["mean_bytes_after_xoff"] =
+        Number(run.Summary, "bytes_after_xoff") / std::max(1.0, Number(run.Summary, "xoff_count"));
+    state.counters["bytes_received"] = Number(run.Summary, "bytes");
+    state.counters["process_cpu_share"] = run.ProcessCpu / run.Wall;
+}
+BENCHMARK(BM_BytesAfterXoff)
+    ->Args({115200, 128 << 10})
+    ->Args({19200, 24 << 10})
+    ->Iterations(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kSecond);
+
+// One look for changed ports, as the port list does every second: the
+// machine's real device tree plus four declared ports.
+void BM_PortsChanged(benchmark::State& state) {
+    platform::SetDeviceTreeRoot("/sys");
+    std::vector<std::string> declarations;
+    for (int i = 0; i < 4; ++i)
+        declarations.push_back(platform::DeclarePort(
+            {"COM" + std::to_string(40 + i), "/dev/null", "Declared USB port"}, 0));
+    serial::GetPortTable().Rebuild();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(serial::PortsChanged());
+    state.counters["rows"] = serial::GetPortTable().Count();
+    for (const std::string& path : declarations)
+        platform::WithdrawPort(path);
+    platform::SetDeviceTreeRoot(theHome.Path + "/sys");
+    serial::GetPortTable().Rebuild();
+}
+BENCHMARK(BM_PortsChanged)->Unit(benchmark::kMicrosecond);
+
+} // namespace
+
+BENCHMARK_MAIN();

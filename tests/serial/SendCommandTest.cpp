@@ -1,0 +1,124 @@
+// velmora-job send, end to end: the job that "build" writes reaches the
+// virtual engraver byte for byte, and Ctrl-C cancels as the progress window
+// does.
+
+#include "EngraverProcess.h"
+#include "SerialTestFolders.h"
+
+#include "platform/StringTable.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+namespace {
+
+const std::string kNcFile = std::string(VELMORA_TEST_DATA) + "/nc/ring-bl40.nc";
+
+std::string ReadFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    return bytes.str();
+}
+
+// Waits until the file (written by another process) contains text; false
+// after the safety limit.
+bool WaitForText(const std::string& path, const std::string& text) {
+    auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (std::chrono::steady_clock::now() < limit) {
+        if (ReadFile(path).find(text) != std::string::npos)
+            return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    return false;
+}
+
+// velmora-job as a child, standard error to a file, standard input empty.
+class JobTool {
+public:
+    JobTool(std::vector<std::string> arguments, const std::string& errors) {
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+        posix_spawn_file_actions_addopen(&actions, 2, errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        arguments.insert(arguments.begin(), VELMORA_JOB);
+        std::vector<char*> argv;
+        for (std::string& argument : arguments)
+            argv.push_back(argument.data());
+        argv.push_back(nullptr);
+        if (posix_spawn(&pid_, VELMORA_JOB, &actions, nullptr, argv.data(), environ) != 0)
+            pid_ = -1;
+        posix_spawn_file_actions_destroy(&actions);
+    }
+    ~JobTool() { Wait(); }
+    void Interrupt() { kill(pid_, SIGINT); }
+    int Wait() {
+        if (pid_ > 0 && status_ < 0) {
+            int status = 0;
+            while (waitpid(pid_, &status, 0) < 0 && errno == EINTR) {
+            }
+            status_ = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+        }
+        return status_;
+    }
+
+private:
+    pid_t pid_ = -1;
+    int status_ = -1;
+};
+
+class SendCommandTest : public ::testing::Test {
+protected:
+    void StartEngraver(std::vector<std::string> options = {}) {
+        std::vector<std::string> arguments = {"--port", "COM31", "--output", Received(), "--summary",
+                                              folders_.Home().File("summary.txt")};
+        arguments.insert(arguments.end(), options.begin(), options.end());
+        engraver_ = std::make_unique<EngraverProcess>(arguments);
+        ASSERT_NE(engraver_->WaitForEvent("ready"), "");
+    }
+    std::string Received() const { return folders_.Home().File("received.bin"); }
+    std::string Errors() const { return folders_.Home().File("errors.txt"); }
+
+    SerialTestFolders folders_;
+    std::unique_ptr<EngraverProcess> engraver_;
+};
+
+TEST_F(SendCommandTest, SendsTheBuiltJobByteForByte) {
+    StartEngraver();
+    const std::string built = folders_.Home().File("built.job");
+    ASSERT_EQ(JobTool({"build", "--model", "BL-40", "-o", built, kNcFile}, Errors()).Wait(), 0);
+    ASSERT_GT(ReadFile(built).size(), 0u);
+    EXPECT_EQ(JobTool({"send", "--port", "COM31", "--model", "BL-40", kNcFile}, Errors()).Wait(), 0)
+        << ReadFile(Errors());
+    EXPECT_NE(ReadFile(Errors()).find("100%"), std::string::npos);
+    ASSERT_EQ(engraver_->Quit(), 0);
+    EXPECT_EQ(ReadFile(Received()), ReadFile(built));
+}
+
+TEST_F(SendCommandTest, UnknownPortFails) {
+    StartEngraver();
+    EXPECT_EQ(JobTool({"send", "--port", "COM32", kNcFile}, Errors()).Wait(), 1);
+    EXPECT_NE(ReadFile(Errors()).find("no port COM32"), std::string::npos) << ReadFile(Errors());
+    EXPECT_EQ(JobTool({"send", kNcFile}, Errors()).Wait(), 2);
+}
+
+TEST_F(SendCommandTest, CtrlCWhileTheMachineHoldsAsksToStopItFirst) {
+    StartEngraver({"--hold-after", "40"});
+    JobTool send({"send", "--port", "COM31", "--model", "BL-40", kNcFile}, Errors());
+    ASSERT_NE(engraver_->WaitForEvent("hold"), "");
+    send.Interrupt();
+    // The box is answered at once (no terminal); the worker then waits for
+    // the machine to lift its hold, which the operator lifts once asked.
+    ASSERT_TRUE(WaitForText(Errors(), platform::LoadString(63651)));
+    engraver_->Command("release");
+    EXPECT_EQ(send.Wait(), 1);
+    std::string errors = ReadFile(Errors());
+    EXPECT_NE(errors.find(platform::LoadString(63651)), std::string::npos) << errors;
+    EXPECT_NE(errors.find(platform::LoadString(63652)), std::string::npos) << errors;
+    ASSERT_EQ(engraver_->Quit(), 0);
+}
+
+} // namespace

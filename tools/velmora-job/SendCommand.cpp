@@ -1,0 +1,198 @@
+// velmora-job send: builds the job as "build" does and sends it to a serial
+// port through the port table and the transmit worker, with a progress bar on
+// the terminal. Ctrl-C cancels as the progress window's close button does:
+// while the machine holds the line, the operator is first asked to stop it.
+#include "tools/velmora-job/JobOptions.h"
+#include "tools/velmora-job/Subcommand.h"
+
+#include "job/BuildJob.h"
+#include "platform/GlobalBlock.h"
+#include "platform/MessageBox.h"
+#include "platform/MessageTarget.h"
+#include "platform/WindowMessages.h"
+#include "platform/serial/Event.h"
+#include "platform/serial/PortEnumeration.h"
+#include "serial/PortTable.h"
+
+#include <atomic>
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+#include <cstring>
+#include <iostream>
+#include <mutex>
+#include <poll.h>
+#include <string>
+#include <sys/signalfd.h>
+#include <unistd.h>
+
+namespace velmora_job {
+
+namespace {
+
+int RunSend(const std::vector<std::string>& args);
+
+const std::string kUsage = std::string(
+    "Usage: velmora-job send --port COMn [options] FILE\n"
+    "Builds the job for the NC data FILE (\"-\" for standard input) as \"build\" does\n"
+    "and sends it to the serial port COMn, showing the progress on standard error.\n"
+    "Ctrl-C cancels; while the machine holds the line (XOFF), you are asked to stop\n"
+    "the machine first, and the port is let go once it has released the line.\n"
+    "The baud rate follows the model: 19200 for ZK-7 and when no model is given,\n"
+    "115200 for every other model. Messages that need an answer wait for Enter\n"
+    "when standard input is a terminal.\n"
+    "Exit status: 0 when the whole job was sent, 1 when it was not (no such port,\n"
+    "refused job, failed or cancelled transmission), 2 on a usage error.\n\n"
+    "Options:\n"
+    "  --port COMn        the port to send to (see the ports Velmora lists)\n") + kJobOptionsUsage;
+
+const SubcommandRegistration kRegistration(
+    {"send", "build the job for an NC data file and send it to a serial port", kUsage.c_str(), RunSend});
+
+constexpr int kBarWidth = 40;
+
+// The notify window of the job: draws the progress bar, prints the status
+// texts, and signals the end. Called on the worker's thread.
+class TerminalProgress : public platform::MessageTarget {
+public:
+    explicit TerminalProgress(std::string portName) : portName_(std::move(portName)) {}
+
+    std::intptr_t SendMessage(unsigned message, std::uintptr_t wParam, std::intptr_t lParam) override {
+        std::lock_guard guard(lock_);
+        if (message == platform::WM_TX_PROGRESS && lParam == 0) {
+            std::fputs("\n", stderr);
+            Ended.Set();
+        } else if (message == platform::WM_TX_PROGRESS) {
+            unsigned divisor = static_cast<unsigned>((lParam >> 16) & 0xFFFF);
+            unsigned percent = divisor ? static_cast<unsigned>(lParam & 0xFFFF) * 100 / divisor : 0;
+            LastPercent = percent;
+            int filled = static_cast<int>(percent) * kBarWidth / 100;
+            std::fprintf(stderr, "\rTransmitting to %s [%s%s] %3u%%", portName_.c_str(),
+                         std::string(filled, '#').c_str(), std::string(kBarWidth - filled, '.').c_str(),
+                         percent);
+        } else if (message == platform::WM_TX_STATUS) {
+            std::fprintf(stderr, "\n%s\n", reinterpret_cast<const char*>(lParam));
+        }
+        (void)wParam;
+        std::fflush(stderr);
+        return 0;
+    }
+
+    platform::Event Ended {false};
+    std::atomic<unsigned> LastPercent {0};
+
+private:
+    std::mutex lock_;
+    std::string portName_;
+};
+
+int RunSend(const std::vector<std::string>& args) {
+    JobOptions options;
+    std::string error;
+    if (!ParseJobOptions(args, options, error, {{"--port", true}})) {
+        PrintError("send: " + error + " (see velmora-job send --help)");
+        return kExitUsage;
+    }
+    auto port = options.Extra.find("--port");
+    if (port == options.Extra.end() || options.Files.size() != 1) {
+        PrintError("send: expected --port COMn and one FILE (see velmora-job send --help)");
+        return kExitUsage;
+    }
+    const std::string& portName = port->second;
+    NcDataFile file;
+    if (!LoadNcDataFile(options.Files[0], file, error)) {
+        PrintError(error);
+        return kExitFailed;
+    }
+    std::string warning;
+    job::JobSettings settings = ResolveJobSettings(options, file, &warning);
+    if (!warning.empty())
+        PrintError("warning: " + options.Files[0] + ": " + warning);
+    job::BuildResult result = job::BuildJob(settings, file.NcText.data(), file.NcText.size());
+    if (!result.Ok) {
+        PrintError(options.Files[0] + ": job refused: " + result.Error);
+        return kExitFailed;
+    }
+
+    serial::PortTable& table = serial::GetPortTable();
+    table.Rebuild();
+    std::vector<std::string> names;
+    table.GetPortNames(names);
+    int row = -1;
+    const unsigned wanted = platform::ComNumberOf(portName);
+    for (std::size_t i = 0; i < names.size(); ++i)
+        if (wanted != 0 && platform::ComNumberOf(names[i]) == wanted)
+            row = static_cast<int>(i);
+    if (row < 0) {
+        std::string found;
+        for (const std::string& name : names)
+            found += (found.empty() ? "" : ", ") + name;
+        PrintError("send: no port " + portName + " (ports found: " + (found.empty() ? "none" : found) + ")");
+        return kExitFailed;
+    }
+    if (settings.ModelIndex >= 0)
+        table.BaudRate = settings.ModelIndex == job::kModelZk7 ? 19200 : 115200;
+
+    // The worker's boxes: printed, and confirmed with Enter on a terminal.
+    std::atomic<int> boxes {0};
+    platform::SetMessageBoxHandler([&boxes](const platform::MessageBoxRequest& request) {
+        ++boxes;
+        std::fprintf(stderr, "\n%s: %s\n", request.Caption.c_str(), request.Text.c_str());
+        if (isatty(STDIN_FILENO)) {
+            std::fputs("[Press Enter] ", stderr);
+            std::fflush(stderr);
+            std::string line;
+            std::getline(std::cin, line);
+        }
+        return platform::kIdOk;
+    });
+
+    // Ctrl-C is taken as a signal that this thread reads; the worker threads
+    // inherit the blocked mask, so it is never delivered to them.
+    sigset_t mask;
+    sigemptyset(&mask);
+    sigaddset(&mask, SIGINT);
+    sigaddset(&mask, SIGTERM);
+    pthread_sigmask(SIG_BLOCK, &mask, nullptr);
+    int signals = signalfd(-1, &mask, SFD_CLOEXEC | SFD_NONBLOCK);
+
+    const std::string& text = result.Text;
+    platform::GlobalBlock block(text.size());
+    if (!text.empty())
+        std::memcpy(block.Data(), text.data(), text.size());
+    TerminalProgress progress(names[row]);
+    table.SetJobBuffer(row, std::move(block), static_cast<std::uint32_t>(text.size()));
+    table.SetNotifyWindow(row, &progress);
+    if (!table.StartJob(row)) {
+        PrintError("send: " + names[row] + " is busy");
+        return kExitFailed;
+    }
+    bool cancelled = false;
+    for (;;) {
+        pollfd fds[2] = {{progress.Ended.Descriptor(), POLLIN, 0}, {signals, POLLIN, 0}};
+        int ready = poll(fds, signals >= 0 ? 2 : 1, -1);
+        if (ready < 0 && errno != EINTR)
+            break;
+        if (fds[0].revents & POLLIN)
+            break;
+        if (signals >= 0 && (fds[1].revents & POLLIN)) {
+            signalfd_siginfo info {};
+            while (read(signals, &info, sizeof info) == sizeof info) {
+            }
+            if (!cancelled)
+                std::fputs("\nCancelling...\n", stderr);
+            cancelled = true;
+            table.CancelJob(row);
+        }
+    }
+    if (signals >= 0)
+        close(signals);
+    bool whole = !cancelled && boxes == 0 && (text.empty() || progress.LastPercent == 100);
+    if (!whole)
+        PrintError("send: the job was not sent completely");
+    return whole ? kExitOk : kExitFailed;
+}
+
+} // namespace
+
+} // namespace velmora_job
