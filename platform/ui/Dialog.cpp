@@ -102,7 +102,10 @@ bool Dialog::Create() {
     setFont(font);
     units_ = BaseUnitsOf(font);
 
-    Qt::WindowFlags flags = Qt::Dialog | Qt::CustomizeWindowHint;
+    // An application window (the main window) is a normal top-level window
+    // with its own task bar entry; the others are dialogs of their owner.
+    Qt::WindowFlags flags =
+        ((template_.Style & kAppWindow) ? Qt::Window : Qt::Dialog) | Qt::CustomizeWindowHint;
     if (template_.Style & kCaption)
         flags |= Qt::WindowTitleHint;
     else
