@@ -3,7 +3,6 @@
 #include "nc/NcExtents.h"
 
 #include <cstdint>
-#include <cstdlib>
 #include <memory>
 
 namespace nc {
@@ -47,12 +46,15 @@ protected:
     }
 
 private:
-    struct FreeDeleter {
-        void operator()(double* p) const { std::free(p); }
+    // Each array is its own zero-filled mapping followed by an inaccessible
+    // guard page: the system supplies zero pages only as they are touched, and
+    // a write past the end stops the program instead of corrupting memory.
+    struct ArrayDeleter {
+        void operator()(double* p) const;
     };
-    using Array = std::unique_ptr<double[], FreeDeleter>;
+    using Array = std::unique_ptr<double[], ArrayDeleter>;
+    static Array AllocateArray();
 
-    // calloc: the zero pages come from the system and cost nothing until used.
     Array x_;
     Array y_;
     Array z_;
