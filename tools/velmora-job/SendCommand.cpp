@@ -58,11 +58,17 @@ public:
     explicit TerminalProgress(std::string portName) : portName_(std::move(portName)) {}
 
     std::intptr_t SendMessage(unsigned message, std::uintptr_t wParam, std::intptr_t lParam) override {
-        std::lock_guard guard(lock_);
         if (message == platform::WM_TX_PROGRESS && lParam == 0) {
             std::fputs("\n", stderr);
-            Ended.Set();
-        } else if (message == platform::WM_TX_PROGRESS) {
+            std::fflush(stderr);
+            // The waiting thread may destroy this object as soon as the
+            // event is set: hold the event and touch nothing else after.
+            platform::EventHandle ended = Ended;
+            ended->Set();
+            return 0;
+        }
+        std::lock_guard guard(lock_);
+        if (message == platform::WM_TX_PROGRESS) {
             unsigned divisor = static_cast<unsigned>((lParam >> 16) & 0xFFFF);
             unsigned percent = divisor ? static_cast<unsigned>(lParam & 0xFFFF) * 100 / divisor : 0;
             LastPercent = percent;
@@ -78,7 +84,7 @@ public:
         return 0;
     }
 
-    platform::Event Ended {false};
+    const platform::EventHandle Ended = std::make_shared<platform::Event>(false);
     std::atomic<unsigned> LastPercent {0};
 
 private:
@@ -169,7 +175,7 @@ int RunSend(const std::vector<std::string>& args) {
     }
     bool cancelled = false;
     for (;;) {
-        pollfd fds[2] = {{progress.Ended.Descriptor(), POLLIN, 0}, {signals, POLLIN, 0}};
+        pollfd fds[2] = {{progress.Ended->Descriptor(), POLLIN, 0}, {signals, POLLIN, 0}};
         int ready = poll(fds, signals >= 0 ? 2 : 1, -1);
         if (ready < 0 && errno != EINTR)
             break;
