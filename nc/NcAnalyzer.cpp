@@ -75,6 +75,17 @@ void NcAnalyzer::SetFault(const NcBlock& block, const char* what) {
 }
 
 bool NcAnalyzer::CheckOverflow(const NcBlock& block) {
+    // A machine command behind other words would be rebuilt with the block,
+    // its commas and ";" lost.
+    for (int i = 1; i < block.WordCount; ++i) {
+        char first = block.Words[i].Letters[0];
+        if (first == '!' || first == '^') {
+            SetFault(block, "a machine command follows other words in the same block; it cannot "
+                            "be sent unchanged (begin a new line or end the block with \";\" "
+                            "before it).");
+            return false;
+        }
+    }
     if (block.Overflow == kOverflowNone)
         return true;
     if (block.Overflow & kOverflowWords)

@@ -72,6 +72,8 @@ private:
     // A walk that stopped at a block without words must not hide words after it.
     void CheckNothingFollows(const NcBlock& stop);
     void SetFault(const NcBlock& block, const char* what);
+    // A block rebuilt from its words must fit its record and hold no machine
+    // command after its first word; false and a fault otherwise.
     bool CheckOverflow(const NcBlock& block);
     void TakeRewritten(NcOutputBuffer& out);
     template <class Change>

@@ -133,7 +133,10 @@ INSTANTIATE_TEST_SUITE_P(
         FaultCase{"%\nG01 X2\n", 2, "ends at line 1"},
         FaultCase{"X1\n\"\"\n\nM30\n", 4, "ends at line 2"},
         FaultCase{"X1\nX99999999999\n", 2, "out of range"},
-        FaultCase{"!ZZ1,-3000000000,0;\n", 1, "out of range"}));
+        FaultCase{"!ZZ1,-3000000000,0;\n", 1, "out of range"},
+        FaultCase{"X1\nG01 X2 !ZZ1,2,3;\n", 2, "machine command follows"},
+        FaultCase{"5!VB1;\n", 1, "machine command follows"},
+        FaultCase{"M30 ^A\n", 1, "machine command follows"}));
 
 TEST_F(FreshModalState, BlockWithoutWordsEndsTheInterpretation) {
     auto a = Loaded("X10\n%\nX20\n%\n");

@@ -2,9 +2,8 @@
 // machine, to standard output or to a file.
 #include "tools/velmora-job/JobOptions.h"
 #include "tools/velmora-job/OutputFile.h"
+#include "tools/velmora-job/PrepareJob.h"
 #include "tools/velmora-job/Subcommand.h"
-
-#include "job/BuildJob.h"
 
 #include <cstdio>
 #include <string>
@@ -33,25 +32,10 @@ int RunBuild(const std::vector<std::string>& args) {
         PrintError("build: " + error + " (see velmora-job build --help)");
         return kExitUsage;
     }
-    if (options.Files.size() != 1) {
-        PrintError("build: expected one FILE (see velmora-job build --help)");
-        return kExitUsage;
-    }
-    NcDataFile file;
-    if (!LoadNcDataFile(options.Files[0], file, error)) {
-        PrintError(error);
-        return kExitFailed;
-    }
-    std::string warning;
-    job::JobSettings settings = ResolveJobSettings(options, file, &warning);
-    if (!warning.empty())
-        PrintError("warning: " + options.Files[0] + ": " + warning);
-    job::BuildResult result = job::BuildJob(settings, file.NcText.data(), file.NcText.size());
-    if (!result.Ok) {
-        PrintError(options.Files[0] + ": job refused: " + result.Error);
-        return kExitFailed;
-    }
-    if (!WriteOutput(options.OutputPath, result.Text, error)) {
+    std::string jobText;
+    if (int status = PrepareJob("build", options, jobText); status != kExitOk)
+        return status;
+    if (!WriteOutput(options.OutputPath, jobText, error)) {
         PrintError(error);
         return kExitFailed;
     }
