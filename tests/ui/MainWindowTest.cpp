@@ -371,21 +371,25 @@ TEST_F(MainWindowTest, WindowMenuOffersAboutOnAFreeAreaAndOpensTheAboutBox) {
     ASSERT_NE(about, nullptr);
     EXPECT_EQ(about->text().toStdString(), platform::LoadString(101));
 
-    // A right click on the window's background pops the menu up.
+    // On a key, wherever the focus is.
+    QApplication::setActiveWindow(&window);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    for (QKeyCombination key : {QKeyCombination(Qt::SHIFT, Qt::Key_F10),
+                                QKeyCombination(Qt::ALT, Qt::Key_Space)}) {
+        QWidget* focus = QApplication::focusWidget();
+        ASSERT_NE(focus, nullptr);
+        QTest::keyClick(focus, key.key(), key.keyboardModifiers());
+        EXPECT_TRUE(window.SystemMenu()->isVisible());
+        window.SystemMenu()->hide();
+        QApplication::setActiveWindow(&window);
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    }
+    // And on a right click on the window's background.
     QContextMenuEvent click(QContextMenuEvent::Mouse, QPoint(2, window.height() - 2),
                             window.mapToGlobal(QPoint(2, window.height() - 2)));
     QApplication::sendEvent(&window, &click);
     EXPECT_TRUE(window.SystemMenu()->isVisible());
     window.SystemMenu()->hide();
-    // And on a key, wherever the focus is.
-    QApplication::setActiveWindow(&window);
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
-    for (QKeyCombination key : {QKeyCombination(Qt::SHIFT, Qt::Key_F10),
-                                QKeyCombination(Qt::ALT, Qt::Key_Space)}) {
-        QTest::keyClick(QApplication::focusWidget(), key.key(), key.keyboardModifiers());
-        EXPECT_TRUE(window.SystemMenu()->isVisible());
-        window.SystemMenu()->hide();
-    }
 
     int opened = 0;
     std::string target;
