@@ -16,6 +16,16 @@ namespace {
 // How much of a block a fault message quotes.
 constexpr std::int32_t kQuotedCharacters = 40;
 
+// 1-based line of the character at index: lines end with LF, CR LF or a lone CR.
+std::int32_t LineAt(const char* text, std::int32_t index) {
+    std::int32_t line = 1;
+    for (std::int32_t i = 0; i < index; ++i) {
+        if (text[i] == '\n' || (text[i] == '\r' && (i + 1 >= index || text[i + 1] != '\n')))
+            ++line;
+    }
+    return line;
+}
+
 } // namespace
 
 NcAnalyzer::NcAnalyzer() = default;
@@ -62,7 +72,7 @@ void NcAnalyzer::SetFault(const NcBlock& block, const char* what) {
     std::int32_t start = std::clamp(block.Start, 0, textLength_);
     std::int32_t end = std::clamp(block.End, start, textLength_);
     fault_.Found = true;
-    fault_.Line = 1 + static_cast<std::int32_t>(std::count(text, text + start, '\n'));
+    fault_.Line = LineAt(text, start);
     std::string quote;
     for (std::int32_t i = start; i < end && i < start + kQuotedCharacters; ++i) {
         auto c = static_cast<unsigned char>(text[i]);
@@ -103,8 +113,7 @@ bool NcAnalyzer::CheckOverflow(const NcBlock& block) {
 void NcAnalyzer::CheckNothingFollows(const NcBlock& stop) {
     if (fault_.Found || AtEnd())
         return;
-    std::int32_t stopLine = 1 + static_cast<std::int32_t>(
-                                    std::count(text_.get(), text_.get() + stop.Start, '\n'));
+    std::int32_t stopLine = LineAt(text_.get(), stop.Start);
     NcBlock block;
     do {
         ReadBlock(block);

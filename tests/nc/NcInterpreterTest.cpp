@@ -126,6 +126,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         FaultCase{"G01\nA1 B2 C3 D4 E5 F6 G7 H8 I9 J10 K11 L12 M13\n", 2, "more than 12 words"},
         FaultCase{"G01\r\n(COMMENT)\r\n", 2, "more than 3 letters"},
+        FaultCase{"G01\rX1\r\rABCD\r", 4, "more than 3 letters"},
         FaultCase{"X1;Y2;\nX" + std::string(28, '1') + "\n", 2, "more than 27 characters"},
         FaultCase{"!ZZ" + std::string(28, '1') + ",2,3;\n", 1, "more than 27 characters"},
         FaultCase{std::string("G01\n\"a\0b\"\n", 10), 2, "NUL byte"},
