@@ -162,11 +162,9 @@ void Dialog::ConnectNotifications(const ControlTemplate& entry, QWidget* widget)
         connect(radio, &QRadioButton::clicked, this, [this, radio, id] {
             // An auto radio button: the clicked one is checked, the others of
             // its group are cleared.
-            for (auto& [other, otherWidget] : controls_)
-                if (otherWidget != radio)
-                    for (int member : RadioGroup(id))
-                        if (member == other->Id)
-                            qobject_cast<QRadioButton*>(otherWidget)->setChecked(false);
+            for (int member : RadioGroup(id))
+                if (auto* other = qobject_cast<QRadioButton*>(Control(member)); other && other != radio)
+                    other->setChecked(false);
             radio->setChecked(true);
             NotifyFromControl(id, BN_CLICKED);
         });
