@@ -29,9 +29,11 @@ namespace platform {
 // Open is exclusive: a port that another program has locked (flock) or made
 // exclusive (TIOCEXCL) is InUse, and this port locks and marks it in turn.
 //
-// Threads: every member may be called from any one thread at a time (the
-// worker that owns the port). The port's own thread only completes writes and
-// signals their events. A write's buffer must stay valid until the write has
+// Threads: the port belongs to one owner (the worker that opened it), which
+// writes and purges; every member takes the port's lock, so another thread
+// may also ask for the status (ClearCommError) at any time. The port's own
+// thread only reads the flow control bytes, completes writes and signals
+// their events. A write's buffer must stay valid until the write has
 // completed (GetOverlappedResult no longer returns IoIncomplete).
 class SerialPort {
 public:

@@ -284,6 +284,21 @@ TEST_F(TransmitTest, SecondStartOnABusyRowFailsAndTheRunningJobGoesOn) {
     EXPECT_EQ(ReadFile(output_), first);
 }
 
+TEST_F(TransmitTest, RebuildWhileAJobRunsDropsTheRowButNotTheJob) {
+    StartEngraver("COM16");
+    const std::string job = JobText(20000);
+    ASSERT_TRUE(Send(job, &target_));
+    ASSERT_NE(engraver_->WaitForEvent("first-byte"), "");
+    table_.Rebuild();
+    // The new row starts idle; the running job still writes to its own.
+    EXPECT_FALSE(table_.IsBusy(row_));
+    ASSERT_TRUE(target_.WaitForFinal());
+    EXPECT_EQ(target_.Percents(), (std::vector<unsigned>{72, 100}));
+    EXPECT_EQ(target_.Count(Report::Box), 0);
+    Finish();
+    EXPECT_EQ(ReadFile(output_), job);
+}
+
 TEST_F(TransmitTest, TemporaryCopyIsNeverWrittenThroughALink) {
     StartEngraver("COM13");
     const std::string victim = folders_.Home().File("victim.txt");

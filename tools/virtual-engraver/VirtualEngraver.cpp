@@ -102,6 +102,10 @@ bool VirtualEngraver::Start() {
         std::fprintf(stderr, "virtual-engraver: cannot declare the port (Windows directory not writable)\n");
         return false;
     }
+    // Started in the background of a terminal, reading commands would stop
+    // the engraver (SIGTTIN); signals still control it then.
+    if (isatty(0) && tcgetpgrp(0) != getpgrp())
+        stdinOpen_ = false;
     lastTick_ = Clock::now();
     Event("ready " + options_.PortName + " " + device_);
     return true;
@@ -251,7 +255,9 @@ int VirtualEngraver::Run() {
         double elapsed = Seconds(now - lastTick_);
         lastTick_ = now;
         lineCredit_ = std::min(kLineFifo, lineCredit_ + elapsed * lineRate);
-        if (options_.ProcessRate != 0 && fill_ > 0) {
+        // A held machine is paused: it works nothing off until released.
+        const bool working = options_.ProcessRate != 0 && fill_ > 0 && !holding_;
+        if (working) {
             processCredit_ += elapsed * static_cast<double>(options_.ProcessRate);
             std::uint64_t done = std::min<std::uint64_t>(fill_, static_cast<std::uint64_t>(processCredit_));
             fill_ -= done;
@@ -266,24 +272,22 @@ int VirtualEngraver::Run() {
         // How much may come off the line now: the line's pace, the room in
         // the buffer, and the hold and vanish points, which fall exactly on
         // their byte.
-        std::uint64_t room = options_.BufferSize > fill_ ? options_.BufferSize - fill_ : 0;
-        std::uint64_t allowed = std::min<std::uint64_t>(static_cast<std::uint64_t>(lineCredit_), room);
+        std::uint64_t limit = options_.BufferSize > fill_ ? options_.BufferSize - fill_ : 0;
         for (std::uint64_t point : {options_.HoldAfter, options_.VanishAfter})
             if (point != 0 && received_ < point && !(point == options_.HoldAfter && heldOnce_))
-                allowed = std::min(allowed, point - received_);
-        allowed = std::min<std::uint64_t>(allowed, sizeof bytes);
-
-        const double batch = std::min<double>(kReadBatch, static_cast<double>(std::max<std::uint64_t>(room, 1)));
-        bool readLine = allowed > 0 && (lineCredit_ >= batch || allowed < batch);
+                limit = std::min(limit, point - received_);
+        limit = std::min<std::uint64_t>(limit, sizeof bytes);
+        // Bytes are taken off in batches, as a UART's FIFO hands them over,
+        // or fewer when the limit is closer.
+        const double want = std::min<double>(kReadBatch, static_cast<double>(limit));
+        const bool readLine = limit > 0 && lineCredit_ >= want;
+        const std::uint64_t allowed =
+            readLine ? std::min<std::uint64_t>(static_cast<std::uint64_t>(lineCredit_), limit) : 0;
         int timeoutMs = -1;
-        if (!readLine) {
-            if (room == 0)
-                timeoutMs = 1; // waiting for the machine to work off its buffer
-            else
-                timeoutMs = std::max(1, static_cast<int>((batch - lineCredit_) / lineRate * 1000.0 + 0.5));
-        }
-        if (options_.ProcessRate != 0 && fill_ > 0)
-            timeoutMs = timeoutMs < 0 ? 1 : std::min(timeoutMs, 1);
+        if (limit > 0 && !readLine)
+            timeoutMs = std::max(1, static_cast<int>((want - lineCredit_) / lineRate * 1000.0 + 0.5));
+        if (working)
+            timeoutMs = timeoutMs < 0 ? 1 : std::min(timeoutMs, 1); // the buffer drains
 
         pollfd fds[3] = {{signals_, POLLIN, 0}, {stdinOpen_ ? 0 : -1, POLLIN, 0},
                          {readLine ? master_ : -1, POLLIN, 0}};
