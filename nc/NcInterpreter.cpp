@@ -68,7 +68,8 @@ void NcAnalyzer::Interpret() {
                 // The machine's absolute move: x, y, z as written, no scale and
                 // no modal change. A missing value counts as 0, like an empty one.
                 if (block.Overflow & (kOverflowValue | kOverflowNulInQuote)) {
-                    CheckOverflow(block);
+                    SetFault(block, "a value of this move is longer than 27 characters or holds "
+                                    "a NUL byte; its point cannot be read.");
                     return;
                 }
                 double x = ValueOf(first);

@@ -128,7 +128,7 @@ INSTANTIATE_TEST_SUITE_P(
         FaultCase{"G01\r\n(COMMENT)\r\n", 2, "more than 3 letters"},
         FaultCase{"G01\rX1\r\rABCD\r", 4, "more than 3 letters"},
         FaultCase{"X1;Y2;\nX" + std::string(28, '1') + "\n", 2, "more than 27 characters"},
-        FaultCase{"!ZZ" + std::string(28, '1') + ",2,3;\n", 1, "more than 27 characters"},
+        FaultCase{"!ZZ" + std::string(28, '1') + ",2,3;\n", 1, "longer than 27 characters"},
         FaultCase{std::string("G01\n\"a\0b\"\n", 10), 2, "NUL byte"},
         FaultCase{"G01 X1\n%\nG01 X2\n", 3, "ends at line 2"},
         FaultCase{"%\nG01 X2\n", 2, "ends at line 1"},
