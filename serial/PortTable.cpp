@@ -17,7 +17,7 @@ namespace serial {
 namespace {
 
 // Time the destructor gives running workers to release their ports.
-constexpr std::chrono::milliseconds kExitGrace {1000};
+constexpr std::chrono::milliseconds kExitGrace{1000};
 
 } // namespace
 
@@ -75,7 +75,8 @@ void PortTable::SetJobBuffer(int index, platform::GlobalBlock buffer, std::uint3
     }
     // A size beyond the block would make StartJob copy bytes that are not
     // there.
-    std::uint32_t blockSize = static_cast<std::uint32_t>(std::min<std::size_t>(buffer.Size(), UINT32_MAX));
+    std::uint32_t blockSize =
+        static_cast<std::uint32_t>(std::min<std::size_t>(buffer.Size(), UINT32_MAX));
     rows.JobBuffers[index] = std::move(buffer);
     rows.JobSizes[index] = std::min(size, blockSize);
 }

@@ -40,8 +40,8 @@ public:
 
         std::vector<std::string> DisplayNames;
         std::vector<std::string> PortNames;
-        std::vector<platform::GlobalBlock> JobBuffers;  // staged job, owned by the table
-        std::vector<std::uint32_t> JobSizes;            // staged size; 0 once started
+        std::vector<platform::GlobalBlock> JobBuffers; // staged job, owned by the table
+        std::vector<std::uint32_t> JobSizes;           // staged size; 0 once started
         // The open port while the row's worker holds it; written by the worker.
         std::vector<std::atomic<platform::SerialPort*>> PortHandles;
         std::vector<platform::MessageTarget*> NotifyWindows;
@@ -91,7 +91,7 @@ public:
     const Rows& CurrentRows() const { return *rows_; }
 
     // Baud rate of every transmission: 19200 or 115200 by machine model.
-    std::atomic<std::int32_t> BaudRate {19200};
+    std::atomic<std::int32_t> BaudRate{19200};
 
 private:
     bool InRange(int index) const { return index >= 0 && index < Count(); }

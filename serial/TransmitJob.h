@@ -15,8 +15,8 @@ namespace serial {
 struct TransmitJob {
     PortTable* Table = nullptr;
     std::int32_t PortIndex = -1;
-    platform::GlobalBlock Buffer;  // the worker's own copy of the job text
-    std::uint32_t Length = 0;      // bytes to send
+    platform::GlobalBlock Buffer; // the worker's own copy of the job text
+    std::uint32_t Length = 0;     // bytes to send
     // Taken at StartJob, so that the worker reads nothing of the table later
     // on: the row generation it writes, the window it reports to, the baud
     // rate and the row's cancel event (reset at StartJob, so a cancel left

@@ -40,7 +40,7 @@ platform::SerialState LineSettings(platform::SerialState state, std::int32_t bau
     return state;
 }
 
-constexpr platform::SerialTimeouts kTimeouts {0, 0, 0, 1, 40000000};
+constexpr platform::SerialTimeouts kTimeouts{0, 0, 0, 1, 40000000};
 
 void ShowWarning(const std::string& text) {
     platform::ShowMessageBox(text, platform::BoxButtons::Ok, platform::BoxIcon::Warning);
@@ -54,8 +54,8 @@ void WriteTemporaryCopy(const char* data, std::size_t length) {
     if (folder.empty())
         return;
     std::string path = platform::JoinPath(folder, kTemporaryCopyName);
-    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK,
-                    0600);
+    int fd = ::open(path.c_str(),
+                    O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK, 0600);
     if (fd < 0)
         return;
     struct stat info {};
@@ -129,9 +129,8 @@ private:
                 continue;
             }
             if (started != platform::SerialError::IoPending) {
-                ShowWarning(platform::LoadString(started == platform::SerialError::Gone
-                                                     ? kNoPortText
-                                                     : kUnexpectedErrorText));
+                ShowWarning(platform::LoadString(
+                    started == platform::SerialError::Gone ? kNoPortText : kUnexpectedErrorText));
                 return;
             }
             int signalled = platform::WaitAny({job_->CancelEvent.get(), writeEvent_.get()},

@@ -27,7 +27,8 @@ namespace {
 // Windows directory of our own, so no COM number is written to the user's.
 struct BenchHome {
     BenchHome() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "velmora-bench-XXXXXX").string();
+        std::string pattern =
+            (std::filesystem::temp_directory_path() / "velmora-bench-XXXXXX").string();
         if (mkdtemp(pattern.data())) {
             Path = pattern;
             setenv("VELMORA_HOME", Path.c_str(), 1);
@@ -46,14 +47,14 @@ struct BenchHome {
 __attribute__((init_priority(101))) BenchHome theHome;
 
 double ProcessCpuSeconds() {
-    rusage usage {};
+    rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
     return usage.ru_utime.tv_sec + usage.ru_stime.tv_sec +
            (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
 }
 
 double ThreadCpuSeconds() {
-    timespec now {};
+    timespec now{};
     clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
     return now.tv_sec + now.tv_nsec / 1e9;
 }
@@ -62,11 +63,12 @@ double ThreadCpuSeconds() {
 // run on the worker's thread).
 class CpuRecordingTarget : public RecordingTarget {
 public:
-    std::intptr_t SendMessage(unsigned message, std::uintptr_t wParam, std::intptr_t lParam) override {
+    std::intptr_t SendMessage(unsigned message, std::uintptr_t wParam,
+                              std::intptr_t lParam) override {
         WorkerCpu = ThreadCpuSeconds();
         return RecordingTarget::SendMessage(message, wParam, lParam);
     }
-    std::atomic<double> WorkerCpu {0};
+    std::atomic<double> WorkerCpu{0};
 };
 
 std::string JobText(std::size_t length) {
@@ -89,7 +91,8 @@ struct Run {
 Run SendJob(std::size_t length, std::int32_t baud, std::vector<std::string> options) {
     platform::SetDeviceTreeRoot(theHome.Path + "/sys");
     const std::string summary = theHome.Path + "/summary.txt";
-    std::vector<std::string> arguments = {"--port", "COM1", "--baud", std::to_string(baud), "--summary", summary};
+    std::vector<std::string> arguments = {"--port",    "COM1", "--baud", std::to_string(baud),
+                                          "--summary", summary};
     arguments.insert(arguments.end(), options.begin(), options.end());
     EngraverProcess engraver(arguments);
     Run run;
@@ -139,7 +142,12 @@ void BM_StreamOneMegabyte(benchmark::State& state) {
     state.counters["bytes_received"] = Number(run.Summary, "bytes");
     state.counters["wall_s"] = run.Wall;
 }
-BENCHMARK(BM_StreamOneMegabyte)->Args({115200, 1 << 20})->Args({115200, 128 << 10})->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
+BENCHMARK(BM_StreamOneMegabyte)
+    ->Args({115200, 1 << 20})
+    ->Args({115200, 128 << 10})
+    ->Iterations(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kSecond);
 
 // An engraver that works its buffer off at half the line rate, so that it
 // paces the sender with XOFF and XON all along.
@@ -148,7 +156,8 @@ void BM_BytesAfterXoff(benchmark::State& state) {
     const std::size_t length = static_cast<std::size_t>(state.range(1));
     Run run;
     for (auto _ : state) {
-        run = SendJob(length, baud, {"--process-rate", std::to_string(baud / 20), "--buffer", "4096"});
+        run = SendJob(length, baud,
+                      {"--process-rate", std::to_string(baud / 20), "--buffer", "4096"});
         state.SetIterationTime(run.Wall);
     }
     state.counters["xoff_count"] = Number(run.Summary, "xoff_count");

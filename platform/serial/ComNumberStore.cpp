@@ -21,7 +21,8 @@ std::string StorePath() {
     return folder.empty() ? std::string() : JoinPath(folder, ComNumberStore::kFileName);
 }
 
-bool AllKnown(const std::vector<std::string>& keys, const std::map<std::string, unsigned>& numbers) {
+bool AllKnown(const std::vector<std::string>& keys,
+              const std::map<std::string, unsigned>& numbers) {
     for (const std::string& key : keys)
         if (!numbers.count(key))
             return false;
@@ -92,7 +93,8 @@ bool ComNumberStore::Save(const std::string& path, const std::map<std::string, u
 std::vector<unsigned> ComNumberStore::NumbersFor(const std::vector<std::string>& keys,
                                                  const std::set<unsigned>& reserved) {
     const std::string path = StorePath();
-    std::map<std::string, unsigned> numbers = path.empty() ? std::map<std::string, unsigned>() : Load(path);
+    std::map<std::string, unsigned> numbers =
+        path.empty() ? std::map<std::string, unsigned>() : Load(path);
     if (!AllKnown(keys, numbers) && !path.empty() && EnsureWindowsDirectory()) {
         // Another program may give out numbers at the same moment: read again
         // under the lock, then give out and write.

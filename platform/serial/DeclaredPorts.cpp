@@ -67,7 +67,8 @@ std::string DeclarePort(const SerialDevice& port, pid_t owner) {
     if (mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST)
         return {};
     std::string path = JoinPath(folder, FileNameFor(port.PortName));
-    std::string text = "Name=" + CleanField(port.PortName) + "\nDevice=" + CleanField(port.DevicePath) +
+    std::string text = "Name=" + CleanField(port.PortName) +
+                       "\nDevice=" + CleanField(port.DevicePath) +
                        "\nDescription=" + CleanField(port.Description) + "\n";
     if (owner > 0)
         text += "Process=" + std::to_string(owner) + "\n";

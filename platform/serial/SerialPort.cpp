@@ -22,12 +22,12 @@ struct Speed {
 };
 
 constexpr Speed kSpeeds[] = {
-    {50, B50},         {75, B75},         {110, B110},       {134, B134},
-    {150, B150},       {200, B200},       {300, B300},       {600, B600},
-    {1200, B1200},     {1800, B1800},     {2400, B2400},     {4800, B4800},
-    {9600, B9600},     {19200, B19200},   {38400, B38400},   {57600, B57600},
-    {115200, B115200}, {230400, B230400}, {460800, B460800}, {500000, B500000},
-    {576000, B576000}, {921600, B921600}, {1000000, B1000000}, {1500000, B1500000},
+    {50, B50},           {75, B75},           {110, B110},         {134, B134},
+    {150, B150},         {200, B200},         {300, B300},         {600, B600},
+    {1200, B1200},       {1800, B1800},       {2400, B2400},       {4800, B4800},
+    {9600, B9600},       {19200, B19200},     {38400, B38400},     {57600, B57600},
+    {115200, B115200},   {230400, B230400},   {460800, B460800},   {500000, B500000},
+    {576000, B576000},   {921600, B921600},   {1000000, B1000000}, {1500000, B1500000},
     {2000000, B2000000}, {3000000, B3000000}, {4000000, B4000000},
 };
 
@@ -96,7 +96,7 @@ std::unique_ptr<SerialPort> SerialPort::Open(const std::string& devicePath, Seri
         error = why;
         return nullptr;
     };
-    termios tio {};
+    termios tio{};
     if (!isatty(fd) || tcgetattr(fd, &tio) != 0)
         return fail(SerialError::NotSerial);
     // Someone else made the device exclusive (root may open it anyway), or
@@ -110,8 +110,8 @@ std::unique_ptr<SerialPort> SerialPort::Open(const std::string& devicePath, Seri
 
     // Raw bytes both ways; the kernel does no flow control (that is ours), and
     // a read returns at least one byte, so 0 means the line was hung up.
-    tio.c_iflag &= ~(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL | IXON | IXOFF |
-                     IXANY | INPCK);
+    tio.c_iflag &=
+        ~(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL | IXON | IXOFF | IXANY | INPCK);
     tio.c_oflag &= ~OPOST;
     tio.c_lflag &= ~(ECHO | ECHONL | ICANON | ISIG | IEXTEN);
     tio.c_cflag |= CLOCAL | CREAD;
@@ -168,7 +168,7 @@ bool SerialPort::SetState(const SerialState& state) {
     std::lock_guard guard(lock_);
     if (gone_)
         return false;
-    termios tio {};
+    termios tio{};
     if (tcgetattr(fd_, &tio) != 0)
         return false;
     constexpr tcflag_t kSizes[] = {CS5, CS6, CS7, CS8};
@@ -278,7 +278,7 @@ SerialError SerialPort::GetOverlappedResult(std::size_t& written, bool wait) {
 
 bool SerialPort::ClearCommError(std::uint32_t& errors, SerialStatus& status) {
     errors = 0;
-    status = SerialStatus {};
+    status = SerialStatus{};
     std::lock_guard guard(lock_);
     if (gone_)
         return false;
@@ -422,7 +422,7 @@ void SerialPort::Run() {
         if (wantWritable)
             fds[1].events |= POLLOUT;
         const nfds_t count = gone_ ? 1 : 2;
-        timespec timeout {};
+        timespec timeout{};
         if (waitUs >= 0) {
             timeout.tv_sec = waitUs / 1'000'000;
             timeout.tv_nsec = static_cast<long>(waitUs % 1'000'000) * 1000;

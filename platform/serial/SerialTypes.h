@@ -9,13 +9,13 @@ namespace platform {
 enum class SerialError {
     None,
     IoPending,
-    IoIncomplete,  // GetOverlappedResult without waiting, write still running
-    NotFound,      // no such device (or it vanished before the open)
-    InUse,         // another program holds the port
-    AccessDenied,  // the user may not open the device
-    NotSerial,     // the path is not a terminal device
-    Gone,          // the device was unplugged or hung up while open
-    Aborted,       // a pending write was aborted by Purge
+    IoIncomplete, // GetOverlappedResult without waiting, write still running
+    NotFound,     // no such device (or it vanished before the open)
+    InUse,        // another program holds the port
+    AccessDenied, // the user may not open the device
+    NotSerial,    // the path is not a terminal device
+    Gone,         // the device was unplugged or hung up while open
+    Aborted,      // a pending write was aborted by Purge
     InvalidArgument,
     Other,
 };
@@ -23,10 +23,10 @@ enum class SerialError {
 // Line settings, in the terms the worker configures them.
 struct SerialState {
     std::uint32_t BaudRate = 9600;
-    std::uint8_t ByteSize = 8;  // 5..8
-    std::uint8_t Parity = 0;    // 0 none, 1 odd, 2 even
-    std::uint8_t StopBits = 0;  // 0 one stop bit, 2 two stop bits
-    bool OutX = false;          // hold output while the far end's XOFF is in force
+    std::uint8_t ByteSize = 8; // 5..8
+    std::uint8_t Parity = 0;   // 0 none, 1 odd, 2 even
+    std::uint8_t StopBits = 0; // 0 one stop bit, 2 two stop bits
+    bool OutX = false;         // hold output while the far end's XOFF is in force
     char XonChar = 0x11;
     char XoffChar = 0x13;
 };
@@ -45,9 +45,9 @@ struct SerialTimeouts {
 
 // The port's status as ClearCommError reports it.
 struct SerialStatus {
-    bool XoffHold = false;        // output held: the far end sent XOFF and no XON yet
-    std::uint32_t OutQueue = 0;   // bytes of the pending write not yet handed to the device
-    std::uint32_t InQueue = 0;    // always 0: input is only scanned for XON/XOFF
+    bool XoffHold = false;      // output held: the far end sent XOFF and no XON yet
+    std::uint32_t OutQueue = 0; // bytes of the pending write not yet handed to the device
+    std::uint32_t InQueue = 0;  // always 0: input is only scanned for XON/XOFF
 };
 
 // Flags of SerialPort::Purge.

@@ -28,7 +28,8 @@ bool ParseTtyName(const std::string& name, int& order, unsigned long& number) {
         if (name.size() <= prefix.size() || name.compare(0, prefix.size(), prefix) != 0)
             continue;
         std::string digits = name.substr(prefix.size());
-        if (!std::all_of(digits.begin(), digits.end(), [](unsigned char c) { return std::isdigit(c); }) ||
+        if (!std::all_of(digits.begin(), digits.end(),
+                         [](unsigned char c) { return std::isdigit(c); }) ||
             digits.size() > 6)
             return false;
         order = kind.Order;

@@ -39,16 +39,17 @@ TEST_P(PortNameTest, OnlyComFollowedByDigitsIsAPort) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Names, PortNameTest,
-    ::testing::Values(NameCase{"COM1", true, 1}, NameCase{"com2", true, 2}, NameCase{"Com10", true, 10},
-                      NameCase{"COM05", true, 5}, NameCase{"COM", false, 0}, NameCase{"COMA", false, 0},
-                      NameCase{"COM1A", false, 0}, NameCase{"COM 3", false, 0},
-                      NameCase{"LPT1", false, 0}, NameCase{"COM99999999999", false, 0}));
+INSTANTIATE_TEST_SUITE_P(Names, PortNameTest,
+                         ::testing::Values(NameCase{"COM1", true, 1}, NameCase{"com2", true, 2},
+                                           NameCase{"Com10", true, 10}, NameCase{"COM05", true, 5},
+                                           NameCase{"COM", false, 0}, NameCase{"COMA", false, 0},
+                                           NameCase{"COM1A", false, 0}, NameCase{"COM 3", false, 0},
+                                           NameCase{"LPT1", false, 0},
+                                           NameCase{"COM99999999999", false, 0}));
 
 // Declarations written by hand, so that their order is chosen by file name.
-void WriteDeclaration(const SerialTestFolders& folders, const std::string& file, const std::string& name,
-                      const std::string& description) {
+void WriteDeclaration(const SerialTestFolders& folders, const std::string& file,
+                      const std::string& name, const std::string& description) {
     std::filesystem::create_directories(folders.Home().File("ports"));
     std::ofstream(folders.Home().File("ports/" + file))
         << "Name=" << name << "\nDevice=" << kDevice << "\nDescription=" << description << "\n";

@@ -6,7 +6,8 @@ namespace {
 
 TEST(DisplayNameTest, StandardPortShowsItsDescriptionAsTag) {
     int counter = 0;
-    EXPECT_EQ(serial::MakeDisplayName(1, "Communications Port", counter), "[Communications Port] COM1");
+    EXPECT_EQ(serial::MakeDisplayName(1, "Communications Port", counter),
+              "[Communications Port] COM1");
     EXPECT_EQ(serial::MakeDisplayName(4, "USB Serial Port", counter), "[USB Serial Port] COM4");
     EXPECT_EQ(serial::MakeDisplayName(2, "", counter), "[] COM2");
     EXPECT_EQ(counter, 0);
@@ -20,7 +21,8 @@ TEST(DisplayNameTest, ProlificAdaptersAreNumberedInOrderOfDiscovery) {
               "[USB] ZK-7 Series - #2\t(COM4)");
     EXPECT_EQ(counter, 2);
     // The description is compared upper-cased but shown as read.
-    EXPECT_EQ(serial::MakeDisplayName(3, "Prolific USB Serial", counter), "[Prolific USB Serial] COM3");
+    EXPECT_EQ(serial::MakeDisplayName(3, "Prolific USB Serial", counter),
+              "[Prolific USB Serial] COM3");
 }
 
 } // namespace

@@ -75,7 +75,7 @@ public:
                 deadline - std::chrono::steady_clock::now());
             if (left.count() <= 0 || output_ < 0)
                 return {};
-            pollfd fd {output_, POLLIN, 0};
+            pollfd fd{output_, POLLIN, 0};
             if (poll(&fd, 1, static_cast<int>(left.count())) <= 0)
                 continue;
             char bytes[512];

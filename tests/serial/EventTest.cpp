@@ -26,7 +26,8 @@ TEST(EventTest, SameNameIsTheSameEventWhileAHandleLives) {
     platform::EventHandle second = platform::CreateNamedEvent("velmora-test-event", false);
     EXPECT_EQ(first.get(), second.get());
     EXPECT_TRUE(second->IsSet());
-    EXPECT_NE(platform::CreateNamedEvent("", true).get(), platform::CreateNamedEvent("", true).get());
+    EXPECT_NE(platform::CreateNamedEvent("", true).get(),
+              platform::CreateNamedEvent("", true).get());
     first.reset();
     second.reset();
     EXPECT_FALSE(platform::CreateNamedEvent("velmora-test-event", false)->IsSet());

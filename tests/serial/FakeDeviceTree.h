@@ -49,17 +49,22 @@ public:
     }
 
     // A tty without a device (a virtual console).
-    void AddVirtual(const std::string& name) { Make("devices/virtual/tty/" + name); Link(name, "devices/virtual/tty/" + name, ""); }
-
-    // The device unplugged: its class entry and its folders go.
-    void Remove(const std::string& name) {
-        std::filesystem::remove(root_ + "/class/tty/" + name);
+    void AddVirtual(const std::string& name) {
+        Make("devices/virtual/tty/" + name);
+        Link(name, "devices/virtual/tty/" + name, "");
     }
 
-    void RemoveAll(const std::string& relative) { std::filesystem::remove_all(root_ + "/" + relative); }
+    // The device unplugged: its class entry and its folders go.
+    void Remove(const std::string& name) { std::filesystem::remove(root_ + "/class/tty/" + name); }
+
+    void RemoveAll(const std::string& relative) {
+        std::filesystem::remove_all(root_ + "/" + relative);
+    }
 
 private:
-    void Make(const std::string& relative) { std::filesystem::create_directories(root_ + "/" + relative); }
+    void Make(const std::string& relative) {
+        std::filesystem::create_directories(root_ + "/" + relative);
+    }
     void Write(const std::string& relative, const std::string& text) {
         std::ofstream(root_ + "/" + relative) << text;
     }
@@ -72,7 +77,8 @@ private:
             for (char c : tty)
                 if (c == '/')
                     up += "../";
-            std::filesystem::create_directory_symlink(up + "../" + parent, root_ + "/" + tty + "/device");
+            std::filesystem::create_directory_symlink(up + "../" + parent,
+                                                      root_ + "/" + tty + "/device");
         }
     }
 

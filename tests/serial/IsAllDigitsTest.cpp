@@ -20,6 +20,7 @@ INSTANTIATE_TEST_SUITE_P(Texts, IsAllDigitsTest,
                                            DigitsCase{"0123456789", true}, DigitsCase{"05", true},
                                            DigitsCase{"1A", false}, DigitsCase{" 3", false},
                                            DigitsCase{"+1", false}, DigitsCase{"-1", false},
-                                           DigitsCase{"1.5", false}, DigitsCase{"\xd9\xa3", false}));
+                                           DigitsCase{"1.5", false},
+                                           DigitsCase{"\xd9\xa3", false}));
 
 } // namespace

@@ -29,7 +29,7 @@ std::vector<std::string> Listing() {
 class PortEnumerationTest : public ::testing::Test {
 protected:
     SerialTestFolders folders_;
-    FakeDeviceTree tree_ {folders_.DeviceTree()};
+    FakeDeviceTree tree_{folders_.DeviceTree()};
 };
 
 TEST_F(PortEnumerationTest, DescribesPresentDevicesLikeTheOriginalPlatform) {
@@ -50,8 +50,9 @@ TEST_F(PortEnumerationTest, DescribesPresentDevicesLikeTheOriginalPlatform) {
 TEST_F(PortEnumerationTest, SameAdapterInTheSameSocketKeepsItsNumber) {
     tree_.AddUsbSerial("ttyUSB0", "1-2", "067b");
     tree_.AddUsbSerial("ttyUSB1", "1-3", "0403");
-    ASSERT_EQ(Listing(), (std::vector<std::string>{"COM1 /dev/ttyUSB0 Prolific USB-to-Serial Comm Port",
-                                                   "COM2 /dev/ttyUSB1 USB Serial Port"}));
+    ASSERT_EQ(Listing(),
+              (std::vector<std::string>{"COM1 /dev/ttyUSB0 Prolific USB-to-Serial Comm Port",
+                                        "COM2 /dev/ttyUSB1 USB Serial Port"}));
     // Both unplugged, plugged back the other way round: the ttys swap, the
     // numbers stay with the sockets.
     for (const char* name : {"ttyUSB0", "ttyUSB1"})
@@ -59,21 +60,24 @@ TEST_F(PortEnumerationTest, SameAdapterInTheSameSocketKeepsItsNumber) {
     tree_.RemoveAll("devices/pci0000:00");
     tree_.AddUsbSerial("ttyUSB0", "1-3", "0403");
     tree_.AddUsbSerial("ttyUSB1", "1-2", "067b");
-    EXPECT_EQ(Listing(), (std::vector<std::string>{"COM1 /dev/ttyUSB1 Prolific USB-to-Serial Comm Port",
-                                                   "COM2 /dev/ttyUSB0 USB Serial Port"}));
+    EXPECT_EQ(Listing(),
+              (std::vector<std::string>{"COM1 /dev/ttyUSB1 Prolific USB-to-Serial Comm Port",
+                                        "COM2 /dev/ttyUSB0 USB Serial Port"}));
     // A new adapter takes the lowest number no device has had, even while
     // the socket of COM2 is empty.
     tree_.Remove("ttyUSB0");
     tree_.AddUsbSerial("ttyUSB2", "1-5.1", "10c4");
-    EXPECT_EQ(Listing(), (std::vector<std::string>{"COM1 /dev/ttyUSB1 Prolific USB-to-Serial Comm Port",
-                                                   "COM3 /dev/ttyUSB2 USB Serial Port"}));
+    EXPECT_EQ(Listing(),
+              (std::vector<std::string>{"COM1 /dev/ttyUSB1 Prolific USB-to-Serial Comm Port",
+                                        "COM3 /dev/ttyUSB2 USB Serial Port"}));
     // Kept on disk, so a restart (every call reads afresh) gives the same.
     std::string stored = folders_.Home().Read(platform::ComNumberStore::kFileName);
     EXPECT_NE(stored.find("COM3\tusb:"), std::string::npos) << stored;
 }
 
 TEST_F(PortEnumerationTest, NewDeviceTakesTheLowestFreeNumber) {
-    folders_.Home().Write(platform::ComNumberStore::kFileName, "COM1\ttty:ttyS7\nCOM3\ttty:ttyS8\n");
+    folders_.Home().Write(platform::ComNumberStore::kFileName,
+                          "COM1\ttty:ttyS7\nCOM3\ttty:ttyS8\n");
     ASSERT_NE(platform::DeclarePort({"COM2", "/dev/null", "Declared"}, 0), "");
     tree_.AddOnBoard("ttyS0", "00:05", 4);
     tree_.AddOnBoard("ttyS1", "00:06", 4);
@@ -93,7 +97,8 @@ TEST_F(PortEnumerationTest, DeclaredPortsCountOnlyWhileTheirDeviceAndOwnerLive) 
     ASSERT_NE(platform::DeclarePort({"COM21", "/dev/null", "Orphan"}, child), "");
     ASSERT_NE(platform::DeclarePort({"COM22", folders_.Home().File("gone"), "Unplugged"}, 0), "");
     folders_.Home().Write("plain", "x");
-    ASSERT_NE(platform::DeclarePort({"COM23", folders_.Home().File("plain"), "Not a device"}, 0), "");
+    ASSERT_NE(platform::DeclarePort({"COM23", folders_.Home().File("plain"), "Not a device"}, 0),
+              "");
     std::string withdrawn = platform::DeclarePort({"COM24", "/dev/null", "Withdrawn"}, 0);
     ASSERT_TRUE(platform::WithdrawPort(withdrawn));
     EXPECT_EQ(Listing(), std::vector<std::string>{"COM20 /dev/null Mine"});

@@ -61,7 +61,8 @@ TEST_F(PortTableRowsTest, RowsCarryNamesAndStartIdle) {
     EXPECT_EQ(names, (std::vector<std::string>{"COM1", "COM2"}));
     names.clear();
     table_.GetDisplayNames(names);
-    EXPECT_EQ(names, (std::vector<std::string>{"[Communications Port] COM1", "[USB Serial Port] COM2"}));
+    EXPECT_EQ(names,
+              (std::vector<std::string>{"[Communications Port] COM1", "[USB Serial Port] COM2"}));
     EXPECT_EQ(table_.GetPortName(1), "COM2");
     for (int index : {-1, 0, 1, 2})
         EXPECT_FALSE(table_.IsBusy(index)) << index;

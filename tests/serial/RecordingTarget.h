@@ -16,8 +16,8 @@
 struct Report {
     enum Kind { Progress, Final, Status, Box } What;
     std::uintptr_t WParam = 0;
-    unsigned Percent = 0;  // Progress
-    std::string Text;      // Status, Box
+    unsigned Percent = 0; // Progress
+    std::string Text;     // Status, Box
     std::chrono::steady_clock::time_point When;
 };
 
@@ -27,28 +27,33 @@ struct Report {
 class RecordingTarget : public platform::MessageTarget {
 public:
     RecordingTarget() {
-        previous_ = platform::SetMessageBoxHandler([this](const platform::MessageBoxRequest& request) {
-            std::function<void(const std::string&)> onBox;
-            {
-                std::lock_guard guard(lock_);
-                Add(Report{Report::Box, 0, 0, request.Text, std::chrono::steady_clock::now()});
-                onBox = OnBox;
-            }
-            if (onBox)
-                onBox(request.Text);
-            return platform::kIdOk;
-        });
+        previous_ =
+            platform::SetMessageBoxHandler([this](const platform::MessageBoxRequest& request) {
+                std::function<void(const std::string&)> onBox;
+                {
+                    std::lock_guard guard(lock_);
+                    Add(Report{Report::Box, 0, 0, request.Text, std::chrono::steady_clock::now()});
+                    onBox = OnBox;
+                }
+                if (onBox)
+                    onBox(request.Text);
+                return platform::kIdOk;
+            });
     }
     ~RecordingTarget() override { platform::SetMessageBoxHandler(std::move(previous_)); }
 
-    std::intptr_t SendMessage(unsigned message, std::uintptr_t wParam, std::intptr_t lParam) override {
+    std::intptr_t SendMessage(unsigned message, std::uintptr_t wParam,
+                              std::intptr_t lParam) override {
         std::lock_guard guard(lock_);
         auto now = std::chrono::steady_clock::now();
         if (message == platform::WM_TX_PROGRESS && lParam == 0)
             Add(Report{Report::Final, wParam, 0, {}, now});
         else if (message == platform::WM_TX_PROGRESS)
-            Add(Report{Report::Progress, wParam,
-                       static_cast<unsigned>((lParam & 0xFFFF) * 100 / ((lParam >> 16) & 0xFFFF)), {}, now});
+            Add(Report{Report::Progress,
+                       wParam,
+                       static_cast<unsigned>((lParam & 0xFFFF) * 100 / ((lParam >> 16) & 0xFFFF)),
+                       {},
+                       now});
         else if (message == platform::WM_TX_STATUS)
             Add(Report{Report::Status, wParam, 0, reinterpret_cast<const char*>(lParam), now});
         return 0;

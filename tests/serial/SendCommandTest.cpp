@@ -43,7 +43,8 @@ public:
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init(&actions);
         posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-        posix_spawn_file_actions_addopen(&actions, 2, errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        posix_spawn_file_actions_addopen(&actions, 2, errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                         0600);
         arguments.insert(arguments.begin(), VELMORA_JOB);
         std::vector<char*> argv;
         for (std::string& argument : arguments)
@@ -73,8 +74,9 @@ private:
 class SendCommandTest : public ::testing::Test {
 protected:
     void StartEngraver(std::vector<std::string> options = {}) {
-        std::vector<std::string> arguments = {"--port", "COM31", "--output", Received(), "--summary",
-                                              folders_.Home().File("summary.txt")};
+        std::vector<std::string> arguments = {"--port",    "COM31",
+                                              "--output",  Received(),
+                                              "--summary", folders_.Home().File("summary.txt")};
         arguments.insert(arguments.end(), options.begin(), options.end());
         engraver_ = std::make_unique<EngraverProcess>(arguments);
         ASSERT_NE(engraver_->WaitForEvent("ready"), "");

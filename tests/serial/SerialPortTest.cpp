@@ -1,5 +1,5 @@
-#include "platform/serial/NamedEvents.h"
 #include "platform/serial/SerialPort.h"
+#include "platform/serial/NamedEvents.h"
 
 #include <gtest/gtest.h>
 
@@ -61,7 +61,7 @@ protected:
     std::string Receive(std::size_t count) {
         std::string bytes;
         while (bytes.size() < count) {
-            pollfd fd {master_, POLLIN, 0};
+            pollfd fd{master_, POLLIN, 0};
             if (poll(&fd, 1, 30000) <= 0)
                 break;
             char chunk[4096];
@@ -92,7 +92,8 @@ TEST_F(SerialPortTest, LongWriteCompletesInTheBackgroundAndSignals) {
     for (std::size_t i = 0; i < job.size(); ++i)
         job[i] = static_cast<char>('a' + i % 26);
     std::size_t written = 0;
-    ASSERT_EQ(port_->Write(job.data(), job.size(), written, done_), platform::SerialError::IoPending);
+    ASSERT_EQ(port_->Write(job.data(), job.size(), written, done_),
+              platform::SerialError::IoPending);
     EXPECT_FALSE(done_->IsSet());
     EXPECT_EQ(Receive(job.size()), job);
     EXPECT_EQ(platform::WaitAny({done_.get()}, platform::kInfinite), 0);
@@ -135,7 +136,8 @@ TEST_F(SerialPortTest, WithoutOutXAnXoffHoldsNothing) {
     std::string job(200, 'g');
     std::size_t written = 0;
     platform::SerialError started = port_->Write(job.data(), job.size(), written, done_);
-    ASSERT_TRUE(started == platform::SerialError::IoPending || started == platform::SerialError::None);
+    ASSERT_TRUE(started == platform::SerialError::IoPending ||
+                started == platform::SerialError::None);
     EXPECT_EQ(Receive(job.size()), job);
     EXPECT_EQ(port_->GetOverlappedResult(written, true), platform::SerialError::None);
     std::uint32_t errors = 0;

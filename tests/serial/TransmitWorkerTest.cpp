@@ -80,7 +80,8 @@ protected:
     void StartEngraver(const std::string& portName, std::vector<std::string> options = {}) {
         output_ = folders_.Home().File("received.bin");
         summary_ = folders_.Home().File("summary.txt");
-        std::vector<std::string> arguments = {"--port", portName, "--output", output_, "--summary", summary_};
+        std::vector<std::string> arguments = {"--port", portName,    "--output",
+                                              output_,  "--summary", summary_};
         arguments.insert(arguments.end(), options.begin(), options.end());
         engraver_ = std::make_unique<EngraverProcess>(arguments);
         ASSERT_TRUE(engraver_->Started());
@@ -157,11 +158,13 @@ TEST_P(TransmitSizeTest, SendsEveryByteAndReportsEachChunk) {
 
 INSTANTIATE_TEST_SUITE_P(
     Jobs, TransmitSizeTest,
-    ::testing::Values(SizeCase{"COM9", 1, {100}},            // completes at once
-                      SizeCase{"COM10", 14400, {100}},       // one whole chunk
-                      SizeCase{"COM3", 14401, {99, 100}},    // a chunk and one byte
-                      SizeCase{"COM4", 0, {}}),              // nothing to write
-    [](const auto& info) { return std::string(info.param.PortName) + "_" + std::to_string(info.param.Length); });
+    ::testing::Values(SizeCase{"COM9", 1, {100}},         // completes at once
+                      SizeCase{"COM10", 14400, {100}},    // one whole chunk
+                      SizeCase{"COM3", 14401, {99, 100}}, // a chunk and one byte
+                      SizeCase{"COM4", 0, {}}),           // nothing to write
+    [](const auto& info) {
+        return std::string(info.param.PortName) + "_" + std::to_string(info.param.Length);
+    });
 
 TEST_F(TransmitTest, CancelWhileNotHeldEndsAtOnceWithoutAsking) {
     StartEngraver("COM5");
@@ -211,7 +214,8 @@ TEST_F(TransmitTest, CancelWhileHeldAsksTheOperatorAndWaitsForTheMachine) {
     EXPECT_EQ(reports[2].Text, stopped);
     EXPECT_EQ(reports[3].What, Report::Final);
     // The machine gets its pause before the port is let go.
-    EXPECT_GE(reports[3].When - reports[2].When, std::chrono::milliseconds(serial::kStoppedPauseMs));
+    EXPECT_GE(reports[3].When - reports[2].When,
+              std::chrono::milliseconds(serial::kStoppedPauseMs));
     Finish();
 }
 
@@ -302,9 +306,7 @@ TEST_F(TransmitTest, RebuildWhileAJobRunsDropsTheRowButNotTheJob) {
 TEST_F(TransmitTest, TemporaryCopyIsNeverWrittenThroughALink) {
     StartEngraver("COM13");
     const std::string victim = folders_.Home().File("victim.txt");
-    {
-        std::ofstream(victim) << "untouched";
-    }
+    { std::ofstream(victim) << "untouched"; }
     const std::string copy = platform::JoinPath(folders_.TempFolder(), serial::kTemporaryCopyName);
     ASSERT_EQ(symlink(victim.c_str(), copy.c_str()), 0);
     const std::string job = JobText(500);

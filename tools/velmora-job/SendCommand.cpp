@@ -32,22 +32,24 @@ namespace {
 
 int RunSend(const std::vector<std::string>& args);
 
-const std::string kUsage = std::string(
-    "Usage: velmora-job send --port COMn [options] FILE\n"
-    "Builds the job for the NC data FILE (\"-\" for standard input) as \"build\" does\n"
-    "and sends it to the serial port COMn, showing the progress on standard error.\n"
-    "Ctrl-C cancels; while the machine holds the line (XOFF), you are asked to stop\n"
-    "the machine first, and the port is let go once it has released the line.\n"
-    "The baud rate follows the model: 19200 for ZK-7 and when no model is given,\n"
-    "115200 for every other model. Messages that need an answer wait for Enter\n"
-    "when standard input is a terminal.\n"
-    "Exit status: 0 when the whole job was sent, 1 when it was not (no such port,\n"
-    "refused job, failed or cancelled transmission), 2 on a usage error.\n\n"
-    "Options:\n"
-    "  --port COMn        the port to send to (see the ports Velmora lists)\n") + kJobOptionsUsage;
+const std::string kUsage =
+    std::string("Usage: velmora-job send --port COMn [options] FILE\n"
+                "Builds the job for the NC data FILE (\"-\" for standard input) as \"build\" does\n"
+                "and sends it to the serial port COMn, showing the progress on standard error.\n"
+                "Ctrl-C cancels; while the machine holds the line (XOFF), you are asked to stop\n"
+                "the machine first, and the port is let go once it has released the line.\n"
+                "The baud rate follows the model: 19200 for ZK-7 and when no model is given,\n"
+                "115200 for every other model. Messages that need an answer wait for Enter\n"
+                "when standard input is a terminal.\n"
+                "Exit status: 0 when the whole job was sent, 1 when it was not (no such port,\n"
+                "refused job, failed or cancelled transmission), 2 on a usage error.\n\n"
+                "Options:\n"
+                "  --port COMn        the port to send to (see the ports Velmora lists)\n") +
+    kJobOptionsUsage;
 
-const SubcommandRegistration kRegistration(
-    {"send", "build the job for an NC data file and send it to a serial port", kUsage.c_str(), RunSend});
+const SubcommandRegistration
+    kRegistration({"send", "build the job for an NC data file and send it to a serial port",
+                   kUsage.c_str(), RunSend});
 
 constexpr int kBarWidth = 40;
 
@@ -57,7 +59,8 @@ class TerminalProgress : public platform::MessageTarget {
 public:
     explicit TerminalProgress(std::string portName) : portName_(std::move(portName)) {}
 
-    std::intptr_t SendMessage(unsigned message, std::uintptr_t wParam, std::intptr_t lParam) override {
+    std::intptr_t SendMessage(unsigned message, std::uintptr_t wParam,
+                              std::intptr_t lParam) override {
         if (message == platform::WM_TX_PROGRESS && lParam == 0) {
             std::fputs("\n", stderr);
             std::fflush(stderr);
@@ -74,8 +77,8 @@ public:
             LastPercent = percent;
             int filled = static_cast<int>(percent) * kBarWidth / 100;
             std::fprintf(stderr, "\rTransmitting to %s [%s%s] %3u%%", portName_.c_str(),
-                         std::string(filled, '#').c_str(), std::string(kBarWidth - filled, '.').c_str(),
-                         percent);
+                         std::string(filled, '#').c_str(),
+                         std::string(kBarWidth - filled, '.').c_str(), percent);
         } else if (message == platform::WM_TX_STATUS) {
             std::fprintf(stderr, "\n%s\n", reinterpret_cast<const char*>(lParam));
         }
@@ -85,7 +88,7 @@ public:
     }
 
     const platform::EventHandle Ended = std::make_shared<platform::Event>(false);
-    std::atomic<unsigned> LastPercent {0};
+    std::atomic<unsigned> LastPercent{0};
 
 private:
     std::mutex lock_;
@@ -133,14 +136,15 @@ int RunSend(const std::vector<std::string>& args) {
         std::string found;
         for (const std::string& name : names)
             found += (found.empty() ? "" : ", ") + name;
-        PrintError("send: no port " + portName + " (ports found: " + (found.empty() ? "none" : found) + ")");
+        PrintError("send: no port " + portName +
+                   " (ports found: " + (found.empty() ? "none" : found) + ")");
         return kExitFailed;
     }
     if (settings.ModelIndex >= 0)
         table.BaudRate = settings.ModelIndex == job::kModelZk7 ? 19200 : 115200;
 
     // The worker's boxes: printed, and confirmed with Enter on a terminal.
-    std::atomic<int> boxes {0};
+    std::atomic<int> boxes{0};
     platform::SetMessageBoxHandler([&boxes](const platform::MessageBoxRequest& request) {
         ++boxes;
         std::fprintf(stderr, "\n%s: %s\n", request.Caption.c_str(), request.Text.c_str());
@@ -182,7 +186,7 @@ int RunSend(const std::vector<std::string>& args) {
         if (fds[0].revents & POLLIN)
             break;
         if (signals >= 0 && (fds[1].revents & POLLIN)) {
-            signalfd_siginfo info {};
+            signalfd_siginfo info{};
             while (read(signals, &info, sizeof info) == sizeof info) {
             }
             if (!cancelled)

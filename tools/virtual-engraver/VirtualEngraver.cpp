@@ -81,7 +81,7 @@ bool VirtualEngraver::Start() {
         std::perror("virtual-engraver: open pty");
         return false;
     }
-    termios tio {};
+    termios tio{};
     tcgetattr(slave_, &tio);
     cfmakeraw(&tio);
     cfsetspeed(&tio, B115200);
@@ -97,9 +97,11 @@ bool VirtualEngraver::Start() {
     }
     if (options_.PortName.empty())
         options_.PortName = platform::FreePortName();
-    declaration_ = platform::DeclarePort({options_.PortName, device_, options_.Description}, getpid());
+    declaration_ =
+        platform::DeclarePort({options_.PortName, device_, options_.Description}, getpid());
     if (declaration_.empty()) {
-        std::fprintf(stderr, "virtual-engraver: cannot declare the port (Windows directory not writable)\n");
+        std::fprintf(
+            stderr, "virtual-engraver: cannot declare the port (Windows directory not writable)\n");
         return false;
     }
     // Started in the background of a terminal, reading commands would stop
@@ -117,8 +119,8 @@ void VirtualEngraver::Event(const std::string& text) {
 }
 
 void VirtualEngraver::SendFlow(char byte) {
-    if (master_ >= 0)
-        [[maybe_unused]] ssize_t ignored = write(master_, &byte, 1);
+    if (master_ >= 0) [[maybe_unused]]
+        ssize_t ignored = write(master_, &byte, 1);
 }
 
 void VirtualEngraver::UpdateFlow(Clock::time_point now) {
@@ -259,7 +261,8 @@ int VirtualEngraver::Run() {
         const bool working = options_.ProcessRate != 0 && fill_ > 0 && !holding_;
         if (working) {
             processCredit_ += elapsed * static_cast<double>(options_.ProcessRate);
-            std::uint64_t done = std::min<std::uint64_t>(fill_, static_cast<std::uint64_t>(processCredit_));
+            std::uint64_t done =
+                std::min<std::uint64_t>(fill_, static_cast<std::uint64_t>(processCredit_));
             fill_ -= done;
             processCredit_ -= static_cast<double>(done);
         } else {
@@ -285,11 +288,13 @@ int VirtualEngraver::Run() {
             readLine ? std::min<std::uint64_t>(static_cast<std::uint64_t>(lineCredit_), limit) : 0;
         int timeoutMs = -1;
         if (limit > 0 && !readLine)
-            timeoutMs = std::max(1, static_cast<int>((want - lineCredit_) / lineRate * 1000.0 + 0.5));
+            timeoutMs =
+                std::max(1, static_cast<int>((want - lineCredit_) / lineRate * 1000.0 + 0.5));
         if (working)
             timeoutMs = timeoutMs < 0 ? 1 : std::min(timeoutMs, 1); // the buffer drains
 
-        pollfd fds[3] = {{signals_, POLLIN, 0}, {stdinOpen_ ? 0 : -1, POLLIN, 0},
+        pollfd fds[3] = {{signals_, POLLIN, 0},
+                         {stdinOpen_ ? 0 : -1, POLLIN, 0},
                          {readLine ? master_ : -1, POLLIN, 0}};
         int ready = poll(fds, 3, timeoutMs);
         if (ready < 0 && errno != EINTR)
@@ -298,7 +303,7 @@ int VirtualEngraver::Run() {
         if (ready <= 0)
             continue;
         if (fds[0].revents & POLLIN) {
-            signalfd_siginfo info {};
+            signalfd_siginfo info{};
             while (read(signals_, &info, sizeof info) == sizeof info) {
                 if (info.ssi_signo == SIGUSR1)
                     Hold(now);

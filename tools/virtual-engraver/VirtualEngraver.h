@@ -44,7 +44,7 @@ private:
 
     EngraverOptions options_;
     int master_ = -1;
-    int slave_ = -1;   // kept open so the pty lives between the sender's opens
+    int slave_ = -1; // kept open so the pty lives between the sender's opens
     int signals_ = -1;
     std::string device_;
     std::string declaration_;

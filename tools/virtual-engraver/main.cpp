@@ -85,7 +85,8 @@ int main(int argc, char** argv) {
             return 0;
         }
         if (i + 1 >= argc) {
-            std::fprintf(stderr, "virtual-engraver: %s needs a value (see --help)\n", option.c_str());
+            std::fprintf(stderr, "virtual-engraver: %s needs a value (see --help)\n",
+                         option.c_str());
             return 2;
         }
         const char* value = argv[++i];
@@ -93,7 +94,8 @@ int main(int argc, char** argv) {
         bool numeric = ParseNumber(value, number);
         auto need = [&](bool ok) {
             if (!ok)
-                std::fprintf(stderr, "virtual-engraver: bad value for %s: %s\n", option.c_str(), value);
+                std::fprintf(stderr, "virtual-engraver: bad value for %s: %s\n", option.c_str(),
+                             value);
             return ok;
         };
         if (option == "--port")
@@ -126,7 +128,8 @@ int main(int argc, char** argv) {
             else
                 options.VanishAfter = number;
         } else {
-            std::fprintf(stderr, "virtual-engraver: unknown option %s (see --help)\n", option.c_str());
+            std::fprintf(stderr, "virtual-engraver: unknown option %s (see --help)\n",
+                         option.c_str());
             return 2;
         }
     }
