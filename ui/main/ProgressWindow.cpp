@@ -1,0 +1,287 @@
+#include "ui/main/ProgressWindow.h"
+
+#include "platform/MessageBox.h"
+#include "platform/StringTable.h"
+#include "platform/WindowMessages.h"
+#include "platform/ui/DialogUnits.h"
+#include "platform/ui/Notifications.h"
+#include "platform/ui/TextConversion.h"
+#include "serial/PortTable.h"
+#include "ui/main/ExitAfterTransmit.h"
+#include "ui/main/ProgressRelay.h"
+
+#include <QApplication>
+#include <QFontInfo>
+#include <QMessageBox>
+#include <QMouseEvent>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QWindow>
+
+#include <cstdio>
+
+namespace ui {
+
+namespace {
+
+constexpr int kCloseButton = 2;
+constexpr int kProgressBar = 1181;
+constexpr int kStatus = 1372;
+constexpr int kTitle = 1373;
+constexpr int kHiddenButton = 1114;
+constexpr unsigned kCancelQuestionText = 106;
+constexpr unsigned kPercentText = 107;
+// Height of the status line while cancelling: room for the worker's
+// two-line status text.
+constexpr int kCancellingStatusHeight = 32;
+
+std::string Format(const std::string& pattern, const std::string& value) {
+    std::size_t at = pattern.find("%s");
+    return at == std::string::npos ? pattern
+                                   : pattern.substr(0, at) + value + pattern.substr(at + 2);
+}
+
+// The rows that belong to this window: a row whose next or running job
+// reports to another window is left alone.
+bool RowIsOurs(const serial::PortTable& table, int index, const ProgressRelay* relay) {
+    if (index < 0 || index >= table.Count())
+        return false;
+    const platform::MessageTarget* notify =
+        table.CurrentRows().NotifyWindows[static_cast<std::size_t>(index)];
+    return notify == nullptr || notify == relay;
+}
+
+} // namespace
+
+ProgressWindow::ProgressWindow() : Dialog(kTemplateId) {}
+
+ProgressWindow::~ProgressWindow() {
+    DestroyWindow();
+    // A relay that no worker holds goes with the window; one that a worker
+    // holds deletes itself after the job's final report.
+    if (relay_ && !jobStarted_)
+        delete relay_;
+}
+
+std::string ProgressWindow::BusyPortText(const std::string& portName) {
+    return Format("%s is still sending another job.\r\n\r\nSend again when that job has ended.",
+                  portName);
+}
+
+std::string ProgressWindow::NotStartedText(const std::string& portName) {
+    return Format("The transmission to %s could not be started.", portName);
+}
+
+bool ProgressWindow::CreateModeless() { return Create(); }
+
+void ProgressWindow::DeclareMessageMap() {
+    OnMessage(platform::WM_TX_PROGRESS, [this](std::uintptr_t, std::intptr_t lParam) {
+        OnProgress(lParam);
+        return std::intptr_t{0};
+    });
+    OnMessage(platform::WM_TX_STATUS, [this](std::uintptr_t, std::intptr_t lParam) {
+        OnStatus(lParam);
+        return std::intptr_t{0};
+    });
+    OnMessage(kNcHitTest, [](std::uintptr_t, std::intptr_t) { return kHitCaption; });
+    OnMessage(platform::ui::WM_DESTROY, [this](std::uintptr_t, std::intptr_t) {
+        OnDestroy();
+        return std::intptr_t{0};
+    });
+}
+
+void ProgressWindow::DoDataExchange(platform::ui::DataExchange& dx) {
+    dx.Text(kTitle, TitleText);
+    dx.Text(kStatus, StatusText);
+}
+
+bool ProgressWindow::OnInitDialog() {
+    // 1: the statics take the fields' values.
+    Dialog::OnInitDialog();
+    // 2: the close glyph. "r" in the Marlett symbol font is a close cross;
+    // where that font is missing the cross is the Unicode multiplication
+    // sign in the default font, so the button never shows a plain "r".
+    GlyphFont = platform::ui::FontWithCellHeight(platform::ui::StockDefaultGuiFont(), 11);
+    GlyphFont.setFamily(QStringLiteral("Marlett"));
+    const bool haveMarlett = QFontInfo(GlyphFont).family() == QStringLiteral("Marlett");
+    if (!haveMarlett)
+        GlyphFont = platform::ui::FontWithCellHeight(platform::ui::StockDefaultGuiFont(), 11);
+    if (auto* button = ControlAs<QPushButton>(kCloseButton)) {
+        button->setFont(GlyphFont);
+        button->setText(haveMarlett ? QStringLiteral("r") : QString(QChar(0x00D7)));
+    }
+    // 3
+    if (auto* bar = ControlAs<QProgressBar>(kProgressBar))
+        bar->setRange(0, 100);
+    // 4: centred over the owner.
+    if (QWidget* owner = parentWidget()) {
+        QRect area = owner->frameGeometry();
+        move(area.center() - QPoint(width() / 2, height() / 2));
+    }
+    // 5
+    StartTransmission();
+    return false;
+}
+
+void ProgressWindow::StartTransmission() {
+    serial::PortTable& table = serial::GetPortTable();
+    relay_ = new ProgressRelay(this);
+    const std::string port = table.GetPortName(PortIndex);
+    if (table.IsBusy(PortIndex)) {
+        // The running job keeps its window and its reports; this job is not
+        // staged (staging would release nothing of the running job, but the
+        // new window would wait for a report that never comes).
+        JobBuffer.Free();
+        MessageBox(BusyPortText(port), platform::BoxButtons::Ok, platform::BoxIcon::Warning);
+        QMetaObject::invokeMethod(this, [this] { Close(); }, Qt::QueuedConnection);
+        return;
+    }
+    const auto size = static_cast<std::uint32_t>(JobBuffer.Size());
+    table.SetJobBuffer(PortIndex, std::move(JobBuffer), size);
+    table.SetNotifyWindow(PortIndex, relay_);
+    jobStarted_ = table.StartJob(PortIndex);
+    if (!jobStarted_) {
+        // Nothing will report: release the staged block and the window.
+        table.SetNotifyWindow(PortIndex, nullptr);
+        table.SetJobBuffer(PortIndex, platform::GlobalBlock(), 0);
+        MessageBox(NotStartedText(port.empty() ? std::string("the port") : port),
+                   platform::BoxButtons::Ok, platform::BoxIcon::Warning);
+        QMetaObject::invokeMethod(this, [this] { Close(); }, Qt::QueuedConnection);
+    }
+}
+
+void ProgressWindow::OnProgress(std::intptr_t lParam) {
+    const unsigned low = static_cast<unsigned>(lParam & 0xFFFF);
+    const unsigned high = static_cast<unsigned>((lParam >> 16) & 0xFFFF);
+    if (high == 0) {
+        jobEnded_ = true;
+        Close();
+        return;
+    }
+    const int percent = static_cast<int>(static_cast<double>(low) / high * 100.0);
+    char text[64];
+    std::snprintf(text, sizeof text, platform::LoadString(kPercentText).c_str(), percent);
+    StatusText = text;
+    if (auto* bar = ControlAs<QProgressBar>(kProgressBar))
+        bar->setValue(percent);
+    UpdateData(false);
+}
+
+void ProgressWindow::OnStatus(std::intptr_t lParam) {
+    UpdateData(true);
+    StatusText = lParam ? reinterpret_cast<const char*>(lParam) : "";
+    UpdateData(false);
+}
+
+void ProgressWindow::OnCancel() { AskToCancel(); }
+
+void ProgressWindow::AskToCancel() {
+    if (Cancelling == 1 || asking_ || closing_)
+        return;
+    asking_ = true;
+    QPointer<ProgressWindow> self(this);
+    // The job goes on while the question is open; its reports are shown.
+    int answer = MessageBox(platform::LoadString(kCancelQuestionText), platform::BoxButtons::YesNo,
+                            platform::BoxIcon::None);
+    if (!self)
+        return;
+    asking_ = false;
+    if (jobEnded_) {
+        // The job ended while the question was open: nothing is left to
+        // cancel, and the window closes now.
+        Close();
+        return;
+    }
+    if (answer != platform::kIdYes)
+        return;
+    Cancelling = 1;
+    ShowCancellingLayout();
+    serial::PortTable& table = serial::GetPortTable();
+    if (table.IsBusy(PortIndex) && RowIsOurs(table, PortIndex, relay_))
+        table.CancelJob(PortIndex);
+}
+
+void ProgressWindow::ShowCancellingLayout() {
+    ShowItem(kCloseButton, false);
+    ShowItem(kHiddenButton, false);
+    ShowItem(kProgressBar, false);
+    if (QWidget* status = Control(kStatus))
+        status->setGeometry(status->x(), status->y(), width(), kCancellingStatusHeight);
+}
+
+void ProgressWindow::OnDestroy() {
+    serial::PortTable& table = serial::GetPortTable();
+    if (jobStarted_ && !jobEnded_ && table.IsBusy(PortIndex) &&
+        RowIsOurs(table, PortIndex, relay_))
+        table.CancelJob(PortIndex);
+    if (relay_)
+        relay_->Detach();
+    if (ExitAfterTransmit()) {
+        // The end of the application: the main window's modal run ends (with
+        // exit code 0) once this handler has returned.
+        if (platform::ui::Dialog* main = ApplicationMainWindow(); main && main != this)
+            QMetaObject::invokeMethod(main, [main] { main->EndDialog(0); }, Qt::QueuedConnection);
+    }
+}
+
+void ProgressWindow::Close() {
+    if (closing_)
+        return;
+    if (asking_) {
+        // The question's handler closes the window when the box returns.
+        DismissOpenQuestion();
+        return;
+    }
+    closing_ = true;
+    DestroyWindow();
+    deleteLater();
+}
+
+void ProgressWindow::DismissOpenQuestion() {
+    // The cancel question is answered No on the operator's behalf: the job
+    // it asks about has ended. Only a shown progress window can ask it, and
+    // only one is shown at a time.
+    const QString question = platform::ui::DisplayText(platform::LoadString(kCancelQuestionText));
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+        auto* box = qobject_cast<QMessageBox*>(widget);
+        if (box && box->isVisible() && box->text() == question)
+            box->done(QMessageBox::No);
+    }
+}
+
+void ProgressWindow::mousePressEvent(QMouseEvent* event) {
+    // The title-less window is moved by any point that is not a control of
+    // its own (the statics let the press through).
+    QWidget* child = childAt(event->position().toPoint());
+    const bool onControl = child && (child == Control(kProgressBar) ||
+                                     child == Control(kCloseButton) ||
+                                     child == Control(kHiddenButton));
+    if (event->button() == Qt::LeftButton && !onControl &&
+        SendMessage(kNcHitTest, 0, 0) == kHitCaption) {
+        if (windowHandle() && windowHandle()->startSystemMove()) {
+            event->accept();
+            return;
+        }
+        dragging_ = true;
+        dragOffset_ = event->globalPosition().toPoint() - frameGeometry().topLeft();
+        event->accept();
+        return;
+    }
+    Dialog::mousePressEvent(event);
+}
+
+void ProgressWindow::mouseMoveEvent(QMouseEvent* event) {
+    if (dragging_) {
+        move(event->globalPosition().toPoint() - dragOffset_);
+        event->accept();
+        return;
+    }
+    Dialog::mouseMoveEvent(event);
+}
+
+void ProgressWindow::mouseReleaseEvent(QMouseEvent* event) {
+    dragging_ = false;
+    Dialog::mouseReleaseEvent(event);
+}
+
+} // namespace ui

@@ -1,0 +1,98 @@
+#pragma once
+
+#include "platform/GlobalBlock.h"
+#include "platform/ui/Dialog.h"
+
+#include <QFont>
+
+#include <cstdint>
+#include <string>
+
+class QMouseEvent;
+
+namespace ui {
+
+class ProgressRelay;
+
+// The window of one transmission (template 408): hands its job to the port
+// table, shows the worker's reports, asks before cancelling and goes away
+// when the job has ended. A whole job shows it; direct commands and typed
+// commands leave it invisible, as the notify window of their job only.
+//
+// How a creator runs a job:
+//   auto* window = new ProgressWindow;
+//   window->PortIndex = row;                 // the port list item's data
+//   window->JobBuffer = std::move(block);    // every byte is sent
+//   window->TitleText = "...";               // optional
+//   window->CreateModeless();                // stages and starts the job
+//   window->show();                          // optional
+// and forget it: it deletes itself once its window is destroyed. The port
+// table owns the block from CreateModeless on.
+//
+// A port that is still busy with an earlier job is not given a second one:
+// the window says so and closes, and the earlier job keeps reporting to its
+// own window. A job that cannot be started is reported and the window closes.
+class ProgressWindow : public platform::ui::Dialog {
+    Q_OBJECT
+public:
+    static constexpr int kTemplateId = 408;
+    // Window-message values of the hit test that lets the title-less window
+    // be dragged by any point of its client area.
+    static constexpr unsigned kNcHitTest = 0x0084;
+    static constexpr std::intptr_t kHitCaption = 2;
+
+    ProgressWindow();
+    ~ProgressWindow() override;
+
+    // Fields, in declaration order (the close button is control 2).
+    std::string TitleText;
+    std::string StatusText;
+    QFont GlyphFont;
+    int Cancelling = 0;
+    std::int32_t PortIndex = -1;
+    platform::GlobalBlock JobBuffer;
+
+    // Creates the window from its template without showing it; creating it
+    // starts the transmission. Returns false when the window could not be
+    // made; the window has then already deleted itself or will do so.
+    bool CreateModeless();
+
+    // The text shown when the port is still busy with another job (%s: port).
+    static std::string BusyPortText(const std::string& portName);
+    // The text shown when a job could not be started (%s: port).
+    static std::string NotStartedText(const std::string& portName);
+
+    // The worker's report, also when it arrives through the relay.
+    void OnProgress(std::intptr_t lParam);
+    void OnStatus(std::intptr_t lParam);
+
+protected:
+    void DeclareMessageMap() override;
+    void DoDataExchange(platform::ui::DataExchange& dx) override;
+    bool OnInitDialog() override;
+    void OnCancel() override;
+
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+
+private:
+    void StartTransmission();
+    void AskToCancel();
+    void ShowCancellingLayout();
+    void OnDestroy();
+    // Destroys the window and deletes the object once no handler of it is
+    // still running (the cancel question may be open).
+    void Close();
+    void DismissOpenQuestion();
+
+    ProgressRelay* relay_ = nullptr;
+    bool jobStarted_ = false;
+    bool asking_ = false;
+    bool jobEnded_ = false;
+    bool closing_ = false;
+    bool dragging_ = false;
+    QPoint dragOffset_;
+};
+
+} // namespace ui
