@@ -61,6 +61,9 @@ int NcAnalyzer::LoadText(const char* data, std::size_t length) {
     text[length] = '\0';
     text_ = std::move(text);
     textLength_ = static_cast<std::int32_t>(length);
+    // A new text is walked from its start, also by an analyzer that held one
+    // before; a stale Position would point past the new text.
+    position_ = 0;
     Interpret();
     return 1;
 }
