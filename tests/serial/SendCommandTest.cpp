@@ -24,18 +24,6 @@ std::string ReadFile(const std::string& path) {
     return bytes.str();
 }
 
-// Waits until the file (written by another process) contains text; false
-// after the safety limit.
-bool WaitForText(const std::string& path, const std::string& text) {
-    auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while (std::chrono::steady_clock::now() < limit) {
-        if (ReadFile(path).find(text) != std::string::npos)
-            return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-    return false;
-}
-
 // velmora-job as a child, standard error to a file, standard input empty.
 class JobTool {
 public:
@@ -56,6 +44,15 @@ public:
     }
     ~JobTool() { Wait(); }
     void Interrupt() { kill(pid_, SIGINT); }
+    bool Exited() {
+        if (pid_ <= 0 || status_ >= 0)
+            return true;
+        int status = 0;
+        if (waitpid(pid_, &status, WNOHANG) != pid_)
+            return false;
+        status_ = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+        return true;
+    }
     int Wait() {
         if (pid_ > 0 && status_ < 0) {
             int status = 0;
@@ -70,6 +67,20 @@ private:
     pid_t pid_ = -1;
     int status_ = -1;
 };
+
+// Waits until the file (written by the tool) contains text, or the tool has
+// ended without writing it; false then, or after the safety limit.
+bool WaitForTextOrExit(const std::string& path, const std::string& text, JobTool& tool) {
+    auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (std::chrono::steady_clock::now() < limit) {
+        if (ReadFile(path).find(text) != std::string::npos)
+            return true;
+        if (tool.Exited())
+            return ReadFile(path).find(text) != std::string::npos;
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    return false;
+}
 
 class SendCommandTest : public ::testing::Test {
 protected:
@@ -107,20 +118,47 @@ TEST_F(SendCommandTest, UnknownPortFails) {
     EXPECT_EQ(JobTool({"send", kNcFile}, Errors()).Wait(), 2);
 }
 
-TEST_F(SendCommandTest, CtrlCWhileTheMachineHoldsAsksToStopItFirst) {
-    StartEngraver({"--hold-after", "40"});
-    JobTool send({"send", "--port", "COM31", "--model", "BL-40", kNcFile}, Errors());
-    ASSERT_NE(engraver_->WaitForEvent("hold"), "");
+TEST_F(SendCommandTest, CtrlCCancelsTheTransmission) {
+    StartEngraver();
+    const std::string nc = folders_.Home().File("long.nc");
+    std::string text;
+    while (text.size() < 200000)
+        text += "G01X10Y20\r\nG01X30Y40\r\n";
+    folders_.Home().Write("long.nc", text);
+    JobTool send({"send", "--port", "COM31", "--model", "BL-40", nc}, Errors());
+    ASSERT_NE(engraver_->WaitForEvent("first-byte"), "");
     send.Interrupt();
-    // The box is answered at once (no terminal); the worker then waits for
-    // the machine to lift its hold, which the operator lifts once asked.
-    ASSERT_TRUE(WaitForText(Errors(), platform::LoadString(63651)));
-    engraver_->Command("release");
     EXPECT_EQ(send.Wait(), 1);
     std::string errors = ReadFile(Errors());
-    EXPECT_NE(errors.find(platform::LoadString(63651)), std::string::npos) << errors;
-    EXPECT_NE(errors.find(platform::LoadString(63652)), std::string::npos) << errors;
+    EXPECT_NE(errors.find("Cancelling"), std::string::npos) << errors;
+    EXPECT_EQ(errors.find(platform::LoadString(63651)), std::string::npos) << errors;
     ASSERT_EQ(engraver_->Quit(), 0);
+    EXPECT_LT(ReadFile(Received()).size(), text.size());
+}
+
+TEST_F(SendCommandTest, CtrlCWhileTheMachineHoldsAsksToStopItFirst) {
+    // Whether the tool has seen the machine's XOFF when Ctrl-C comes is a
+    // matter of two processes' timing; an attempt in which it had not yet
+    // (the cancel then asks nothing) is run again.
+    bool asked = false;
+    for (int attempt = 0; attempt < 3 && !asked; ++attempt) {
+        StartEngraver({"--hold-after", "40"});
+        JobTool send({"send", "--port", "COM31", "--model", "BL-40", kNcFile}, Errors());
+        ASSERT_NE(engraver_->WaitForEvent("hold"), "");
+        send.Interrupt();
+        // The box is answered at once (no terminal); the worker then waits
+        // for the machine to lift its hold, which the operator lifts once asked.
+        asked = WaitForTextOrExit(Errors(), platform::LoadString(63651), send);
+        if (asked)
+            engraver_->Command("release");
+        EXPECT_EQ(send.Wait(), 1);
+        ASSERT_EQ(engraver_->Quit(), 0);
+        engraver_.reset();
+    }
+    ASSERT_TRUE(asked);
+    std::string errors = ReadFile(Errors());
+    EXPECT_NE(errors.find(platform::LoadString(63652)), std::string::npos) << errors;
+    EXPECT_LT(errors.find(platform::LoadString(63651)), errors.find(platform::LoadString(63652)));
 }
 
 } // namespace
