@@ -1,14 +1,19 @@
+#include "app/SpoolerApp.h"
 #include "platform/ui/UiApplication.h"
-#include "ui/main/MainWindow.h"
 
 #include <QApplication>
 
-// Velmora: runs the main window until the operator closes it.
+#include <string>
+#include <vector>
+
+// Velmora: runs the start-up, whose main window runs until it is closed or
+// a whole job has been sent; then the process ends.
 int main(int argc, char* argv[]) {
-    QApplication app(argc, argv);
+    QApplication application(argc, argv);
     platform::ui::SetUpApplication();
-    ui::MainWindow window;
-    platform::ui::Dialog::SetApplicationMainWindow(&window);
-    window.DoModal();
+    // QApplication has taken its own options (-platform ...) out of argv.
+    std::vector<std::string> arguments(argv + 1, argv + argc);
+    app::SpoolerApp spooler(std::move(arguments));
+    spooler.InitInstance();
     return 0;
 }

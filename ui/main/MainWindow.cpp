@@ -3,6 +3,7 @@
 #include "platform/Paths.h"
 #include "platform/StringTable.h"
 #include "platform/WindowMessages.h"
+#include "platform/instance/InstanceServer.h"
 #include "platform/ui/DialogUnits.h"
 #include "platform/ui/Notifications.h"
 #include "platform/ui/Pictures.h"
@@ -50,6 +51,8 @@ void MainWindow::DeclareMessageMap() {
     OnCommand(id::kFeedRate, EN_CHANGE, [this] { OnFeedTextChanged(); });
     OnCommand(id::kExpandButton, BN_CLICKED, [this] { ApplyExpand(); });
     OnCommand(id::kEditPreset, BN_CLICKED, [this] { OnEditPreset(); });
+    DeclarePortListHandlers();
+    DeclareMachineHandlers();
 }
 
 void MainWindow::DoDataExchange(DataExchange& dx) {
@@ -90,6 +93,7 @@ bool MainWindow::OnInitDialog() {
     WebLink.SetTarget(ItemText(id::kWebLink));
     // 8
     SetUserData(kSpoolTag);
+    ListenForOtherPrograms();
     // 9
     SetUpFeedRatePanel();
     // 10: 32-pixel images, white transparent.

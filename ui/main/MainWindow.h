@@ -8,10 +8,16 @@
 #include <QFont>
 #include <QIcon>
 
+#include <memory>
+
 #include <cstdint>
 #include <string>
 
 class QPainter;
+
+namespace platform {
+class InstanceServer;
+}
 
 namespace ui {
 
@@ -75,6 +81,19 @@ public:
     void AddNcFile(const std::string& path);
     void SendDirectCommand(const std::string& command);
 
+    // Port list (PortListPanel.cpp): the text of a port's item, and the port
+    // table row of the selected item (-1 without a selection).
+    static std::string PortItemText(const std::string& model, const std::string& portName);
+    int SelectedPortIndex() const;
+    // Machine-model rules (ModelRules.cpp): the options a model has.
+    struct ModelLayout {
+        bool Flat = false;            // vise "Flat"
+        bool RotaryAndInside = false; // vises "Rotary" and "Inside"
+        bool Coolant = false;         // the coolant group
+        bool Cutting = false;         // the method "Cutting"
+    };
+    static ModelLayout LayoutOf(int model);
+
 protected:
     void DeclareMessageMap() override;
     void DoDataExchange(platform::ui::DataExchange& dx) override;
@@ -93,6 +112,21 @@ private:
     void CancelAllJobs();
     void SaveSettingsOnDestroy();
     void PaintSpeedIndicator(QPainter& painter, const QRect& rect) const;
+
+    // Port list (PortListPanel.cpp).
+    void DeclarePortListHandlers();
+    void OnShowAllPortsClicked();
+    // Machine-model rules (ModelRules.cpp).
+    void ShowOption(int id, bool available);
+    // Direct commands (DirectCommands.cpp).
+    void DeclareMachineHandlers();
+    void OnExternalDeviceClicked();
+    void OnSpindleClicked();
+    void OnToolChangeClicked();
+    // Other programs reach the window through its instance server while it
+    // carries the tag (MainWindowLifecycle.cpp).
+    void ListenForOtherPrograms();
+    std::unique_ptr<platform::InstanceServer> instanceServer_;
 };
 
 } // namespace ui

@@ -10,41 +10,10 @@
 
 namespace ui {
 
-// Port list panel. The list is rebuilt from the port table; with no machine
-// model chosen it stays empty.
-void MainWindow::RefillPortList() {
-    PortList.RemoveAllItems();
-    auto* models = ControlAs<QComboBox>(id::kModelList);
-    if (!models || models->currentIndex() < 0)
-        return;
-    // Filling from the port table comes with the port list panel.
-}
-
-void MainWindow::OnPortWatchTimer() {
-    // Port watch: comes with the port list panel.
-}
-
 // Preset list panel: fills list 1040 for a preset family.
 void MainWindow::FillPresetList(int presetType) { (void)presetType; }
 
-// Machine-model rules.
-void MainWindow::ApplyModelLayout() {
-    ReadControls();
-    WriteControls();
-}
-
-void MainWindow::ApplySettingsRules() {
-    ReadControls();
-    WriteControls();
-}
-
 // NC data panel: adds the file as a new item of the NC data list.
 void MainWindow::AddNcFile(const std::string& path) { (void)path; }
-
-// Direct machine commands.
-void MainWindow::SendDirectCommand(const std::string& command) { (void)command; }
-
-// Transmission lifecycle: every running job is signalled to stop.
-void MainWindow::CancelAllJobs() {}
 
 } // namespace ui

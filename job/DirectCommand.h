@@ -1,0 +1,28 @@
+#pragma once
+
+#include "platform/GlobalBlock.h"
+
+#include <string>
+
+namespace job {
+
+// The machine's direct commands: a few characters ending in ";", sent as a
+// job of their own with no line ending (the texts are the machine's own; do
+// not alter).
+inline constexpr char kExternalDeviceOn[] = "!ED1;";
+inline constexpr char kExternalDeviceOff[] = "!ED0;";
+inline constexpr char kSpindleOn[] = "!SR1;";
+inline constexpr char kSpindleOff[] = "!SR0;";
+inline constexpr char kToolChange[] = "!MT;";
+inline constexpr char kViseFlat[] = "!VA0;";
+inline constexpr char kViseCutting[] = "!VA1;";
+inline constexpr char kViseRotary[] = "!VB0;";
+inline constexpr char kViseInside[] = "!VB1;";
+inline constexpr char kViseFlatAny[] = "!VA;";
+
+// The job block of a direct command: the command text and its terminating
+// zero byte, so the machine receives the text followed by one zero byte
+// (an empty command gives a block of that one byte).
+platform::GlobalBlock MakeDirectCommandBlock(const std::string& command);
+
+} // namespace job
