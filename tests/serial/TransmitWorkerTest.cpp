@@ -219,6 +219,22 @@ TEST_F(TransmitTest, CancelWhileHeldAsksTheOperatorAndWaitsForTheMachine) {
     Finish();
 }
 
+TEST_F(TransmitTest, UnpluggedWhileACancelWaitsForTheMachineStillEnds) {
+    StartEngraver("COM17", {"--hold-after", "2000"});
+    ASSERT_TRUE(Send(JobText(20000), &target_));
+    ASSERT_NE(engraver_->WaitForEvent("hold"), "");
+    ASSERT_TRUE(WaitForHold(table_, row_));
+    // Instead of stopping, the machine is unplugged while the worker waits.
+    target_.OnBox = [this](const std::string&) { engraver_->Command("vanish"); };
+    table_.CancelJob(row_);
+    ASSERT_TRUE(target_.WaitForFinal());
+    EXPECT_FALSE(table_.IsBusy(row_));
+    EXPECT_EQ(target_.Count(Report::Box), 1);
+    EXPECT_EQ(target_.Count(Report::Status), 2);
+    EXPECT_EQ(target_.Reports().back().What, Report::Final);
+    EXPECT_EQ(engraver_->Wait(), 0);
+}
+
 TEST_F(TransmitTest, CancelLeftSetOnAnIdleRowDoesNotCancelTheNextJob) {
     StartEngraver("COM7");
     platform::EventHandle cancel = serial::OpenCancelEvent(row_);
