@@ -377,9 +377,9 @@ void SerialPort::TryWrite(Clock::time_point now, bool& wantWritable, int& waitUs
             return;
         }
     }
-    // Sleep until the line has room for the next batch: one wake-up per
-    // write keeps the port's thread cheap.
-    // The device's queue drains at the line rate too.
+    // Sleep until the line has room for the next batch (the credit refills
+    // and the device's queue drains at the line rate): one wake-up per write
+    // keeps the port's thread cheap.
     const double next = static_cast<double>(std::min(kMinWriteBytes, size_ - done_));
     const double missing = std::max(next - credit_, next - static_cast<double>(roomLeft));
     limitWait(missing > 0 ? static_cast<std::int64_t>(missing / BytesPerSecond() * 1e6) + 1 : 0);
