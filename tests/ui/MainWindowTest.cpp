@@ -102,7 +102,7 @@ TEST_F(MainWindowTest, TextsAreTheTemplatesButWhereInitializationReplacesThem) {
         if (entry->Id == id::kInfo)
             expected = ""; // InfoText
         else if (entry->Id == id::kFeedRate)
-            expected = "2mm/s"; // the first material
+            expected = "4mm/s"; // the first preset, applied after the first material
         else if (entry->Id == id::kExpandButton)
             expected = "<<"; // expanded
         EXPECT_EQ(window.ItemText(entry->Id), expected);
@@ -174,6 +174,7 @@ TEST_F(MainWindowTest, TabVisitsEveryTabStopInTemplateOrderIncludingThoseOutOfSi
 }
 
 TEST_F(MainWindowTest, ArrowKeysReachTheViseCuttingButtonOutOfSight) {
+    BoxRecorder boxes; // each vise tells the machine, and there is no port
     ui::MainWindow& window = Open();
     window.show();
     QApplication::setActiveWindow(&window);
@@ -237,6 +238,7 @@ TEST_F(MainWindowTest, ScreenOrderOfRadioButtonsDiffersFromTheirPositions) {
 }
 
 TEST_F(MainWindowTest, ClickingARadioButtonClearsTheOthersOfItsGroupOnly) {
+    BoxRecorder boxes; // each vise tells the machine, and there is no port
     ui::MainWindow& window = Open();
     window.MethodIndex = 0;
     window.WriteControls();
@@ -328,11 +330,12 @@ TEST_F(MainWindowTest, FieldsStartAsTheTableSays) {
     settings::WriteInt(settings::kShowAllPorts, 1);
     ui::MainWindow& window = Open();
     EXPECT_EQ(window.ShowAllPorts, 1);
-    EXPECT_EQ(window.ViseIndex, -1);
-    EXPECT_EQ(window.MethodIndex, -1);
-    EXPECT_EQ(window.CoolantOn, 0);
-    EXPECT_EQ(window.FeedRateText, "2mm/s");
-    EXPECT_EQ(window.ControlAs<QSlider>(id::kFeedSlider)->value(), 2);
+    // The first preset of a new "material.ini" is applied.
+    EXPECT_EQ(window.ViseIndex, 0);
+    EXPECT_EQ(window.MethodIndex, 1);
+    EXPECT_EQ(window.CoolantOn, 1);
+    EXPECT_EQ(window.FeedRateText, "4mm/s");
+    EXPECT_EQ(window.ControlAs<QSlider>(id::kFeedSlider)->value(), 4);
     EXPECT_EQ(window.PresetType, -1);
     EXPECT_EQ(window.RingSize, 0.0);
     EXPECT_EQ(window.Initialized, 1);

@@ -1,11 +1,16 @@
-// The feed rate part of the job settings panel that the window needs to open:
-// the material list, the slider's range and the speed indicator.
+// The job settings panel: vise, method and measurement choices with their
+// pictures, the coolant check box, and the feed rate kept in step between
+// the edit (the master), the slider and the material list, with the speed
+// indicator that shows it.
 
 #include "ui/main/MainWindow.h"
 
 #include "platform/LeadingNumber.h"
 #include "platform/ui/DialogUnits.h"
+#include "platform/ui/Notifications.h"
 #include "platform/ui/StaticControl.h"
+#include "settings/PresetStore.h"
+#include "settings/ProfileKeys.h"
 #include "ui/main/MainWindowIds.h"
 
 #include <QComboBox>
@@ -30,6 +35,15 @@ constexpr Material kMaterials[] = {
 constexpr int kSliderMinimum = 1;
 constexpr int kSliderMaximum = 32;
 constexpr int kSliderTicks = 4;
+
+// Vise commands of the panel's vise choices.
+constexpr char kViseFlatCommand[] = "!VA0;";
+constexpr char kViseCuttingCommand[] = "!VA1;";
+constexpr char kViseRotaryCommand[] = "!VB0;";
+constexpr char kViseInsideCommand[] = "!VB1;";
+
+// Characters kept by the feed text when the edit is left.
+constexpr char kFeedDigits[] = "0123456789.";
 
 std::string FeedText(int rate) {
     char text[32];
@@ -68,9 +82,166 @@ void MainWindow::OnMaterialChosen() {
 }
 
 void MainWindow::OnFeedTextChanged() {
-    // The indicator follows the text at each change.
+    // The edit also reports the changes that WriteControls makes, in the
+    // middle of its pass: a full ReadControls here would put the controls
+    // not yet written back into their fields and undo the new settings, so
+    // only the feed rate text is taken.
+    FeedRateText = ItemText(id::kFeedRate);
+    int rate = platform::LeadingInt(FeedRateText);
+    if (auto* materials = ControlAs<QComboBox>(id::kMaterialList)) {
+        int match = -1;
+        for (int i = 0; i < materials->count() && match < 0; ++i)
+            if (materials->itemData(i).toInt() == rate)
+                match = i;
+        materials->setCurrentIndex(match);
+    }
+    if (auto* slider = ControlAs<QSlider>(id::kFeedSlider))
+        slider->setValue(rate); // the slider keeps its range
     if (QWidget* indicator = Control(id::kSpeedIndicator))
         indicator->update();
+}
+
+void MainWindow::OnFeedTextCompleted() {
+    ReadControls();
+    std::size_t run = FeedRateText.find_first_not_of(kFeedDigits);
+    FeedRateText = FeedRateText.substr(0, run) + "mm/s";
+    WriteControls();
+}
+
+void MainWindow::OnFeedSlider(std::intptr_t control) {
+    if (control != id::kFeedSlider)
+        return;
+    ReadControls();
+    if (auto* materials = ControlAs<QComboBox>(id::kMaterialList))
+        materials->setCurrentIndex(-1);
+    if (auto* slider = ControlAs<QSlider>(id::kFeedSlider))
+        FeedRateText = FeedText(slider->value());
+    WriteControls();
+    OnFeedTextChanged();
+}
+
+void MainWindow::DeclareJobSettingsHandlers() {
+    using platform::ui::BN_CLICKED;
+    using platform::ui::STN_CLICKED;
+    OnCommand(id::kViseFlat, BN_CLICKED, [this] { OnViseFlat(); });
+    OnCommand(id::kViseCutting, BN_CLICKED, [this] { OnViseCutting(); });
+    OnCommand(id::kViseRotary, BN_CLICKED, [this] { OnViseRotary(); });
+    OnCommand(id::kViseInside, BN_CLICKED, [this] { OnViseInside(); });
+    OnCommand(id::kFlatPicture, STN_CLICKED, [this] { OnVisePicture(0); });
+    OnCommand(id::kCuttingPicture, STN_CLICKED, [this] { OnVisePicture(1); });
+    OnCommand(id::kRotaryPicture, STN_CLICKED, [this] { OnVisePicture(2); });
+    OnCommand(id::kInsidePicture, STN_CLICKED, [this] { OnVisePicture(3); });
+    OnCommand(id::kMethodCutting, BN_CLICKED, [this] { OnMethodCutting(); });
+    OnCommand(id::kMethodEngraving, BN_CLICKED, [this] { OnMethodEngraving(); });
+    OnCommand(id::kMethodCuttingPicture, STN_CLICKED, [this] { OnMethodPicture(1); });
+    OnCommand(id::kEngravingPicture, STN_CLICKED, [this] { OnMethodPicture(0); });
+    OnCommand(id::kNonePicture, STN_CLICKED, [this] { OnMeasurePicture(0); });
+    OnCommand(id::kHeightPicture, STN_CLICKED, [this] { OnMeasurePicture(1); });
+    OnCommand(id::kSlopePicture, STN_CLICKED, [this] { OnMeasurePicture(2); });
+    OnCommand(id::kCoolant, BN_CLICKED, [this] { ReadControls(); });
+    OnCommand(id::kFeedRate, platform::ui::EN_KILLFOCUS, [this] { OnFeedTextCompleted(); });
+    OnMessage(platform::ui::WM_HSCROLL, [this](std::uintptr_t, std::intptr_t control) -> std::intptr_t {
+        OnFeedSlider(control);
+        return 0;
+    });
+}
+
+// Steps 1 to 6 of the "Flat", "Rotary" and "Cutting" vises: coolant and
+// method come back from the selected preset, the measurement from the last
+// flat job sent.
+void MainWindow::ApplyPresetViseSettings() {
+    ReadControls();
+    settings::PresetStore store;
+    store.SetFile(settings::kPresetFileName);
+    std::string preset = SelectedPresetName();
+    CoolantOn = store.GetInt(preset, "Coolant");
+    MethodIndex = store.GetInt(preset, "Spindle");
+    MeasureIndex = settings::ReadInt(settings::kSlope);
+    WriteControls();
+}
+
+void MainWindow::OnViseFlat() {
+    ApplyPresetViseSettings();
+    ApplySettingsRules();
+    if (Initialized == 1)
+        SendDirectCommand(kViseFlatCommand);
+}
+
+void MainWindow::OnViseRotary() {
+    ApplyPresetViseSettings();
+    ApplySettingsRules();
+    if (Initialized == 1)
+        SendDirectCommand(kViseRotaryCommand);
+}
+
+void MainWindow::OnViseInside() {
+    ReadControls();
+    CoolantOn = 0;
+    MeasureIndex = settings::ReadInt(settings::kSlope);
+    MethodIndex = 0;
+    WriteControls();
+    ApplySettingsRules();
+    if (Initialized == 1)
+        SendDirectCommand(kViseInsideCommand);
+}
+
+void MainWindow::OnViseCutting() {
+    ApplyPresetViseSettings();
+    // The model layout, not the settings rules: models without the cutting
+    // vise turn it back to "Flat".
+    ApplyModelLayout();
+    SendDirectCommand(kViseCuttingCommand);
+}
+
+void MainWindow::OnVisePicture(int vise) {
+    ReadControls();
+    ViseIndex = vise;
+    WriteControls();
+    switch (vise) {
+    case 0: OnViseFlat(); break;
+    case 1: OnViseCutting(); break;
+    case 2: OnViseRotary(); break;
+    case 3: OnViseInside(); break;
+    }
+}
+
+void MainWindow::OnMethodCutting() {
+    ReadControls();
+    if (MethodIndex != 0) {
+        settings::PresetStore store;
+        store.SetFile(settings::kPresetFileName);
+        CoolantOn = store.GetInt(SelectedPresetName(), "Coolant");
+    } else {
+        CoolantOn = 0;
+    }
+    EnableItem(id::kCoolant, true);
+    WriteControls();
+}
+
+void MainWindow::OnMethodEngraving() {
+    ReadControls();
+    CoolantOn = 0;
+    WriteControls();
+    EnableItem(id::kCoolant, false);
+}
+
+void MainWindow::OnMethodPicture(int method) {
+    ReadControls();
+    MethodIndex = method;
+    WriteControls();
+    if (method != 0)
+        OnMethodCutting();
+    else
+        OnMethodEngraving();
+}
+
+void MainWindow::OnMeasurePicture(int measure) {
+    static constexpr int kFocusTo[] = {id::kMeasureNone, id::kMeasureHeight, id::kMeasureSlope};
+    ReadControls();
+    MeasureIndex = measure;
+    WriteControls();
+    if (QWidget* radio = Control(kFocusTo[measure]))
+        radio->setFocus(Qt::OtherFocusReason);
 }
 
 void MainWindow::PaintSpeedIndicator(QPainter& painter, const QRect& rect) const {

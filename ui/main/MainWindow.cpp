@@ -53,6 +53,10 @@ void MainWindow::DeclareMessageMap() {
     OnCommand(id::kEditPreset, BN_CLICKED, [this] { OnEditPreset(); });
     DeclarePortListHandlers();
     DeclareMachineHandlers();
+    DeclareJobSettingsHandlers();
+    DeclarePresetHandlers();
+    DeclareNcDataHandlers();
+    DeclareTransmitHandlers();
 }
 
 void MainWindow::DoDataExchange(DataExchange& dx) {

@@ -4,6 +4,7 @@
 #include "platform/ui/ImageList.h"
 #include "ui/controls/HyperLink.h"
 #include "ui/controls/IconListBox.h"
+#include "ui/main/NcDataItems.h"
 
 #include <QFont>
 #include <QIcon>
@@ -64,6 +65,8 @@ public:
     QIcon AppIcon;
     // "ncdata.dat" in the spool folder (initialization step 11).
     std::string SpoolFile;
+    // What the NC data list's items point at (JobParams, NC text blocks).
+    NcDataItems NcDataOwned;
 
     void ReadControls() { UpdateData(true); }
     void WriteControls() { UpdateData(false); }
@@ -127,6 +130,45 @@ private:
     // carries the tag (MainWindowLifecycle.cpp).
     void ListenForOtherPrograms();
     std::unique_ptr<platform::InstanceServer> instanceServer_;
+
+    // Job settings panel (JobSettingsPanel.cpp).
+    void DeclareJobSettingsHandlers();
+    void OnViseFlat();
+    void OnViseCutting();
+    void OnViseRotary();
+    void OnViseInside();
+    void OnVisePicture(int vise);
+    void ApplyPresetViseSettings();
+    void OnMethodCutting();
+    void OnMethodEngraving();
+    void OnMethodPicture(int method);
+    void OnMeasurePicture(int measure);
+    void OnFeedSlider(std::intptr_t control);
+    void OnFeedTextCompleted();
+    // Preset list (PresetListPanel.cpp).
+    void DeclarePresetHandlers();
+    void OnPresetSelChange();
+    void OnAddPreset();
+    void OnDeletePreset();
+    void OnSavePreset();
+    // NC data list and information (NcDataPanel.cpp).
+    void DeclareNcDataHandlers();
+    void OnNcDataSelected();
+    void OnRemoveNcData();
+    void OnViewNcData();
+    void OnOpenNcFile();
+    void OnSaveNcFile();
+    void RemoveNcDataItem(int position);
+    void EnableTransmitButton();
+    // Transmit, Option and Command Transmission (Transmit.cpp).
+    void DeclareTransmitHandlers();
+    void OnTransmit();
+    void OnOption();
+    void OnTransmitCommand();
+    // Set once "7. Transmit" has handed a job over: the port is busy with
+    // it from then on, so selecting the next NC data item tells the machine
+    // no vise (a refused command would end the application with its job).
+    bool jobHandedOver_ = false;
 };
 
 } // namespace ui

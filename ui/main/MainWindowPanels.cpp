@@ -10,10 +10,4 @@
 
 namespace ui {
 
-// Preset list panel: fills list 1040 for a preset family.
-void MainWindow::FillPresetList(int presetType) { (void)presetType; }
-
-// NC data panel: adds the file as a new item of the NC data list.
-void MainWindow::AddNcFile(const std::string& path) { (void)path; }
-
 } // namespace ui

@@ -1,0 +1,31 @@
+#pragma once
+
+#include "platform/GlobalBlock.h"
+
+#include <cstddef>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace ui {
+
+// The owner of what the NC data list's items point at: each item's record
+// holds a pointer to its JobParams string (UserData) and to its NC text block
+// (ItemBuffer). They are released when their item is removed, and whatever
+// is left goes with the window, whichever of the list and its records ends
+// first.
+class NcDataItems {
+public:
+    std::string* NewJobParams(std::string params);
+    // A zero-filled block of size bytes.
+    platform::GlobalBlock* NewNcText(std::size_t size);
+    // Releases what an item pointed at; null or unknown pointers are ignored.
+    void Release(const void* jobParams, const void* ncText);
+    std::size_t Count() const { return params_.size() + texts_.size(); }
+
+private:
+    std::vector<std::unique_ptr<std::string>> params_;
+    std::vector<std::unique_ptr<platform::GlobalBlock>> texts_;
+};
+
+} // namespace ui

@@ -1,0 +1,225 @@
+// The NC data list 1011 and the "NC Data Information" panel: items made from
+// NC data files (the spool file, files opened by the operator), each with
+// its NC text and the job fields it came with; selecting one shows its
+// fields and sets the job up as a flat or a rotary job.
+
+#include "ui/main/MainWindow.h"
+
+#include "app/JobFields.h"
+#include "job/NcDataFile.h"
+#include "platform/LeadingNumber.h"
+#include "platform/ui/FileDialog.h"
+#include "platform/ui/Notifications.h"
+#include "platform/ui/Pictures.h"
+#include "platform/ui/StaticControl.h"
+#include "settings/ProfileKeys.h"
+#include "ui/dialogs/ViewNcDialog.h"
+#include "ui/main/MainWindowIds.h"
+
+#include <sys/stat.h>
+
+#include <cstdio>
+#include <string>
+
+namespace ui {
+
+namespace {
+
+constexpr char kNcFileFilter[] = "NC Data Files(*.dat)|*.dat|All Files(*.*)|*.*||";
+constexpr char kWrongParameters[] = "Wrong command parameter was given";
+
+// The whole file, or false when it cannot be opened or read.
+bool ReadWholeFile(const std::string& path, std::string& bytes) {
+    std::FILE* in = std::fopen(path.c_str(), "rb");
+    if (!in)
+        return false;
+    bytes.clear();
+    char chunk[65536];
+    std::size_t got;
+    while ((got = std::fread(chunk, 1, sizeof chunk, in)) > 0)
+        bytes.append(chunk, got);
+    bool failed = std::ferror(in) != 0;
+    std::fclose(in);
+    return !failed;
+}
+
+platform::ui::FileDialogRequest NcFileRequest(bool save) {
+    platform::ui::FileDialogRequest request;
+    request.Save = save;
+    request.Filter = kNcFileFilter;
+    request.FileMustExist = true;
+    request.AllowMultiSelect = true;
+    return request;
+}
+
+} // namespace
+
+void MainWindow::DeclareNcDataHandlers() {
+    using platform::ui::BN_CLICKED;
+    OnCommand(id::kNcDataList, platform::ui::LBN_SELCHANGE, [this] { OnNcDataSelected(); });
+    OnCommand(id::kRemove, BN_CLICKED, [this] { OnRemoveNcData(); });
+    OnCommand(id::kView, BN_CLICKED, [this] { OnViewNcData(); });
+    OnCommand(id::kOpen, BN_CLICKED, [this] { OnOpenNcFile(); });
+    OnCommand(id::kSaveAs, BN_CLICKED, [this] { OnSaveNcFile(); });
+}
+
+void MainWindow::EnableTransmitButton() { EnableItem(id::kTransmit, NcDataList.Count() > 0); }
+
+void MainWindow::AddNcFile(const std::string& path) {
+    // 1: a missing, unreadable or empty file adds nothing, silently.
+    struct stat info {};
+    if (path.empty() || ::stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode))
+        return;
+    std::string bytes;
+    if (!ReadWholeFile(path, bytes) || bytes.empty())
+        return;
+    // 2, 3: name, size line, date line.
+    std::string text = job::NcFileDisplayName(path) + job::NcSizeLine(bytes.size()) +
+                       job::NcDateLine(info.st_mtime);
+    int position = NcDataList.AddItem(text, -1);
+    if (position < 0)
+        return;
+    // 4: the job fields as they are now.
+    NcDataList.SetItemUserData(
+        position, reinterpret_cast<std::intptr_t>(NcDataOwned.NewJobParams(
+                      job::JoinJobParams(app::JobFields()))));
+    // 5, 6: the NC text without the header line.
+    std::string ncText = job::SplitNcDataFile(std::move(bytes)).NcText;
+    platform::GlobalBlock* block = NcDataOwned.NewNcText(ncText.size());
+    if (!ncText.empty())
+        std::copy(ncText.begin(), ncText.end(), block->Data());
+    NcDataList.SetItemBuffer(position, block);
+    // 7, 8
+    NcDataList.SetCurSel(position);
+    OnNcDataSelected();
+    EnableTransmitButton();
+}
+
+void MainWindow::OnNcDataSelected() {
+    ReadControls();
+    int selected = NcDataList.CurSel();
+    if (selected < 0)
+        return;
+    // 2: five fields, or the message and nothing changes. An item without
+    // JobParams is treated as one with no fields.
+    const auto* params = reinterpret_cast<const std::string*>(NcDataList.GetItemUserData(selected));
+    app::JobFieldArray fields;
+    if (!params || !job::SplitJobParams(*params, fields)) {
+        MessageBox(kWrongParameters, platform::BoxButtons::Ok, platform::BoxIcon::None);
+        return;
+    }
+    // 3, 4
+    InfoText = job::NcInfoText(fields);
+    const bool rotary = job::IsRotaryJob(fields);
+    PresetType = rotary ? 1 : 0;
+    auto picture = [this](int control, int bitmap) {
+        if (auto* label = ControlAs<platform::ui::StaticControl>(control))
+            label->SetPicture(platform::ui::LoadPicture(bitmap, label->size()));
+    };
+    if (rotary) {
+        // 5
+        ViseIndex = 2;
+        RingSize = platform::LeadingDouble(fields[2]);
+        RingDiameter = platform::LeadingDouble(fields[4]);
+        MeasureIndex = 0;
+        picture(id::kCuttingPicture, 145);
+        picture(id::kFlatPicture, 146);
+        picture(id::kRotaryPicture, 137);
+        picture(id::kInsidePicture, 149);
+        for (int hidden : {id::kFlatPicture, id::kViseFlat, id::kCuttingPicture, id::kViseCutting})
+            ShowItem(hidden, false);
+        for (int shown : {id::kRotaryPicture, id::kViseRotary, id::kInsidePicture, id::kViseInside})
+            ShowItem(shown, true);
+        if (PortList.CurSel() >= 0 && !jobHandedOver_) {
+            int ringMode = settings::ReadInt(settings::kRingMode);
+            SendDirectCommand(ringMode == 0 ? "!VB0;" : ringMode == 1 ? "!VB1;" : "");
+        }
+    } else {
+        // 6
+        RingSize = 0.0;
+        RingDiameter = 0.0;
+        ViseIndex = -1;
+        MeasureIndex = settings::ReadInt(settings::kSlope);
+        picture(id::kCuttingPicture, 138);
+        picture(id::kFlatPicture, 146);
+        picture(id::kRotaryPicture, 144);
+        picture(id::kInsidePicture, 150);
+        for (int shown : {id::kFlatPicture, id::kViseFlat})
+            ShowItem(shown, true);
+        for (int hidden : {id::kCuttingPicture, id::kViseCutting, id::kRotaryPicture,
+                           id::kViseRotary, id::kInsidePicture, id::kViseInside})
+            ShowItem(hidden, false);
+        int model = settings::ReadInt(settings::kMachineType);
+        bool hasFlatVise = model >= 0 && model <= 6 && model != 3;
+        if (hasFlatVise && PortList.CurSel() >= 0 && !jobHandedOver_)
+            SendDirectCommand("!VA;");
+    }
+    // 7 - 9
+    WriteControls();
+    FillPresetList(PresetType);
+    if (MethodIndex != 0)
+        OnMethodCutting();
+    else
+        OnMethodEngraving();
+}
+
+void MainWindow::RemoveNcDataItem(int position) {
+    NcDataOwned.Release(reinterpret_cast<const void*>(NcDataList.GetItemUserData(position)),
+                        NcDataList.GetItemBuffer(position));
+    NcDataList.RemoveItem(position);
+    NcDataList.SetCurSel(-1);
+}
+
+void MainWindow::OnRemoveNcData() {
+    int selected = NcDataList.CurSel();
+    if (selected < 0)
+        return;
+    RemoveNcDataItem(selected);
+    EnableTransmitButton();
+}
+
+void MainWindow::OnViewNcData() {
+    ViewNcDialog view;
+    int selected = NcDataList.CurSel();
+    if (selected >= 0)
+        if (const auto* block = static_cast<const platform::GlobalBlock*>(NcDataList.GetItemBuffer(selected)))
+            view.NcText.assign(block->Data(), block->Size());
+    view.DoModal();
+}
+
+void MainWindow::OnOpenNcFile() {
+    std::optional<std::string> path = platform::ui::RunFileDialog(NcFileRequest(false));
+    if (!path)
+        return;
+    std::string bytes;
+    if (!ReadWholeFile(*path, bytes))
+        return;
+    if (!bytes.empty() && bytes[0] == '^') {
+        std::size_t end = bytes.find_first_of("\r\n", 1);
+        app::ParseJobFields(
+            std::string_view(bytes).substr(1, end == std::string::npos ? std::string::npos : end - 1));
+    }
+    AddNcFile(*path);
+}
+
+void MainWindow::OnSaveNcFile() {
+    int selected = NcDataList.CurSel();
+    if (selected < 0)
+        return;
+    std::optional<std::string> path = platform::ui::RunFileDialog(NcFileRequest(true));
+    if (!path)
+        return;
+    ReadControls();
+    const auto* params = reinterpret_cast<const std::string*>(NcDataList.GetItemUserData(selected));
+    std::string content = job::NcDataHeaderLine(params ? *params : std::string());
+    if (const auto* block = static_cast<const platform::GlobalBlock*>(NcDataList.GetItemBuffer(selected)))
+        content.append(block->Data(), block->Size());
+    // A file that cannot be created is not written, and nothing is said.
+    std::FILE* out = std::fopen(path->c_str(), "wb");
+    if (!out)
+        return;
+    std::fwrite(content.data(), 1, content.size(), out);
+    std::fclose(out);
+}
+
+} // namespace ui

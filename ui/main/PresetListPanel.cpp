@@ -1,0 +1,261 @@
+// The preset list 1040: the presets of "material.ini" for the family of the
+// loaded NC data (all of them before any), separators after the built-in
+// groups, the remembered selection per family, and adding, deleting and
+// saving presets.
+
+#include "ui/main/MainWindow.h"
+
+#include "platform/LeadingNumber.h"
+#include "platform/PrivateProfile.h"
+#include "platform/StringTable.h"
+#include "platform/WindowMessages.h"
+#include "platform/ui/Notifications.h"
+#include "platform/ui/TextConversion.h"
+#include "settings/BuiltInPresets.h"
+#include "settings/PresetStore.h"
+#include "settings/ProfileKeys.h"
+#include "ui/dialogs/InputDialog.h"
+#include "ui/main/MainWindowIds.h"
+
+#include <QListWidget>
+#include <QSlider>
+#include <QWidget>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+namespace ui {
+
+using platform::ui::ToQString;
+using platform::ui::ToStdString;
+
+namespace {
+
+constexpr char kSeparatorText[] = "-----------------------"; // 23 hyphens
+constexpr int kPresetData = 0;
+constexpr int kSeparatorData = -1;
+
+// The built-in group ends: a separator follows each of them.
+constexpr const char* kGroupEnds[] = {
+    "2. Name Plate Cutting - Gold", "3. Metal Engraving", "2. Ring Cutting - Gold",
+    "3. Ring Engraving", "4. Inside Ring Engraving",
+};
+
+// Limits the self-repair of an empty list to one nested refill.
+int PresetRefillDepth = 0;
+
+bool IsGroupEnd(const std::string& name) {
+    for (const char* end : kGroupEnds)
+        if (name == end)
+            return true;
+    return false;
+}
+
+settings::PresetStore MaterialStore() {
+    settings::PresetStore store;
+    store.SetFile(settings::kPresetFileName);
+    return store;
+}
+
+void AddPresetItem(QListWidget& list, const std::string& text, int data) {
+    auto* item = new QListWidgetItem(ToQString(text));
+    item->setData(Qt::UserRole, data);
+    list.addItem(item);
+}
+
+// Item data of the current selection; the separator's -1 also when nothing
+// is selected, as the list box reports it.
+int SelectedItemData(const QListWidget& list) {
+    const QListWidgetItem* item = list.currentItem();
+    return item && list.currentRow() >= 0 ? item->data(Qt::UserRole).toInt() : kSeparatorData;
+}
+
+bool BeginsWithIgnoringCase(const std::string& text, const std::string& prefix) {
+    if (text.size() < prefix.size())
+        return false;
+    for (std::size_t i = 0; i < prefix.size(); ++i) {
+        unsigned char a = static_cast<unsigned char>(text[i]);
+        unsigned char b = static_cast<unsigned char>(prefix[i]);
+        if (a >= 'A' && a <= 'Z')
+            a = static_cast<unsigned char>(a - 'A' + 'a');
+        if (b >= 'A' && b <= 'Z')
+            b = static_cast<unsigned char>(b - 'A' + 'a');
+        if (a != b)
+            return false;
+    }
+    return true;
+}
+
+// The list box's select-string search started after item 0: the first item
+// that begins with name, from the second item to the last, then the first.
+int FindByPrefix(const QListWidget& list, const std::string& name) {
+    const int count = list.count();
+    for (int step = 1; step <= count; ++step) {
+        int row = step % count;
+        if (BeginsWithIgnoringCase(ToStdString(list.item(row)->text()), name))
+            return row;
+    }
+    return -1;
+}
+
+std::string Format(unsigned stringId, const std::string& argument) {
+    std::string pattern = platform::LoadString(stringId);
+    std::size_t at = pattern.find("%s");
+    if (at != std::string::npos)
+        pattern.replace(at, 2, argument);
+    return pattern;
+}
+
+} // namespace
+
+void MainWindow::DeclarePresetHandlers() {
+    using platform::ui::BN_CLICKED;
+    OnCommand(id::kPresetList, platform::ui::LBN_SELCHANGE, [this] { OnPresetSelChange(); });
+    OnCommand(id::kAddPreset, BN_CLICKED, [this] { OnAddPreset(); });
+    OnCommand(id::kDeletePreset, BN_CLICKED, [this] { OnDeletePreset(); });
+    OnCommand(id::kSavePreset, BN_CLICKED, [this] { OnSavePreset(); });
+}
+
+void MainWindow::FillPresetList(int type) {
+    auto* list = ControlAs<QListWidget>(id::kPresetList);
+    if (!list)
+        return;
+    // 1: a file without presets gets the built-ins.
+    settings::PresetStore store = MaterialStore();
+    std::vector<std::string> names;
+    if (store.ListSections(names) == 0) {
+        settings::WriteBuiltInPresets();
+        store.ListSections(names);
+    }
+    // 2, 3: the presets of the family, separators after the group ends.
+    list->clear();
+    int count = 0;
+    for (const std::string& name : names) {
+        if (type != -1 && store.GetInt(name, "Type") != type)
+            continue;
+        AddPresetItem(*list, name, kPresetData);
+        ++count;
+        if (IsGroupEnd(name))
+            AddPresetItem(*list, kSeparatorText, kSeparatorData);
+    }
+    if (count != 0) {
+        // 4, 5: the remembered preset of the family, else the first item.
+        std::string remembered = settings::ReadText(settings::LastMaterialKey(PresetType));
+        int row = remembered.empty() ? -1 : FindByPrefix(*list, remembered);
+        list->setCurrentRow(row < 0 ? 0 : row);
+        OnPresetSelChange();
+        return;
+    }
+    // 6: no preset of the family: the built-ins once more, one retry only.
+    ++PresetRefillDepth;
+    settings::WriteBuiltInPresets();
+    if (PresetRefillDepth == 1) {
+        FillPresetList(type);
+        PresetRefillDepth = 0;
+    }
+}
+
+void MainWindow::OnPresetSelChange() {
+    ReadControls();
+    auto* list = ControlAs<QListWidget>(id::kPresetList);
+    if (!list || SelectedItemData(*list) == kSeparatorData)
+        return;
+    const int previousVise = ViseIndex;
+    settings::PresetStore store = MaterialStore();
+    const std::string preset = ToStdString(list->currentItem()->text());
+    ViseIndex = store.GetInt(preset, "Vise");
+    char feed[32];
+    std::snprintf(feed, sizeof feed, "%dmm/s", store.GetInt(preset, "Speed"));
+    FeedRateText = feed;
+    CoolantOn = store.GetInt(preset, "Coolant");
+    MethodIndex = store.GetInt(preset, "Spindle");
+    WriteControls();
+    ApplySettingsRules();
+    if (MethodIndex != 0)
+        OnMethodCutting();
+    else
+        OnMethodEngraving();
+    if (auto* slider = ControlAs<QSlider>(id::kFeedSlider))
+        slider->setValue(platform::LeadingInt(FeedRateText));
+    if (QWidget* indicator = Control(id::kSpeedIndicator))
+        indicator->update();
+    if (Initialized == 1 && ViseIndex != previousVise && !jobHandedOver_) {
+        // Applying a preset tells both flat vises as "!VA;".
+        const char* command = "";
+        if (ViseIndex == 0 || ViseIndex == 1)
+            command = "!VA;";
+        else if (ViseIndex == 2)
+            command = "!VB0;";
+        else if (ViseIndex == 3)
+            command = "!VB1;";
+        SendDirectCommand(command);
+    }
+}
+
+void MainWindow::OnAddPreset() {
+    ReadControls();
+    InputDialog input;
+    input.Title = "Add new preset";
+    input.Prompt = platform::LoadString(108);
+    if (input.DoModal() != static_cast<int>(platform::IDOK))
+        return;
+    const std::string& name = input.InputText;
+    // "material.ini" holds a section name only as a line of its own between
+    // brackets, read back without the blanks around it: refuse, before
+    // writing anything, a name that would not come back as typed.
+    if (!platform::IsStorableSectionName(name)) {
+        MessageBox("The preset name \"" + name +
+                       "\" cannot be stored.\r\n\r\nA preset name must not be empty, begin or end "
+                       "with a blank, or contain \"]\".",
+                   platform::BoxButtons::Ok, platform::BoxIcon::Warning);
+        return;
+    }
+    settings::PresetStore store = MaterialStore();
+    store.SetInt(name, "Type", PresetType);
+    store.SetInt(name, "Speed", platform::LeadingInt(FeedRateText));
+    store.SetInt(name, "Measure", MeasureIndex);
+    store.SetInt(name, "Vise", ViseIndex);
+    store.SetInt(name, "Spindle", MethodIndex);
+    store.SetInt(name, "Coolant", CoolantOn);
+    FillPresetList(PresetType);
+}
+
+void MainWindow::OnDeletePreset() {
+    auto* list = ControlAs<QListWidget>(id::kPresetList);
+    if (!list || SelectedItemData(*list) == kSeparatorData)
+        return;
+    const std::string preset = ToStdString(list->currentItem()->text());
+    platform::MessageBoxRequest request;
+    request.Text = Format(109, preset);
+    request.Caption = "Delete";
+    request.Buttons = platform::BoxButtons::YesNo;
+    request.Icon = platform::BoxIcon::None;
+    if (platform::ShowMessageBox(request) != platform::kIdYes)
+        return;
+    MaterialStore().DeleteSection(preset);
+    FillPresetList(PresetType);
+}
+
+void MainWindow::OnSavePreset() {
+    ReadControls();
+    auto* list = ControlAs<QListWidget>(id::kPresetList);
+    if (!list || SelectedItemData(*list) == kSeparatorData)
+        return;
+    const std::string preset = ToStdString(list->currentItem()->text());
+    platform::MessageBoxRequest request;
+    request.Text = Format(110, preset);
+    request.Caption = "Save changes";
+    request.Buttons = platform::BoxButtons::YesNo;
+    request.Icon = platform::BoxIcon::None;
+    if (platform::ShowMessageBox(request) != platform::kIdYes)
+        return;
+    settings::PresetStore store = MaterialStore();
+    store.SetInt(preset, "Speed", platform::LeadingInt(FeedRateText));
+    store.SetInt(preset, "Measure", MeasureIndex);
+    store.SetInt(preset, "Vise", ViseIndex);
+    store.SetInt(preset, "Spindle", MethodIndex);
+    store.SetInt(preset, "Coolant", CoolantOn);
+}
+
+} // namespace ui

@@ -1,0 +1,146 @@
+// "7. Transmit", which hands the selected NC data to the machine as one job
+// and puts the application into its last phase, and the two dialogs of the
+// right-hand column: "Option..." and "Transmit Command...".
+
+#include "ui/main/MainWindow.h"
+
+#include "job/BuildJob.h"
+#include "platform/GlobalBlock.h"
+#include "platform/StringTable.h"
+#include "platform/WindowMessages.h"
+#include "platform/ui/Notifications.h"
+#include "settings/ProfileKeys.h"
+#include "ui/dialogs/CommandDialog.h"
+#include "ui/dialogs/OptionDialog.h"
+#include "ui/main/ExitAfterTransmit.h"
+#include "ui/main/MainWindowIds.h"
+#include "ui/main/ProgressWindow.h"
+
+#include <algorithm>
+#include <string>
+
+namespace ui {
+
+namespace {
+
+constexpr char kNoPort[] = "No communication port is found.\r\n\r\nCheck connection to engraver.";
+
+// The hidden machine combo of the Option dialog has five entries; a stored
+// model it cannot show passes through unchanged.
+constexpr int kOptionMachineEntries = 5;
+
+std::string FormatPort(unsigned stringId, const std::string& port) {
+    std::string pattern = platform::LoadString(stringId);
+    std::size_t at = pattern.find("%s");
+    if (at != std::string::npos)
+        pattern.replace(at, 2, port);
+    return pattern;
+}
+
+} // namespace
+
+void MainWindow::DeclareTransmitHandlers() {
+    using platform::ui::BN_CLICKED;
+    OnCommand(id::kTransmit, BN_CLICKED, [this] { OnTransmit(); });
+    OnCommand(id::kOption, BN_CLICKED, [this] { OnOption(); });
+    OnCommand(id::kTransmitCommand, BN_CLICKED, [this] { OnTransmitCommand(); });
+}
+
+void MainWindow::OnTransmit() {
+    // 1, 2: the vise-related setting is remembered first, whatever follows.
+    ReadControls();
+    if (ViseIndex == 2)
+        settings::WriteInt(settings::kRingMode, 0);
+    else if (ViseIndex == 3)
+        settings::WriteInt(settings::kRingMode, 1);
+    else
+        settings::WriteInt(settings::kSlope, MeasureIndex);
+    // 3, 4
+    const int port = PortList.CurSel();
+    if (port < 0) {
+        MessageBox(kNoPort, platform::BoxButtons::Ok, platform::BoxIcon::None);
+        return;
+    }
+    const int item = NcDataList.CurSel();
+    if (item < 0)
+        return;
+    // 5, 6
+    job::JobSettings settings;
+    settings.ModelIndex = ModelIndex;
+    settings.ViseIndex = ViseIndex;
+    settings.MeasureIndex = MeasureIndex;
+    settings.MethodIndex = MethodIndex;
+    settings.CoolantOn = CoolantOn;
+    settings.FeedRateText = FeedRateText;
+    settings.RingSize = RingSize;
+    settings.RingDiameter = RingDiameter;
+    if (CoolantOn == 1) {
+        settings.DwellOnText = settings::ReadText(settings::kDwellAfterCoolantOn);
+        settings.DwellOffText = settings::ReadText(settings::kDwellAfterCoolantOff);
+    }
+    const auto* ncText = static_cast<const platform::GlobalBlock*>(NcDataList.GetItemBuffer(item));
+    job::BuildResult built = ncText ? job::BuildJob(settings, ncText->Data(), ncText->Size())
+                                    : job::BuildJob(settings, "", 0);
+    if (!built.Ok) {
+        // Nothing may be sent: say why; the window stays as it is.
+        MessageBox(built.Error, platform::BoxButtons::Ok, platform::BoxIcon::Warning);
+        return;
+    }
+    // 7 - 9: the job block holds the job text and no terminating zero.
+    auto* progress = new ProgressWindow;
+    progress->PortIndex = static_cast<std::int32_t>(PortList.GetItemUserData(port));
+    const std::string portText = PortList.ItemText(port);
+    platform::GlobalBlock block(built.Text.size());
+    std::copy(built.Text.begin(), built.Text.end(), block.Data());
+    progress->JobBuffer = std::move(block);
+    progress->TitleText = FormatPort(105, portText);
+    // 10, 11
+    jobHandedOver_ = true;
+    SetExitAfterTransmit(true);
+    if (progress->CreateModeless()) {
+        progress->show();
+        progress->update();
+    }
+    // 12: the sent item leaves the list; the next one, if any, is shown.
+    RemoveNcDataItem(item);
+    if (NcDataList.Count() > 0) {
+        NcDataList.SetCurSel(0);
+        OnNcDataSelected();
+    }
+    EnableTransmitButton();
+    // 13, 14
+    KillTimer(kPortWatchTimer);
+    hide();
+}
+
+void MainWindow::OnOption() {
+    ReadControls();
+    OptionDialog option(this);
+    option.DwellOff = settings::ReadDwell(settings::kDwellAfterCoolantOff);
+    option.DwellOn = settings::ReadDwell(settings::kDwellAfterCoolantOn);
+    const int storedModel = settings::ReadInt(settings::kMachineType);
+    option.Machine = storedModel;
+    if (option.DoModal() != static_cast<int>(platform::IDOK))
+        return;
+    settings::WriteDwell(settings::kDwellAfterCoolantOff, option.DwellOff);
+    settings::WriteDwell(settings::kDwellAfterCoolantOn, option.DwellOn);
+    // The combo cannot show models 5 and 6 (nor a value that is no model);
+    // writing its empty selection back would forget the operator's choice.
+    const bool shown = storedModel >= 0 && storedModel < kOptionMachineEntries;
+    settings::WriteInt(settings::kMachineType, shown ? option.Machine : storedModel);
+    WriteControls();
+}
+
+void MainWindow::OnTransmitCommand() {
+    const int port = PortList.CurSel();
+    if (port < 0) {
+        MessageBox(kNoPort, platform::BoxButtons::Ok, platform::BoxIcon::None);
+        return;
+    }
+    CommandDialog command(this);
+    command.PortIndex = static_cast<int>(PortList.GetItemUserData(port));
+    command.PortLabel = PortList.ItemText(port);
+    command.DoModal();
+}
+
+} // namespace ui
