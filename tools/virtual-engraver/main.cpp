@@ -34,7 +34,7 @@ Port:
                       "Prolific USB-to-Serial" it is listed as a ZK-7 adapter).
 
 Scenarios:
-  --hold-after N      hold the line (XOFF until released) once N bytes came.
+  --hold-after N      hold the line (as the hold command) once N bytes came.
   --vanish-after N    vanish once N bytes came: the pty closes as an unplugged
                       adapter would, and the engraver ends.
 
@@ -44,7 +44,8 @@ Results:
 
 Control while it runs (one command a line on standard input, or a signal):
   hold      / SIGUSR1   hold the line: XOFF until released (an operator
-                        pausing the machine).
+                        pausing the machine, which also stops working off
+                        its buffer).
   release   / SIGUSR2   release the hold; XON once the buffer is at low water.
   vanish                vanish now.
   status                print "status received=N fill=N xoff=0|1 hold=0|1".
