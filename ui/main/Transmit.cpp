@@ -15,6 +15,7 @@
 #include "ui/main/ExitAfterTransmit.h"
 #include "ui/main/MainWindowIds.h"
 #include "ui/main/ProgressWindow.h"
+#include "ui/main/TestActions.h"
 
 #include <algorithm>
 #include <string>
@@ -44,6 +45,7 @@ void MainWindow::DeclareTransmitHandlers() {
     OnCommand(id::kTransmit, BN_CLICKED, [this] { OnTransmit(); });
     OnCommand(id::kOption, BN_CLICKED, [this] { OnOption(); });
     OnCommand(id::kTransmitCommand, BN_CLICKED, [this] { OnTransmitCommand(); });
+    TestActions::ScheduleFor(*this);
 }
 
 void MainWindow::OnTransmit() {
@@ -108,9 +110,11 @@ void MainWindow::OnTransmit() {
         OnNcDataSelected();
     }
     EnableTransmitButton();
-    // 13, 14
+    // 13, 14: hidden, not ended. A dialog's own hide would also end its
+    // modal run, and with it the application and the job it just started;
+    // the window's plain hide keeps the run going until the job has ended.
     KillTimer(kPortWatchTimer);
-    hide();
+    QWidget::setVisible(false);
 }
 
 void MainWindow::OnOption() {

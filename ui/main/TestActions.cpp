@@ -1,0 +1,118 @@
+#include "ui/main/TestActions.h"
+
+#include "platform/MessageBox.h"
+#include "platform/ui/Notifications.h"
+#include "serial/PortTable.h"
+#include "ui/main/MainWindow.h"
+
+#include <QComboBox>
+#include <QPointer>
+#include <QTimer>
+
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <sstream>
+
+namespace ui {
+
+namespace {
+
+// How often a waiting action looks at its condition again.
+constexpr int kPollMilliseconds = 20;
+
+std::string Escaped(const std::string& text) {
+    std::string out;
+    for (char c : text) {
+        if (c == '\r')
+            out += "\\r";
+        else if (c == '\n')
+            out += "\\n";
+        else
+            out += c;
+    }
+    return out;
+}
+
+int UnchangingAnswer(platform::BoxButtons buttons) {
+    switch (buttons) {
+    case platform::BoxButtons::Ok: return platform::kIdOk;
+    case platform::BoxButtons::YesNo: return platform::kIdNo;
+    default: return platform::kIdCancel;
+    }
+}
+
+bool AnyPortBusy() {
+    serial::PortTable& table = serial::GetPortTable();
+    for (int row = 0; row < table.Count(); ++row)
+        if (table.IsBusy(row))
+            return true;
+    return false;
+}
+
+struct Script {
+    QPointer<MainWindow> Window;
+    std::vector<std::string> Actions;
+    std::size_t Next = 0;
+};
+
+void RunNext(const std::shared_ptr<Script>& script);
+
+void Later(const std::shared_ptr<Script>& script, int milliseconds) {
+    QTimer::singleShot(milliseconds, [script] { RunNext(script); });
+}
+
+void RunNext(const std::shared_ptr<Script>& script) {
+    MainWindow* window = script->Window.data();
+    if (!window || script->Next >= script->Actions.size())
+        return;
+    const std::string& action = script->Actions[script->Next];
+    std::fprintf(stderr, "action: %s\n", action.c_str());
+    int first = 0;
+    int second = 0;
+    if (std::sscanf(action.c_str(), "choose:%d:%d", &first, &second) == 2) {
+        if (auto* combo = window->ControlAs<QComboBox>(first))
+            combo->setCurrentIndex(second);
+        window->SendCommand(first, platform::ui::CBN_SELENDOK);
+    } else if (std::sscanf(action.c_str(), "press:%d", &first) == 1) {
+        window->PressButton(first);
+    } else if (std::sscanf(action.c_str(), "wait-items:%d", &first) == 1) {
+        if (window->NcDataList.Count() < first)
+            return Later(script, kPollMilliseconds);
+    } else if (action == "wait-idle") {
+        if (AnyPortBusy())
+            return Later(script, kPollMilliseconds);
+    } else {
+        std::fprintf(stderr, "action not known: %s\n", action.c_str());
+    }
+    ++script->Next;
+    Later(script, 0);
+}
+
+} // namespace
+
+std::vector<std::string> TestActions::Parse(const std::string& text) {
+    std::vector<std::string> actions;
+    std::istringstream words(text);
+    std::string word;
+    while (words >> word)
+        actions.push_back(word);
+    return actions;
+}
+
+void TestActions::ScheduleFor(MainWindow& window) {
+    const char* text = std::getenv(kVariable);
+    if (!text)
+        return;
+    platform::SetMessageBoxHandler([](const platform::MessageBoxRequest& request) {
+        std::fprintf(stderr, "box: %s\n", Escaped(request.Text).c_str());
+        return UnchangingAnswer(request.Buttons);
+    });
+    auto script = std::make_shared<Script>();
+    script->Window = &window;
+    script->Actions = Parse(text);
+    // The first action runs once the event loop of the window's run turns.
+    Later(script, 0);
+}
+
+} // namespace ui

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace ui {
+
+class MainWindow;
+
+// Scripted operator actions for end-to-end tests of the whole program: when
+// the environment variable VELMORA_TEST_ACTIONS is set, the main window runs
+// its actions once its modal run has begun, one after the other, and every
+// message box is written to standard error ("box: <text>", line breaks as
+// \r and \n) and answered with the button that changes nothing (OK, No or
+// Cancel). Without the variable nothing here runs.
+//
+// Actions, separated by blanks:
+//   choose:<combo id>:<index>  the operator picks that combo item
+//   press:<button id>          the operator clicks the button
+//   wait-items:<n>             until the NC data list holds at least n items
+//   wait-idle                  until no port of the port table is busy
+class TestActions {
+public:
+    static constexpr char kVariable[] = "VELMORA_TEST_ACTIONS";
+
+    // Starts the script for window if the variable is set.
+    static void ScheduleFor(MainWindow& window);
+
+    // The script split into its actions.
+    static std::vector<std::string> Parse(const std::string& script);
+};
+
+} // namespace ui
