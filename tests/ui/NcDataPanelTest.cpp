@@ -1,0 +1,258 @@
+#include "PanelFixture.h"
+#include "platform/WindowMessages.h"
+#include "platform/ui/Notifications.h"
+#include "ui/dialogs/ViewNcDialog.h"
+
+#include <QPlainTextEdit>
+
+#include <filesystem>
+
+namespace {
+
+namespace id = ui::id;
+
+constexpr char kFlatFields[] = "20x10 FT1 50 0 0";
+constexpr char kRingFields[] = "ring TR 57 1 18.2";
+constexpr char kWrongParameters[] = "Wrong command parameter was given";
+
+using NcDataPanelTest = PanelTest;
+
+std::string NcTextOf(const ui::MainWindow& window, int position) {
+    const auto* block =
+        static_cast<const platform::GlobalBlock*>(window.NcDataList.GetItemBuffer(position));
+    return block ? std::string(block->Data(), block->Size()) : std::string("(none)");
+}
+
+std::string JobParamsOf(const ui::MainWindow& window, int position) {
+    const auto* params =
+        reinterpret_cast<const std::string*>(window.NcDataList.GetItemUserData(position));
+    return params ? *params : std::string("(none)");
+}
+
+struct SizeCase {
+    std::size_t Length;
+    const char* Line;
+};
+
+class SizeLines : public PanelTest, public testing::WithParamInterface<SizeCase> {};
+
+TEST_P(SizeLines, ItemTextIsNameSizeAndDate) {
+    app::ParseJobFields(kFlatFields);
+    WriteSpool(std::string(GetParam().Length, 'G'));
+    ui::MainWindow& window = Open();
+    ASSERT_EQ(window.NcDataList.Count(), 1);
+    const std::string text = window.NcDataList.ItemText(0);
+    const std::string head = std::string("ncdata.dat\r\n") + GetParam().Line + "\r\nCreated on ";
+    EXPECT_EQ(text.substr(0, head.size()), head);
+    // "Mmm dd, hh:mm" after the date line's label.
+    EXPECT_EQ(text.size(), head.size() + 13) << text;
+}
+
+INSTANTIATE_TEST_SUITE_P(Lengths, SizeLines,
+                         testing::Values(SizeCase{999, "999B"}, SizeCase{1000, "1.0KB"},
+                                         SizeCase{1536, "1.5KB"}, SizeCase{999999, "1000.0KB"},
+                                         SizeCase{2500000, "2.5MB"}));
+
+struct SpoolCase {
+    const char* Name;
+    const char* Bytes;
+    const char* NcText;
+};
+
+class SpoolContents : public PanelTest, public testing::WithParamInterface<SpoolCase> {};
+
+TEST_P(SpoolContents, TheHeaderLineIsNotPartOfTheNcTextAndTheFieldsComeFromTheCommandLine) {
+    app::ParseJobFields(kFlatFields);
+    WriteSpool(GetParam().Bytes);
+    ui::MainWindow& window = Open();
+    ASSERT_EQ(window.NcDataList.Count(), 1);
+    EXPECT_EQ(window.NcDataList.CurSel(), 0);
+    EXPECT_EQ(NcTextOf(window, 0), GetParam().NcText);
+    EXPECT_EQ(JobParamsOf(window, 0), kFlatFields);
+    EXPECT_TRUE(window.Control(id::kTransmit)->isEnabled());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, SpoolContents,
+    testing::Values(SpoolCase{"NoHeader", "%\r\nG01 X1\r\n", "%\r\nG01 X1\r\n"},
+                    SpoolCase{"HeaderPercentLineBreak", "^ring TR 57 1 18.2\r\n%\r\nG01 X1\r\n",
+                              "G01 X1\r\n"},
+                    SpoolCase{"HeaderWithoutLineBreak", "^ring TR 57 1 18.2", ""}),
+    [](const testing::TestParamInfo<SpoolCase>& info) { return std::string(info.param.Name); });
+
+TEST_F(NcDataPanelTest, AMissingOrEmptySpoolFileAddsNothing) {
+    ui::MainWindow& window = Open();
+    EXPECT_EQ(window.NcDataList.Count(), 0);
+    WriteSpool("");
+    window.SendMessage(platform::WM_NCDATA_ARRIVED, 0, 0);
+    EXPECT_EQ(window.NcDataList.Count(), 0);
+}
+
+TEST_F(NcDataPanelTest, WithoutJobFieldsTheItemIsAddedAndTheMessageShown) {
+    WriteSpool("G01 X1\r\n");
+    BoxRecorder boxes;
+    ui::MainWindow& window = Open();
+    ASSERT_EQ(window.NcDataList.Count(), 1);
+    EXPECT_EQ(window.NcDataList.CurSel(), 0);
+    EXPECT_EQ(JobParamsOf(window, 0), "    ");
+    ASSERT_EQ(boxes.Requests().size(), 1u);
+    EXPECT_EQ(boxes.Requests()[0].Text, kWrongParameters);
+    EXPECT_EQ(boxes.Requests()[0].Icon, platform::BoxIcon::None);
+    EXPECT_EQ(window.InfoText, "");
+    EXPECT_EQ(window.PresetType, -1) << "nothing else changes";
+}
+
+TEST_F(NcDataPanelTest, FlatFieldsGiveAFlatJob) {
+    app::ParseJobFields(kFlatFields);
+    WriteSpool("G01 X1\r\n");
+    ui::MainWindow& window = Open();
+    EXPECT_EQ(window.InfoText, "Size: 20x10\r\n\r\nDriver: FT1\r\n\r\nPlate Size: 50\r\n\r\n"
+                               "Vise: Flat\r\n\r\nDiameter: 0\r\n\r\n");
+    EXPECT_EQ(window.ItemText(id::kInfo), window.InfoText);
+    EXPECT_EQ(window.PresetType, 0);
+    EXPECT_EQ(window.RingSize, 0.0);
+    EXPECT_EQ(window.RingDiameter, 0.0);
+    window.show();
+    for (int shown : {id::kFlatPicture, id::kViseFlat})
+        EXPECT_TRUE(window.Control(shown)->isVisible()) << shown;
+    for (int hidden : {id::kCuttingPicture, id::kViseCutting, id::kRotaryPicture,
+                       id::kViseRotary, id::kInsidePicture, id::kViseInside})
+        EXPECT_FALSE(window.Control(hidden)->isVisible()) << hidden;
+}
+
+TEST_F(NcDataPanelTest, RingFieldsGiveARotaryJob) {
+    app::ParseJobFields(kRingFields);
+    WriteSpool("G01 X1\r\n");
+    ui::MainWindow& window = Open();
+    EXPECT_EQ(window.PresetType, 1);
+    EXPECT_EQ(window.RingSize, 57.0);
+    EXPECT_EQ(window.RingDiameter, 18.2);
+    EXPECT_EQ(window.ViseIndex, 2);
+    EXPECT_NE(window.InfoText.find("Vise: Rotary\r\n"), std::string::npos);
+    window.show();
+    for (int hidden : {id::kFlatPicture, id::kViseFlat, id::kCuttingPicture, id::kViseCutting})
+        EXPECT_FALSE(window.Control(hidden)->isVisible()) << hidden;
+    for (int shown : {id::kRotaryPicture, id::kViseRotary, id::kInsidePicture, id::kViseInside})
+        EXPECT_TRUE(window.Control(shown)->isVisible()) << shown;
+}
+
+TEST_F(NcDataPanelTest, EachArrivalAddsTheSpoolFilesContentAgainWithTheFieldsOfThatMoment) {
+    app::ParseJobFields(kFlatFields);
+    WriteSpool("G01 X1\r\n");
+    ui::MainWindow& window = Open();
+    BoxRecorder boxes; // the ring preset's vise is told to the machine, and there is no port
+    app::ParseJobFields(kRingFields);
+    WriteSpool("G01 X2\r\n");
+    window.SendMessage(platform::WM_NCDATA_ARRIVED, 0, 0);
+    window.SendMessage(platform::WM_NCDATA_ARRIVED, 0, 0);
+    ASSERT_EQ(window.NcDataList.Count(), 3);
+    EXPECT_EQ(window.NcDataList.CurSel(), 2);
+    EXPECT_EQ(JobParamsOf(window, 0), kFlatFields);
+    EXPECT_EQ(JobParamsOf(window, 2), kRingFields);
+    EXPECT_EQ(NcTextOf(window, 1), "G01 X2\r\n");
+    EXPECT_EQ(window.PresetType, 1);
+    // Choosing the first item again makes it a flat job again.
+    window.NcDataList.SetCurSel(0);
+    window.SendCommand(id::kNcDataList, platform::ui::LBN_SELCHANGE);
+    EXPECT_EQ(window.PresetType, 0);
+    EXPECT_EQ(window.RingSize, 0.0);
+}
+
+TEST_F(NcDataPanelTest, RemoveLeavesNoSelectionAndDisablesTransmitWithTheLastItem) {
+    app::ParseJobFields(kFlatFields);
+    WriteSpool("G01 X1\r\n");
+    ui::MainWindow& window = Open();
+    BoxRecorder boxes;
+    window.SendMessage(platform::WM_NCDATA_ARRIVED, 0, 0);
+    const std::size_t owned = window.NcDataOwned.Count();
+    EXPECT_EQ(owned, 4u);
+    window.PressButton(id::kRemove);
+    EXPECT_EQ(window.NcDataList.Count(), 1);
+    EXPECT_EQ(window.NcDataList.CurSel(), -1);
+    EXPECT_TRUE(window.Control(id::kTransmit)->isEnabled());
+    EXPECT_EQ(window.NcDataOwned.Count(), 2u) << "the item's JobParams and NC text are released";
+    window.PressButton(id::kRemove); // no selection: nothing
+    EXPECT_EQ(window.NcDataList.Count(), 1);
+    window.NcDataList.SetCurSel(0);
+    window.PressButton(id::kRemove);
+    EXPECT_EQ(window.NcDataList.Count(), 0);
+    EXPECT_FALSE(window.Control(id::kTransmit)->isEnabled());
+    EXPECT_EQ(window.NcDataOwned.Count(), 0u);
+}
+
+TEST_F(NcDataPanelTest, ViewShowsTheNcTextAndKeepsNothingTyped) {
+    app::ParseJobFields(kFlatFields);
+    WriteSpool("G01 X1\r\nG01 X2\r\n");
+    ui::MainWindow& window = Open();
+    std::vector<std::string> shown;
+    bool focusOnOk = false;
+    ModalAnswer answer([&](platform::ui::Dialog& dialog) {
+        shown.push_back(dialog.ItemText(ui::ViewNcDialog::kTextId));
+        focusOnOk = dialog.focusWidget() == dialog.Control(1);
+        auto* edit = dialog.ControlAs<QPlainTextEdit>(ui::ViewNcDialog::kTextId);
+        if (!shown.back().empty())
+            EXPECT_EQ(edit->toPlainText(), QStringLiteral("G01 X1\nG01 X2\n"));
+        dialog.SetItemText(ui::ViewNcDialog::kTextId, "typed over");
+        dialog.PressButton(1);
+        return 1;
+    });
+    window.PressButton(id::kView);
+    window.PressButton(id::kView);
+    EXPECT_EQ(shown, (std::vector<std::string>{"G01 X1\r\nG01 X2\r\n", "G01 X1\r\nG01 X2\r\n"}));
+    EXPECT_TRUE(focusOnOk);
+    EXPECT_EQ(NcTextOf(window, 0), "G01 X1\r\nG01 X2\r\n");
+    window.NcDataList.SetCurSel(-1);
+    shown.clear();
+    window.PressButton(id::kView);
+    EXPECT_EQ(shown, std::vector<std::string>{""});
+}
+
+TEST_F(NcDataPanelTest, SaveAsThenOpenGivesTheSameItemAndSetsTheJobFields) {
+    app::ParseJobFields(kRingFields);
+    WriteSpool("%\r\nG01 X1\r\n");
+    ui::MainWindow& window = Open();
+    const std::string saved = home_.File("saved-without-extension");
+    {
+        FileAnswer files(saved);
+        window.PressButton(id::kSaveAs);
+        ASSERT_EQ(files.Requests().size(), 1u);
+        EXPECT_TRUE(files.Requests()[0].Save);
+        EXPECT_EQ(files.Requests()[0].Filter, "NC Data Files(*.dat)|*.dat|All Files(*.*)|*.*||");
+    }
+    EXPECT_EQ(home_.Read("saved-without-extension"), "^ring TR 57 1 18.2\r\n%\r\nG01 X1\r\n");
+    app::ParseJobFields(kFlatFields);
+    {
+        FileAnswer files(saved);
+        window.PressButton(id::kOpen);
+        ASSERT_EQ(files.Requests().size(), 1u);
+        EXPECT_FALSE(files.Requests()[0].Save);
+        EXPECT_TRUE(files.Requests()[0].FileMustExist);
+        EXPECT_TRUE(files.Requests()[0].AllowMultiSelect);
+    }
+    ASSERT_EQ(window.NcDataList.Count(), 2);
+    EXPECT_EQ(JobParamsOf(window, 1), kRingFields);
+    EXPECT_EQ(app::JobFields()[4], "18.2");
+    EXPECT_EQ(NcTextOf(window, 1), "G01 X1\r\n") << "from the first letter after the header";
+    EXPECT_EQ(window.NcDataList.ItemText(1).substr(0, 25), "saved-without-extension\r\n");
+}
+
+TEST_F(NcDataPanelTest, CancelledFileDialogsAndAnUncreatableFileDoNothing) {
+    app::ParseJobFields(kFlatFields);
+    WriteSpool("G01 X1\r\n");
+    ui::MainWindow& window = Open();
+    {
+        FileAnswer files(std::nullopt);
+        window.PressButton(id::kOpen);
+        window.PressButton(id::kSaveAs);
+        EXPECT_EQ(files.Requests().size(), 2u);
+    }
+    {
+        FileAnswer files(home_.File("no-such-folder/x.dat"));
+        window.PressButton(id::kSaveAs);
+        window.PressButton(id::kOpen);
+    }
+    EXPECT_EQ(window.NcDataList.Count(), 1);
+    EXPECT_FALSE(std::filesystem::exists(home_.File("no-such-folder")));
+}
+
+} // namespace

@@ -1,0 +1,276 @@
+#include "PanelFixture.h"
+#include "platform/PrivateProfile.h"
+#include "platform/ui/Notifications.h"
+#include "settings/BuiltInPresets.h"
+#include "settings/PresetStore.h"
+#include "settings/ProfileKeys.h"
+#include "ui/dialogs/InputDialog.h"
+
+#include <QListWidget>
+
+#include <filesystem>
+
+namespace {
+
+namespace id = ui::id;
+
+const std::vector<std::string> kAllBuiltIns = {
+    "1. Name Plate Cutting - Silver (Default)", "2. Name Plate Cutting - Gold",
+    "-----------------------", "3. Metal Engraving", "-----------------------",
+    "1. Ring Cutting - Silver (Default)", "2. Ring Cutting - Gold", "-----------------------",
+    "3. Ring Engraving", "-----------------------", "4. Inside Ring Engraving",
+    "-----------------------",
+};
+
+settings::PresetStore Store() {
+    settings::PresetStore store;
+    store.SetFile(settings::kPresetFileName);
+    return store;
+}
+
+constexpr char kFlatFields[] = "20x10 FT1 50 0 0";
+constexpr char kRingFields[] = "ring TR 57 1 18.2";
+
+using PresetListTest = PanelTest;
+
+TEST_F(PresetListTest, NewFileListsEveryBuiltInWithSeparatorsAndAppliesTheFirst) {
+    ui::MainWindow& window = Open();
+    EXPECT_EQ(PresetTexts(), kAllBuiltIns);
+    for (int i = 0; i < Presets().count(); ++i)
+        EXPECT_EQ(Presets().item(i)->data(Qt::UserRole).toInt(),
+                  kAllBuiltIns[i][0] == '-' ? -1 : 0)
+            << i;
+    EXPECT_EQ(Presets().currentRow(), 0);
+    EXPECT_EQ(window.ViseIndex, 0);
+    EXPECT_EQ(window.FeedRateText, "4mm/s");
+    EXPECT_EQ(window.MethodIndex, 1);
+    EXPECT_EQ(window.CoolantOn, 1);
+    EXPECT_TRUE(window.Control(id::kCoolant)->isEnabled());
+    // The global box handler fails the test on any box: nothing was sent.
+}
+
+TEST_F(PresetListTest, ASeparatorLeavesThePanelUnchanged) {
+    ui::MainWindow& window = Open();
+    window.SetItemText(id::kFeedRate, "9mm/s");
+    Presets().setCurrentRow(2);
+    window.SendCommand(id::kPresetList, platform::ui::LBN_SELCHANGE);
+    window.ReadControls();
+    EXPECT_EQ(window.FeedRateText, "9mm/s");
+    EXPECT_EQ(window.ViseIndex, 0);
+}
+
+struct FamilyCase {
+    const char* Name;
+    const char* Fields;
+    std::vector<std::string> Items;
+    const char* Selected;
+    const char* Feed;
+};
+
+class PresetFamilies : public PanelTest, public testing::WithParamInterface<FamilyCase> {};
+
+TEST_P(PresetFamilies, NcDataChoosesTheFamilyAndItsRememberedPreset) {
+    const FamilyCase& c = GetParam();
+    settings::WriteText(settings::LastMaterialKey(0), "3. metal");
+    settings::WriteText(settings::LastMaterialKey(1), "4. Inside Ring Engraving");
+    app::ParseJobFields(c.Fields);
+    WriteSpool("G01 X10 Y5\r\n");
+    ui::MainWindow& window = Open();
+    EXPECT_EQ(PresetTexts(), c.Items);
+    EXPECT_EQ(SelectedPreset(), c.Selected);
+    EXPECT_EQ(window.FeedRateText, c.Feed);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Families, PresetFamilies,
+    testing::Values(
+        FamilyCase{"Flat", kFlatFields,
+                   {"1. Name Plate Cutting - Silver (Default)", "2. Name Plate Cutting - Gold",
+                    "-----------------------", "3. Metal Engraving", "-----------------------"},
+                   "3. Metal Engraving", "20mm/s"},
+        FamilyCase{"Rotary", kRingFields,
+                   {"1. Ring Cutting - Silver (Default)", "2. Ring Cutting - Gold",
+                    "-----------------------", "3. Ring Engraving", "-----------------------",
+                    "4. Inside Ring Engraving", "-----------------------"},
+                   "4. Inside Ring Engraving", "12mm/s"}),
+    [](const testing::TestParamInfo<FamilyCase>& info) { return std::string(info.param.Name); });
+
+struct RememberCase {
+    const char* Name;
+    const char* Remembered;
+    const char* Selected;
+};
+
+class RememberedPrefix : public PanelTest, public testing::WithParamInterface<RememberCase> {};
+
+TEST_P(RememberedPrefix, SearchStartsAtTheSecondItemAndTriesTheFirstLast) {
+    // Family 1 with one preset of the operator's at the end.
+    settings::WriteBuiltInPresets();
+    Store().SetInt("1. Ring Mine", "Type", 1);
+    Store().SetInt("1. Ring Mine", "Speed", 7);
+    settings::WriteText(settings::LastMaterialKey(1), GetParam().Remembered);
+    app::ParseJobFields(kRingFields);
+    WriteSpool("G01 X10 Y5\r\n");
+    Open();
+    EXPECT_EQ(SelectedPreset(), GetParam().Selected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Names, RememberedPrefix,
+    testing::Values(RememberCase{"BeginsTwoSelectsTheLater", "1. ring", "1. Ring Mine"},
+                    RememberCase{"OnlyTheFirstBegins", "1. Ring Cutting", "1. Ring Cutting - Silver (Default)"},
+                    RememberCase{"NoMatchSelectsTheFirst", "zzz", "1. Ring Cutting - Silver (Default)"},
+                    RememberCase{"EmptySelectsTheFirst", "", "1. Ring Cutting - Silver (Default)"},
+                    RememberCase{"ASeparatorText", "---", "-----------------------"}),
+    [](const testing::TestParamInfo<RememberCase>& info) { return std::string(info.param.Name); });
+
+TEST_F(PresetListTest, AFamilyWithoutPresetsGetsTheBuiltInsBack) {
+    // An edited file: one flat preset of the operator's, every ring preset deleted.
+    Store().SetInt("Brass", "Type", 0);
+    Store().SetInt("Brass", "Speed", 3);
+    app::ParseJobFields(kRingFields);
+    WriteSpool("G01 X10 Y5\r\n");
+    Open();
+    EXPECT_EQ(PresetTexts().size(), 7u);
+    EXPECT_EQ(PresetTexts().front(), "1. Ring Cutting - Silver (Default)");
+    std::vector<std::string> sections;
+    EXPECT_EQ(Store().ListSections(sections), 8);
+    EXPECT_EQ(sections.front(), "Brass") << "the operator's preset keeps its place";
+}
+
+TEST_F(PresetListTest, AnUnwritableFileEndsWithAnEmptyListAfterOneRetry) {
+    std::filesystem::create_directories(home_.File("material.ini"));
+    ui::MainWindow& window = Open();
+    EXPECT_EQ(Presets().count(), 0);
+    EXPECT_EQ(window.FeedRateText, "2mm/s") << "the first material stays";
+}
+
+TEST_F(PresetListTest, AddingBeforeAnyNcDataGivesTypeMinusOneAndTheCurrentSettings) {
+    ui::MainWindow& window = Open();
+    window.SetItemText(id::kFeedRate, "9mm/s");
+    std::string caption, prompt;
+    ModalAnswer answer([&](platform::ui::Dialog& dialog) {
+        caption = dialog.Caption();
+        prompt = dialog.ItemText(ui::InputDialog::kPromptId);
+        dialog.SetItemText(ui::InputDialog::kEditId, "My Brass");
+        dialog.PressButton(1);
+        return 1;
+    });
+    window.PressButton(id::kAddPreset);
+    EXPECT_EQ(caption, "Add new preset");
+    EXPECT_EQ(prompt, "Input new preset name.");
+    settings::PresetStore store = Store();
+    EXPECT_EQ(store.GetString("My Brass", "Type"), "-1");
+    EXPECT_EQ(store.GetString("My Brass", "Speed"), "9");
+    EXPECT_EQ(store.GetString("My Brass", "Vise"), "0");
+    EXPECT_EQ(store.GetString("My Brass", "Spindle"), "1");
+    EXPECT_EQ(store.GetString("My Brass", "Coolant"), "1");
+    EXPECT_EQ(PresetTexts().back(), "My Brass");
+    EXPECT_EQ(Presets().currentRow(), 0) << "the refill selects the remembered or first preset";
+}
+
+TEST_F(PresetListTest, AddingUnderAnExistingNameOverwritesItsValues) {
+    ui::MainWindow& window = Open();
+    window.SetItemText(id::kFeedRate, "31mm/s");
+    ModalAnswer answer([&](platform::ui::Dialog& dialog) {
+        dialog.SetItemText(ui::InputDialog::kEditId, "3. Metal Engraving");
+        dialog.PressButton(1);
+        return 1;
+    });
+    window.PressButton(id::kAddPreset);
+    EXPECT_EQ(Store().GetInt("3. Metal Engraving", "Speed"), 31);
+    EXPECT_EQ(Store().GetInt("3. Metal Engraving", "Type"), -1);
+    EXPECT_EQ(PresetTexts().size(), kAllBuiltIns.size()) << "no second section";
+}
+
+class RefusedNames : public PanelTest, public testing::WithParamInterface<const char*> {};
+
+TEST_P(RefusedNames, ANameTheFileCannotHoldIsRefusedAndNothingIsWritten) {
+    ui::MainWindow& window = Open();
+    const std::string before = home_.Read("material.ini");
+    ModalAnswer answer([&](platform::ui::Dialog& dialog) {
+        dialog.SetItemText(ui::InputDialog::kEditId, GetParam());
+        dialog.PressButton(1);
+        return 1;
+    });
+    BoxRecorder boxes;
+    window.PressButton(id::kAddPreset);
+    ASSERT_EQ(boxes.Requests().size(), 1u);
+    EXPECT_NE(boxes.Requests()[0].Text.find("cannot be stored"), std::string::npos);
+    EXPECT_EQ(home_.Read("material.ini"), before);
+    EXPECT_FALSE(platform::IsStorableSectionName(GetParam()));
+}
+
+INSTANTIATE_TEST_SUITE_P(Names, RefusedNames,
+                         testing::Values("", " Leading blank", "Trailing blank ", "Tab\t",
+                                         "Square]bracket"));
+
+struct AnswerCase {
+    const char* Name;
+    int Answer;
+    bool Changed;
+};
+
+class DeleteAndSave : public PanelTest, public testing::WithParamInterface<AnswerCase> {};
+
+TEST_P(DeleteAndSave, DeleteAsksAndRefills) {
+    Open();
+    Presets().setCurrentRow(3); // "3. Metal Engraving"
+    BoxRecorder boxes(GetParam().Answer);
+    window_->PressButton(id::kDeletePreset);
+    ASSERT_EQ(boxes.Requests().size(), 1u);
+    EXPECT_EQ(boxes.Requests()[0].Text, "Do you want to delete 3. Metal Engraving ?");
+    EXPECT_EQ(boxes.Requests()[0].Caption, "Delete");
+    EXPECT_EQ(boxes.Requests()[0].Buttons, platform::BoxButtons::YesNo);
+    EXPECT_EQ(boxes.Requests()[0].Icon, platform::BoxIcon::None);
+    std::vector<std::string> sections;
+    Store().ListSections(sections);
+    EXPECT_EQ(sections.size(), GetParam().Changed ? 6u : 7u);
+    EXPECT_EQ(PresetTexts().size(), GetParam().Changed ? 10u : 12u);
+}
+
+TEST_P(DeleteAndSave, SaveAsksAndWritesAllButTheType) {
+    ui::MainWindow& window = Open();
+    Presets().setCurrentRow(1); // "2. Name Plate Cutting - Gold"
+    window.SetItemText(id::kFeedRate, "13mm/s");
+    BoxRecorder boxes(GetParam().Answer);
+    window.PressButton(id::kSavePreset);
+    ASSERT_EQ(boxes.Requests().size(), 1u);
+    EXPECT_EQ(boxes.Requests()[0].Text,
+              "Do you want to save changes to 2. Name Plate Cutting - Gold ?");
+    EXPECT_EQ(boxes.Requests()[0].Caption, "Save changes");
+    EXPECT_EQ(Store().GetInt("2. Name Plate Cutting - Gold", "Speed"), GetParam().Changed ? 13 : 2);
+    EXPECT_EQ(Store().GetString("2. Name Plate Cutting - Gold", "Type"), "0");
+    EXPECT_EQ(Presets().currentRow(), 1) << "no refill";
+}
+
+INSTANTIATE_TEST_SUITE_P(Answers, DeleteAndSave,
+                         testing::Values(AnswerCase{"Yes", platform::kIdYes, true},
+                                         AnswerCase{"No", platform::kIdNo, false}),
+                         [](const testing::TestParamInfo<AnswerCase>& info) {
+                             return std::string(info.param.Name);
+                         });
+
+TEST_F(PresetListTest, DeleteAndSaveDoNothingOnASeparator) {
+    ui::MainWindow& window = Open();
+    Presets().setCurrentRow(2);
+    window.PressButton(id::kDeletePreset); // would raise a box otherwise
+    window.PressButton(id::kSavePreset);
+    EXPECT_EQ(PresetTexts(), kAllBuiltIns);
+}
+
+TEST_F(PresetListTest, ApplyingAPresetTellsAChangedViseOnlyAfterStartUp) {
+    ui::MainWindow& window = Open(); // the first preset's flat vise: nothing sent at start
+    BoxRecorder boxes;                // no port: each command attempt says so
+    struct Step {
+        int Row;
+        int Commands; // attempts so far
+    } steps[] = {{1, 0}, {8, 1}, {10, 2}, {6, 3}, {5, 3}, {0, 4}};
+    for (const Step& step : steps) {
+        Presets().setCurrentRow(step.Row);
+        window.SendCommand(id::kPresetList, platform::ui::LBN_SELCHANGE);
+        EXPECT_EQ(CountBoxes(boxes, kNoPortText), step.Commands) << "row " << step.Row;
+    }
+}
+
+} // namespace
