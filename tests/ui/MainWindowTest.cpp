@@ -311,7 +311,11 @@ TEST_F(MainWindowTest, FirstStartPromptsForTheModelAfterItsTimer) {
 
 TEST_F(MainWindowTest, StoredModelIsShownAndNoPromptIsScheduled) {
     settings::WriteInt(settings::kMachineType, 3);
+    // No port in this test's world: the port list reports it.
+    BoxRecorder boxes;
     ui::MainWindow& window = Open();
+    ASSERT_EQ(boxes.Requests().size(), 1u);
+    EXPECT_EQ(boxes.Requests()[0].Text, platform::LoadString(102));
     EXPECT_EQ(window.ModelIndex, 3);
     EXPECT_EQ(window.ItemText(id::kModelList), "BL-30");
     EXPECT_FALSE(window.IsTimerRunning(ui::MainWindow::kModelPromptTimer));
@@ -321,7 +325,9 @@ TEST_F(MainWindowTest, ChoosingAModelStoresIt) {
     ui::MainWindow& window = Open();
     auto* models = window.ControlAs<QComboBox>(id::kModelList);
     models->setCurrentIndex(2);
+    BoxRecorder boxes; // no port: the refilled list reports it
     emit models->activated(2);
+    EXPECT_EQ(boxes.Requests().size(), 1u);
     EXPECT_EQ(window.ModelIndex, 2);
     EXPECT_EQ(settings::ReadInt(settings::kMachineType), 2);
 }

@@ -60,7 +60,7 @@ ProgressWindow::~ProgressWindow() {
     // A relay that no worker holds goes with the window; one that a worker
     // holds deletes itself after the job's final report.
     if (relay_ && !jobStarted_)
-        delete relay_;
+        delete relay_.data();
 }
 
 std::string ProgressWindow::BusyPortText(const std::string& portName) {
@@ -106,10 +106,9 @@ bool ProgressWindow::OnInitDialog() {
     const bool haveMarlett = QFontInfo(GlyphFont).family() == QStringLiteral("Marlett");
     if (!haveMarlett)
         GlyphFont = platform::ui::FontWithCellHeight(platform::ui::StockDefaultGuiFont(), 11);
-    if (auto* button = ControlAs<QPushButton>(kCloseButton)) {
+    if (QWidget* button = Control(kCloseButton))
         button->setFont(GlyphFont);
-        button->setText(haveMarlett ? QStringLiteral("r") : QString(QChar(0x00D7)));
-    }
+    SetItemText(kCloseButton, haveMarlett ? "r" : "\xC3\x97");
     // 3
     if (auto* bar = ControlAs<QProgressBar>(kProgressBar))
         bar->setRange(0, 100);
@@ -138,7 +137,7 @@ void ProgressWindow::StartTransmission() {
     }
     const auto size = static_cast<std::uint32_t>(JobBuffer.Size());
     table.SetJobBuffer(PortIndex, std::move(JobBuffer), size);
-    table.SetNotifyWindow(PortIndex, relay_);
+    table.SetNotifyWindow(PortIndex, relay_.data());
     jobStarted_ = table.StartJob(PortIndex);
     if (!jobStarted_) {
         // Nothing will report: release the staged block and the window.
@@ -197,7 +196,7 @@ void ProgressWindow::AskToCancel() {
     Cancelling = 1;
     ShowCancellingLayout();
     serial::PortTable& table = serial::GetPortTable();
-    if (table.IsBusy(PortIndex) && RowIsOurs(table, PortIndex, relay_))
+    if (table.IsBusy(PortIndex) && RowIsOurs(table, PortIndex, relay_.data()))
         table.CancelJob(PortIndex);
 }
 
@@ -211,8 +210,8 @@ void ProgressWindow::ShowCancellingLayout() {
 
 void ProgressWindow::OnDestroy() {
     serial::PortTable& table = serial::GetPortTable();
-    if (jobStarted_ && !jobEnded_ && table.IsBusy(PortIndex) &&
-        RowIsOurs(table, PortIndex, relay_))
+    if (jobStarted_ && table.IsBusy(PortIndex) &&
+        RowIsOurs(table, PortIndex, relay_.data()))
         table.CancelJob(PortIndex);
     if (relay_)
         relay_->Detach();

@@ -2,8 +2,10 @@
 
 #include "platform/GlobalBlock.h"
 #include "platform/ui/Dialog.h"
+#include "ui/main/ProgressRelay.h"
 
 #include <QFont>
+#include <QPointer>
 
 #include <cstdint>
 #include <string>
@@ -12,7 +14,6 @@ class QMouseEvent;
 
 namespace ui {
 
-class ProgressRelay;
 
 // The window of one transmission (template 408): hands its job to the port
 // table, shows the worker's reports, asks before cancelling and goes away
@@ -86,7 +87,8 @@ private:
     void Close();
     void DismissOpenQuestion();
 
-    ProgressRelay* relay_ = nullptr;
+    // Cleared when the relay deletes itself after the job's final report.
+    QPointer<ProgressRelay> relay_;
     bool jobStarted_ = false;
     bool asking_ = false;
     bool jobEnded_ = false;

@@ -1,0 +1,319 @@
+// The progress window against the virtual engraver: real jobs over a pty,
+// the worker's reports, the cancel question and what ends the window.
+
+#include "TransmissionTestSupport.h"
+#include "UiTestSupport.h"
+
+#include "platform/StringTable.h"
+#include "ui/dialogs/AboutDialog.h"
+#include "ui/main/ExitAfterTransmit.h"
+
+#include <QPointer>
+#include <QProgressBar>
+#include <gtest/gtest.h>
+
+namespace {
+
+constexpr int kCloseButton = 2;
+constexpr int kBar = 1181;
+constexpr int kStatus = 1372;
+constexpr int kTitle = 1373;
+constexpr int kHidden = 1114;
+
+const std::string kQuestion = "Do you want to cancel transmission ?";
+const std::string kStopNow = "Engraver must be stopped to cancel.\nStop engraver now.";
+const std::string kStopped = "Engraver stopped...";
+// The machine holds the line (XOFF) once the first bytes of a job came.
+const std::vector<std::string> kHoldEarly = {"--hold-after", "64"};
+
+class ProgressWindowTest : public testing::Test {
+protected:
+    void TearDown() override {
+        ui::SetExitAfterTransmit(false);
+        EXPECT_TRUE(WaitUntil([] { return !AnyRowBusy(); }));
+        serial::GetPortTable().Rebuild();
+    }
+
+    // Starts the job on the engraver's row under a recording window.
+    QPointer<RecordingProgressWindow> Start(const std::string& port, const std::string& bytes,
+                                            const std::string& title = "") {
+        serial::GetPortTable().Rebuild();
+        auto* window = new RecordingProgressWindow(log_);
+        window->PortIndex = RowOf(port);
+        window->JobBuffer = BlockOf(bytes);
+        window->TitleText = title;
+        window->CreateModeless();
+        return window;
+    }
+
+    SerialTestFolders folders_;
+    std::shared_ptr<ProgressLog> log_ = std::make_shared<ProgressLog>();
+};
+
+TEST_F(ProgressWindowTest, TemplateAndInitialisation) {
+    Engraver engraver(folders_, kHoldEarly);
+    ASSERT_TRUE(engraver.Ready());
+    QPointer<RecordingProgressWindow> window = Start(engraver.Port(), JobText(4000), "Job 1");
+    ASSERT_FALSE(engraver.WaitEvent("hold ").empty()) << "the machine holds the line";
+    ASSERT_TRUE(window);
+    EXPECT_FALSE(window->isVisible()) << "created hidden";
+    EXPECT_TRUE(window->windowFlags() & Qt::FramelessWindowHint) << "no title bar";
+    EXPECT_EQ(window->ItemText(kTitle), "Job 1");
+    EXPECT_EQ(window->StatusText, "") << "the template text never shows";
+    auto* bar = window->ControlAs<QProgressBar>(kBar);
+    ASSERT_NE(bar, nullptr);
+    EXPECT_EQ(bar->minimum(), 0);
+    EXPECT_EQ(bar->maximum(), 100);
+    EXPECT_FALSE(window->Control(kHidden)->isVisibleTo(window));
+    EXPECT_FALSE(window->Control(kHidden)->isEnabled());
+    // The close glyph: a cross, never a plain "r" in a text font.
+    std::string glyph = window->ItemText(kCloseButton);
+    EXPECT_TRUE(glyph == "r" ? window->GlyphFont.family() == "Marlett" : glyph == "\xC3\x97")
+        << "[" << glyph << "] " << window->GlyphFont.family().toStdString();
+    // The window is dragged by any point of its client area.
+    EXPECT_EQ(window->SendMessage(ui::ProgressWindow::kNcHitTest, 0, 0),
+              ui::ProgressWindow::kHitCaption);
+    engraver.Release();
+    EXPECT_TRUE(WaitUntil([&] { return window.isNull(); }));
+}
+
+struct ReportCase {
+    unsigned Low;
+    unsigned High;
+    const char* Text;
+    int Bar;
+};
+
+class ProgressReportTest : public ProgressWindowTest,
+                           public testing::WithParamInterface<ReportCase> {};
+
+TEST_P(ProgressReportTest, ReportShowsTruncatedPercentInTextAndBar) {
+    Engraver engraver(folders_, kHoldEarly);
+    ASSERT_TRUE(engraver.Ready());
+    QPointer<RecordingProgressWindow> window = Start(engraver.Port(), JobText(4000));
+    ASSERT_FALSE(engraver.WaitEvent("hold ").empty()) << "the machine holds the line";
+    ASSERT_TRUE(window);
+    const ReportCase& c = GetParam();
+    window->SendMessage(platform::WM_TX_PROGRESS, 0,
+                        static_cast<std::intptr_t>((c.High << 16) | c.Low));
+    EXPECT_EQ(window->ItemText(kStatus), c.Text);
+    EXPECT_EQ(window->StatusText, c.Text);
+    EXPECT_EQ(window->ControlAs<QProgressBar>(kBar)->value(), c.Bar);
+    engraver.Release();
+    EXPECT_TRUE(WaitUntil([&] { return window.isNull(); }));
+}
+
+INSTANTIATE_TEST_SUITE_P(Reports, ProgressReportTest,
+                         testing::Values(ReportCase{50, 100, "50% Transmitted.", 50},
+                                         ReportCase{0, 100, "0% Transmitted.", 0},
+                                         ReportCase{100, 100, "100% Transmitted.", 100},
+                                         ReportCase{1, 3, "33% Transmitted.", 33},
+                                         ReportCase{2, 3, "66% Transmitted.", 66},
+                                         ReportCase{7, 7, "100% Transmitted.", 100}));
+
+TEST_F(ProgressWindowTest, WholeJobArrivesByteForByteAndTheFinalReportEndsTheWindow) {
+    Engraver engraver(folders_);
+    ASSERT_TRUE(engraver.Ready());
+    const std::string job = JobText(20000);
+    QPointer<RecordingProgressWindow> window = Start(engraver.Port(), job);
+    ASSERT_TRUE(window);
+    window->show();
+    ASSERT_TRUE(WaitUntil([&] { return window.isNull(); }));
+    EXPECT_TRUE(log_->FinalSeen);
+    ASSERT_FALSE(log_->Statuses.empty());
+    EXPECT_EQ(log_->Statuses.back(), "100% Transmitted.");
+    EXPECT_EQ(log_->BarPositions.back(), 100);
+    EXPECT_EQ(engraver.Quit(), job);
+}
+
+TEST_F(ProgressWindowTest, FinalReportDestroysTheWindowWhateverWasShownLast) {
+    Engraver engraver(folders_, kHoldEarly);
+    ASSERT_TRUE(engraver.Ready());
+    QPointer<RecordingProgressWindow> window = Start(engraver.Port(), JobText(4000));
+    ASSERT_FALSE(engraver.WaitEvent("hold ").empty()) << "the machine holds the line";
+    window->SendMessage(platform::WM_TX_PROGRESS, 0, platform::MakeProgressParam(50));
+    window->SendMessage(platform::WM_TX_PROGRESS, 0, 0);
+    EXPECT_FALSE(window->isVisible());
+    // Gone once the user-interface thread runs again; the job it asked for
+    // was still running, so it is stopped.
+    ASSERT_TRUE(WaitUntil([&] { return window.isNull(); }));
+    BoxRecorder boxes(platform::kIdOk);
+    boxes.OnBox([&](const platform::MessageBoxRequest&) { engraver.Release(); });
+    EXPECT_TRUE(WaitUntil([] { return !AnyRowBusy(); }));
+}
+
+TEST_F(ProgressWindowTest, CancelAnsweredNoLetsTheJobGoOn) {
+    Engraver engraver(folders_, kHoldEarly);
+    ASSERT_TRUE(engraver.Ready());
+    const std::string job = JobText(8000);
+    QPointer<RecordingProgressWindow> window = Start(engraver.Port(), job);
+    ASSERT_FALSE(engraver.WaitEvent("hold ").empty()) << "the machine holds the line";
+    {
+        BoxRecorder boxes(platform::kIdNo);
+        window->PressButton(kCloseButton);
+        ASSERT_EQ(boxes.Requests().size(), 1u);
+        EXPECT_EQ(boxes.Requests()[0].Text, kQuestion);
+        EXPECT_EQ(boxes.Requests()[0].Caption, platform::ApplicationName());
+        EXPECT_EQ(boxes.Requests()[0].Buttons, platform::BoxButtons::YesNo);
+        EXPECT_EQ(boxes.Requests()[0].Icon, platform::BoxIcon::None);
+    }
+    EXPECT_EQ(window->Cancelling, 0);
+    EXPECT_TRUE(window->Control(kCloseButton)->isVisibleTo(window));
+    EXPECT_TRUE(window->Control(kBar)->isVisibleTo(window));
+    engraver.Release();
+    ASSERT_TRUE(WaitUntil([&] { return window.isNull(); }));
+    EXPECT_EQ(engraver.Quit(), job);
+}
+
+TEST_F(ProgressWindowTest, CancelWhileTheMachineHoldsTheLineAsksToStopItThenCloses) {
+    Engraver engraver(folders_, kHoldEarly);
+    ASSERT_TRUE(engraver.Ready());
+    const std::string job = JobText(30000);
+    QPointer<RecordingProgressWindow> window = Start(engraver.Port(), job);
+    ASSERT_FALSE(engraver.WaitEvent("hold ").empty()) << "the machine holds the line";
+    window->show();
+    BoxRecorder boxes(platform::kIdYes);
+    // The worker asks the operator to stop the machine; the operator does.
+    boxes.OnBox([&](const platform::MessageBoxRequest& request) {
+        if (request.Text == kStopNow)
+            engraver.Release();
+    });
+    window->PressButton(kCloseButton);
+    ASSERT_TRUE(window);
+    EXPECT_EQ(window->Cancelling, 1);
+    EXPECT_FALSE(window->Control(kCloseButton)->isVisibleTo(window));
+    EXPECT_FALSE(window->Control(kHidden)->isVisibleTo(window));
+    EXPECT_FALSE(window->Control(kBar)->isVisibleTo(window));
+    QRect status = window->Control(kStatus)->geometry();
+    EXPECT_EQ(status.topLeft(), window->MapDialogRect(QRect(3, 18, 125, 8)).topLeft());
+    EXPECT_EQ(status.width(), window->width());
+    EXPECT_EQ(status.height(), 32);
+    // A second cancel while cancelling asks nothing.
+    window->SendCommand(kCloseButton, 0);
+    ASSERT_TRUE(WaitUntil([&] { return window.isNull(); }));
+    ASSERT_EQ(boxes.Requests().size(), 2u) << "the question and the worker's stop request";
+    EXPECT_EQ(boxes.Requests()[1].Text, kStopNow);
+    std::vector<std::string> statuses = log_->Statuses;
+    auto stop = std::find(statuses.begin(), statuses.end(), kStopNow);
+    ASSERT_NE(stop, statuses.end());
+    EXPECT_NE(std::find(stop, statuses.end(), kStopped), statuses.end());
+    std::string received = engraver.Quit();
+    EXPECT_LT(received.size(), job.size());
+    EXPECT_EQ(job.compare(0, received.size(), received), 0) << "what arrived is the job's start";
+}
+
+TEST_F(ProgressWindowTest, CancelWhileNotHeldClosesOnTheFinalReport) {
+    // A slow line keeps the job running without any XOFF.
+    Engraver engraver(folders_, {"--baud", "2400"});
+    ASSERT_TRUE(engraver.Ready());
+    const std::string job = JobText(20000);
+    QPointer<RecordingProgressWindow> window = Start(engraver.Port(), job);
+    ASSERT_TRUE(WaitUntil([&] { return !log_->Statuses.empty(); }));
+    BoxRecorder boxes(platform::kIdYes);
+    window->PressButton(kCloseButton);
+    ASSERT_TRUE(WaitUntil([&] { return window.isNull(); }));
+    ASSERT_EQ(boxes.Requests().size(), 1u) << "no stop request without a hold";
+    EXPECT_EQ(std::find(log_->Statuses.begin(), log_->Statuses.end(), kStopNow),
+              log_->Statuses.end());
+    EXPECT_LT(engraver.Quit().size(), job.size());
+}
+
+TEST_F(ProgressWindowTest, JobEndingWhileTheQuestionIsOpenClosesTheWindowAfterIt) {
+    Engraver engraver(folders_, kHoldEarly);
+    ASSERT_TRUE(engraver.Ready());
+    const std::string job = JobText(3000);
+    QPointer<RecordingProgressWindow> window = Start(engraver.Port(), job);
+    ASSERT_FALSE(engraver.WaitEvent("hold ").empty()) << "the machine holds the line";
+    BoxRecorder boxes(platform::kIdYes);
+    bool stillThereAtFinal = false;
+    boxes.OnBox([&](const platform::MessageBoxRequest& request) {
+        if (request.Text != kQuestion)
+            return;
+        // The job ends while the operator thinks about the answer.
+        engraver.Release();
+        ASSERT_TRUE(WaitUntil([&] { return log_->FinalSeen; }));
+        stillThereAtFinal = !window.isNull();
+    });
+    window->PressButton(kCloseButton);
+    EXPECT_TRUE(stillThereAtFinal) << "the window outlives its open question";
+    ASSERT_TRUE(WaitUntil([&] { return window.isNull(); }));
+    EXPECT_EQ(boxes.Requests().size(), 1u);
+    EXPECT_EQ(engraver.Quit(), job) << "nothing was left to cancel";
+}
+
+TEST_F(ProgressWindowTest, JobForABusyPortIsRefusedAndTheRunningJobKeepsItsWindow) {
+    Engraver engraver(folders_, kHoldEarly);
+    ASSERT_TRUE(engraver.Ready());
+    const std::string first = JobText(6000);
+    QPointer<RecordingProgressWindow> running = Start(engraver.Port(), first);
+    ASSERT_FALSE(engraver.WaitEvent("hold ").empty()) << "the machine holds the line";
+    auto otherLog = std::make_shared<ProgressLog>();
+    BoxRecorder boxes;
+    QPointer<RecordingProgressWindow> second = new RecordingProgressWindow(otherLog);
+    second->PortIndex = RowOf(engraver.Port());
+    second->JobBuffer = BlockOf("!MT;");
+    second->CreateModeless();
+    ASSERT_EQ(boxes.Requests().size(), 1u);
+    EXPECT_EQ(boxes.Requests()[0].Text, ui::ProgressWindow::BusyPortText(engraver.Port()));
+    EXPECT_EQ(boxes.Requests()[0].Icon, platform::BoxIcon::Warning);
+    ASSERT_TRUE(WaitUntil([&] { return second.isNull(); }));
+    EXPECT_EQ(serial::GetPortTable().CurrentRows().NotifyWindows[RowOf(engraver.Port())] !=
+                  nullptr,
+              true);
+    engraver.Release();
+    ASSERT_TRUE(WaitUntil([&] { return running.isNull(); }));
+    EXPECT_TRUE(log_->FinalSeen) << "the running job reported to its own window";
+    EXPECT_FALSE(otherLog->FinalSeen);
+    EXPECT_EQ(engraver.Quit(), first);
+}
+
+TEST_F(ProgressWindowTest, JobThatCannotStartIsReportedAndTheWindowCloses) {
+    serial::GetPortTable().Rebuild();
+    BoxRecorder boxes;
+    QPointer<RecordingProgressWindow> window = new RecordingProgressWindow(log_);
+    window->PortIndex = 3; // no such row
+    window->JobBuffer = BlockOf("!MT;");
+    window->CreateModeless();
+    ASSERT_EQ(boxes.Requests().size(), 1u);
+    EXPECT_EQ(boxes.Requests()[0].Text, ui::ProgressWindow::NotStartedText("the port"));
+    EXPECT_TRUE(WaitUntil([&] { return window.isNull(); }));
+}
+
+TEST_F(ProgressWindowTest, EndOfAWholeJobEndsTheApplication) {
+    Engraver engraver(folders_);
+    ASSERT_TRUE(engraver.Ready());
+    ui::AboutDialog main;
+    main.Create();
+    platform::ui::Dialog::SetApplicationMainWindow(&main);
+    ui::SetExitAfterTransmit(true);
+    const std::string job = JobText(5000);
+    QPointer<RecordingProgressWindow> window = Start(engraver.Port(), job);
+    EXPECT_FALSE(main.HasEnded());
+    ASSERT_TRUE(WaitUntil([&] { return main.HasEnded(); }));
+    EXPECT_EQ(main.Result(), 0);
+    EXPECT_TRUE(window.isNull());
+    platform::ui::Dialog::SetApplicationMainWindow(nullptr);
+    EXPECT_EQ(engraver.Quit(), job);
+}
+
+TEST_F(ProgressWindowTest, WindowDeletedWhileItsJobRunsStopsTheJobSafely) {
+    Engraver engraver(folders_, kHoldEarly);
+    ASSERT_TRUE(engraver.Ready());
+    const std::string job = JobText(30000);
+    QPointer<RecordingProgressWindow> window = Start(engraver.Port(), job);
+    ASSERT_FALSE(engraver.WaitEvent("hold ").empty()) << "the machine holds the line";
+    BoxRecorder boxes;
+    boxes.OnBox([&](const platform::MessageBoxRequest& request) {
+        if (request.Text == kStopNow)
+            engraver.Release();
+    });
+    // As when the main window, its owner, goes away with it.
+    delete window.data();
+    // The worker still reports (its status texts and the final report) to
+    // what it was given; nothing of the window is touched.
+    ASSERT_TRUE(WaitUntil([] { return !AnyRowBusy(); }));
+    EXPECT_FALSE(log_->FinalSeen);
+    EXPECT_LT(engraver.Quit().size(), job.size());
+}
+
+} // namespace
