@@ -169,6 +169,10 @@ private:
     // it from then on, so selecting the next NC data item tells the machine
     // no vise (a refused command would end the application with its job).
     bool jobHandedOver_ = false;
+    // The end of the run after a job: the window was hidden without ending
+    // its run, so the dialog's own end, which skips a hidden dialog, is
+    // given a window that counts as shown but is never on screen.
+    void done(int result) override;
 };
 
 } // namespace ui

@@ -5,7 +5,9 @@
 #include "serial/PortTable.h"
 #include "ui/main/MainWindow.h"
 
+#include <QApplication>
 #include <QComboBox>
+#include <QListWidget>
 #include <QPointer>
 #include <QTimer>
 
@@ -62,31 +64,62 @@ void Later(const std::shared_ptr<Script>& script, int milliseconds) {
     QTimer::singleShot(milliseconds, [script] { RunNext(script); });
 }
 
+// "\r", "\n" and "\s" (a blank) in a typed text.
+std::string Unescaped(const std::string& text) {
+    std::string out;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '\\' && i + 1 < text.size()) {
+            char next = text[++i];
+            out += next == 'r' ? '\r' : next == 'n' ? '\n' : next == 's' ? ' ' : next;
+        } else {
+            out += text[i];
+        }
+    }
+    return out;
+}
+
+platform::ui::Dialog* ModalDialog() {
+    return qobject_cast<platform::ui::Dialog*>(QApplication::activeModalWidget());
+}
+
 void RunNext(const std::shared_ptr<Script>& script) {
     MainWindow* window = script->Window.data();
     if (!window || script->Next >= script->Actions.size())
         return;
-    const std::string& action = script->Actions[script->Next];
-    std::fprintf(stderr, "action: %s\n", action.c_str());
+    const std::string action = script->Actions[script->Next];
     int first = 0;
     int second = 0;
+    int offset = 0;
+    // Conditions first: an unmet one is looked at again later.
+    if (std::sscanf(action.c_str(), "wait-items:%d", &first) == 1 &&
+        window->NcDataList.Count() < first)
+        return Later(script, kPollMilliseconds);
+    if (action == "wait-idle" && AnyPortBusy())
+        return Later(script, kPollMilliseconds);
+    std::fprintf(stderr, "action: %s\n", action.c_str());
+    // The next action is due before this one runs: a click may open a modal
+    // dialog whose run the next actions take part in.
+    ++script->Next;
+    Later(script, 0);
     if (std::sscanf(action.c_str(), "choose:%d:%d", &first, &second) == 2) {
         if (auto* combo = window->ControlAs<QComboBox>(first))
             combo->setCurrentIndex(second);
         window->SendCommand(first, platform::ui::CBN_SELENDOK);
+    } else if (std::sscanf(action.c_str(), "pick:%d:%d", &first, &second) == 2) {
+        if (auto* list = window->ControlAs<QListWidget>(first))
+            list->setCurrentRow(second);
+        window->SendCommand(first, platform::ui::LBN_SELCHANGE);
     } else if (std::sscanf(action.c_str(), "press:%d", &first) == 1) {
         window->PressButton(first);
-    } else if (std::sscanf(action.c_str(), "wait-items:%d", &first) == 1) {
-        if (window->NcDataList.Count() < first)
-            return Later(script, kPollMilliseconds);
-    } else if (action == "wait-idle") {
-        if (AnyPortBusy())
-            return Later(script, kPollMilliseconds);
-    } else {
+    } else if (std::sscanf(action.c_str(), "modal-text:%d:%n", &first, &offset) == 1 && offset > 0) {
+        if (platform::ui::Dialog* dialog = ModalDialog())
+            dialog->SetItemText(first, Unescaped(action.substr(static_cast<std::size_t>(offset))));
+    } else if (std::sscanf(action.c_str(), "modal-press:%d", &first) == 1) {
+        if (platform::ui::Dialog* dialog = ModalDialog())
+            dialog->PressButton(first);
+    } else if (action.rfind("wait-", 0) != 0) {
         std::fprintf(stderr, "action not known: %s\n", action.c_str());
     }
-    ++script->Next;
-    Later(script, 0);
 }
 
 } // namespace

@@ -16,7 +16,11 @@ class MainWindow;
 //
 // Actions, separated by blanks:
 //   choose:<combo id>:<index>  the operator picks that combo item
+//   pick:<list id>:<row>       the operator selects that list box item
 //   press:<button id>          the operator clicks the button
+//   modal-text:<id>:<text>     sets a control's text in the open modal
+//                              dialog (\r, \n and \s stand for CR, LF, blank)
+//   modal-press:<id>           clicks a button of the open modal dialog
 //   wait-items:<n>             until the NC data list holds at least n items
 //   wait-idle                  until no port of the port table is busy
 class TestActions {

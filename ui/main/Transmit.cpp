@@ -117,6 +117,14 @@ void MainWindow::OnTransmit() {
     QWidget::setVisible(false);
 }
 
+void MainWindow::done(int result) {
+    if (jobHandedOver_ && isHidden()) {
+        setAttribute(Qt::WA_DontShowOnScreen, true);
+        QWidget::setVisible(true);
+    }
+    Dialog::done(result);
+}
+
 void MainWindow::OnOption() {
     ReadControls();
     OptionDialog option(this);

@@ -1,0 +1,314 @@
+// Velmora as a CAM program runs it: started with the five job fields as one
+// argument and the NC data in the spool file (or told of new NC data while
+// it runs), with the virtual engraver as the only port. Scripted operator
+// actions (VELMORA_TEST_ACTIONS) pick the model and press "7. Transmit"; the
+// engraver must receive exactly what velmora-job builds for the same file
+// and settings, and the program must end by itself.
+
+#include "TestHome.h"
+#include "serial/EngraverProcess.h"
+#include "platform/PrivateProfile.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <csignal>
+#include <fcntl.h>
+#include <filesystem>
+#include <fstream>
+#include <future>
+#include <optional>
+#include <spawn.h>
+#include <sstream>
+#include <string>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <vector>
+
+namespace {
+
+// A safety limit for a process that should end by itself; reaching it fails
+// the test (and ends the process) instead of hanging the run.
+constexpr auto kProcessLimit = std::chrono::seconds(60);
+
+// The profile of the program under test: named after its executable.
+constexpr char kProfile[] = "velmora.INI";
+constexpr char kSection[] = "Velmora";
+
+std::string ProfileValue(const std::string& key) {
+    std::string value;
+    return platform::GetPrivateProfileValue(kSection, key.c_str(), value, 259, kProfile) ? value
+                                                                                        : "";
+}
+
+std::string ReadFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    return bytes.str();
+}
+
+std::string DataFile(const std::string& name) {
+    return ReadFile(std::string(VELMORA_TEST_DATA) + "/nc/" + name);
+}
+
+struct Finished {
+    int Status = -1; // exit status, 128 + signal, or -1 when it had to be ended
+    std::string Output;
+    std::string Errors;
+};
+
+class Process {
+public:
+    // Starts program with arguments, standard output and error into files.
+    Process(const std::vector<std::string>& command, const std::string& outputs) {
+        out_ = outputs + ".out";
+        err_ = outputs + ".err";
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+        posix_spawn_file_actions_addopen(&actions, 1, out_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        posix_spawn_file_actions_addopen(&actions, 2, err_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        std::vector<std::string> words = command;
+        std::vector<char*> argv;
+        for (std::string& word : words)
+            argv.push_back(word.data());
+        argv.push_back(nullptr);
+        if (posix_spawn(&pid_, argv[0], &actions, nullptr, argv.data(), environ) != 0)
+            pid_ = -1;
+        posix_spawn_file_actions_destroy(&actions);
+    }
+    ~Process() {
+        if (pid_ > 0 && !waited_) {
+            kill(pid_, SIGKILL);
+            waitpid(pid_, nullptr, 0);
+        }
+    }
+    Process(const Process&) = delete;
+    Process& operator=(const Process&) = delete;
+
+    Finished Wait() {
+        Finished finished;
+        if (pid_ <= 0)
+            return finished;
+        const pid_t pid = pid_;
+        auto status = std::async(std::launch::async, [pid] {
+            int raw = 0;
+            while (waitpid(pid, &raw, 0) < 0 && errno == EINTR) {
+            }
+            return raw;
+        });
+        if (status.wait_for(kProcessLimit) != std::future_status::ready)
+            kill(pid_, SIGKILL);
+        int raw = status.get();
+        waited_ = true;
+        finished.Status = WIFEXITED(raw) ? WEXITSTATUS(raw) : 128 + WTERMSIG(raw);
+        finished.Output = ReadFile(out_);
+        finished.Errors = ReadFile(err_);
+        return finished;
+    }
+
+private:
+    pid_t pid_ = -1;
+    bool waited_ = false;
+    std::string out_;
+    std::string err_;
+};
+
+class ScopedEnv {
+public:
+    ScopedEnv(const char* name, const std::string& value) : name_(name) {
+        const char* old = std::getenv(name);
+        had_ = old != nullptr;
+        if (old)
+            old_ = old;
+        ::setenv(name, value.c_str(), 1);
+    }
+    ~ScopedEnv() {
+        if (had_)
+            ::setenv(name_, old_.c_str(), 1);
+        else
+            ::unsetenv(name_);
+    }
+
+private:
+    const char* name_;
+    std::string old_;
+    bool had_ = false;
+};
+
+struct JobCase {
+    const char* Name;
+    const char* Fields;                   // the one argument of the command line
+    const char* NcFile;                   // in tests/data/nc
+    bool Notify;                          // the spool file arrives while Velmora runs
+    std::vector<std::pair<std::string, std::string>> Profile; // written before the start
+    const char* Actions;
+    std::vector<std::string> BuildOptions; // velmora-job build, same settings
+    std::string DirectCommands;            // what the engraver gets before the job
+    std::vector<std::pair<std::string, std::string>> Written; // key, value ("" = absent)
+};
+
+class EndToEndBase : public testing::Test {
+protected:
+    EndToEndBase()
+        : spool_(home_.Path() + "/spool"), runtime_(home_.Path() + "/run"),
+          spoolEnv_("VELMORA_SPOOL_DIR", spool_), runtimeEnv_("XDG_RUNTIME_DIR", runtime_),
+          platformEnv_("QT_QPA_PLATFORM", "offscreen") {
+        std::filesystem::create_directories(spool_);
+        ::mkdir(runtime_.c_str(), 0700);
+    }
+
+    std::string Build(const std::string& ncPath, const std::vector<std::string>& options) {
+        std::vector<std::string> command = {VELMORA_JOB, "build"};
+        command.insert(command.end(), options.begin(), options.end());
+        command.push_back("-o");
+        command.push_back(home_.File("expected.job"));
+        command.push_back(ncPath);
+        Process build(command, home_.File("build"));
+        Finished done = build.Wait();
+        EXPECT_EQ(done.Status, 0) << done.Errors;
+        return ReadFile(home_.File("expected.job"));
+    }
+
+    // Tells the running window of the new spool file; the window may still
+    // be starting, so until one has been told, ask again as each try ends.
+    void NotifyUntilTold() {
+        for (int attempt = 0; attempt < 500; ++attempt) {
+            Process notify({VELMORA_JOB, "notify"}, home_.File("notify"));
+            if (notify.Wait().Status == 0)
+                return;
+        }
+        ADD_FAILURE() << "no window was told";
+    }
+
+    // Runs Velmora to its end with the engraver as its only port; returns
+    // what the engraver received.
+    std::string RunWithEngraver(const char* fields, const char* actions, Finished& velmora) {
+        EngraverProcess engraver(
+            {"--output", home_.File("received"), "--summary", home_.File("summary")});
+        EXPECT_TRUE(engraver.Started());
+        EXPECT_NE(engraver.WaitForEvent("ready "), "");
+        {
+            ScopedEnv script("VELMORA_TEST_ACTIONS", actions);
+            Process program({VELMORA_EXE, fields}, home_.File("velmora"));
+            velmora = program.Wait();
+        }
+        EXPECT_EQ(engraver.Quit(), 0);
+        return ReadFile(home_.File("received"));
+    }
+
+    TestHome home_;
+    std::string spool_;
+    std::string runtime_;
+    ScopedEnv spoolEnv_;
+    ScopedEnv runtimeEnv_;
+    ScopedEnv platformEnv_;
+};
+
+class EndToEnd : public EndToEndBase, public testing::WithParamInterface<JobCase> {};
+
+TEST_P(EndToEnd, TheEngraverReceivesWhatVelmoraJobBuildsAndVelmoraEndsByItself) {
+    const JobCase& c = GetParam();
+    for (const auto& [key, value] : c.Profile)
+        platform::WritePrivateProfileString(kSection, key.c_str(), value.c_str(), kProfile);
+    const std::string nc = DataFile(c.NcFile);
+    const std::string spoolFile = spool_ + "/ncdata.dat";
+    if (!c.Notify)
+        std::ofstream(spoolFile, std::ios::binary) << nc;
+
+    EngraverProcess engraver({"--output", home_.File("received"), "--summary", home_.File("summary")});
+    ASSERT_TRUE(engraver.Started());
+    ASSERT_NE(engraver.WaitForEvent("ready "), "");
+
+    Finished velmora;
+    {
+        ScopedEnv actions("VELMORA_TEST_ACTIONS", c.Actions);
+        Process program({VELMORA_EXE, c.Fields}, home_.File("velmora"));
+        if (c.Notify) {
+            std::ofstream(spoolFile, std::ios::binary) << nc;
+            NotifyUntilTold();
+        }
+        velmora = program.Wait();
+    }
+    EXPECT_EQ(velmora.Status, 0) << velmora.Errors;
+    EXPECT_EQ(velmora.Errors.find("box: "), std::string::npos) << velmora.Errors;
+    EXPECT_EQ(engraver.Quit(), 0);
+
+    const std::string expected = c.DirectCommands + Build(spoolFile, c.BuildOptions);
+    const std::string received = ReadFile(home_.File("received"));
+    EXPECT_EQ(received.size(), expected.size());
+    EXPECT_TRUE(received == expected) << "received:\n" << received << "\nexpected:\n" << expected;
+
+    for (const auto& [key, value] : c.Written)
+        EXPECT_EQ(ProfileValue(key), value) << key;
+}
+
+using Pairs = std::vector<std::pair<std::string, std::string>>;
+const std::string kRingView = std::string("!VB0;") + '\0';
+
+INSTANTIATE_TEST_SUITE_P(
+    Jobs, EndToEnd,
+    testing::Values(
+        // The first flat preset: cutting with coolant, dwell times from the Option dialog.
+        JobCase{"FlatJobWithCoolant", "20x10 FT1 50 0 0", "plate.nc", false,
+                Pairs{{"DwellAfterCoolantOn", "1.5"}, {"DwellAfterCoolantOff", "0.25"}},
+                "choose:1049:0 wait-idle press:1014",
+                {"--model", "0", "--vise", "0", "--measure", "1", "--method", "1", "--coolant",
+                 "1", "--feed", "4mm/s", "--dwell-on", "1.5", "--dwell-off", "0.25"},
+                "",
+                Pairs{{"Slope", "1"}, {"RingMode", ""}, {"ShowAllPorts", "0"},
+                      {"MachineType", "0"}, {"LastMaterial0", ""}}},
+        // "3. Metal Engraving" chosen in the preset list, remembered on the way out.
+        JobCase{"FlatJobWithAChosenPreset", "20x10 FT1 50 0 0", "nameplate.nc", false, Pairs{},
+                "choose:1049:0 pick:1040:3 wait-idle press:1014",
+                {"--model", "0", "--vise", "0", "--measure", "1", "--method", "0", "--coolant",
+                 "0", "--feed", "20mm/s"},
+                "",
+                Pairs{{"Slope", "1"}, {"LastMaterial0", "3. Metal Engraving"},
+                      {"ShowAllPorts", "0"}}},
+        // A ring on the rotary vise with "3. Ring Engraving".
+        JobCase{"RingJobOnTheRotaryVise", "ring TR 57 1 18.2", "ring-zk7.nc", false, Pairs{},
+                "choose:1049:0 pick:1040:3 wait-idle press:1014",
+                {"--model", "0", "--vise", "2", "--measure", "1", "--method", "0", "--coolant",
+                 "0", "--feed", "12mm/s", "--ring-size", "57", "--ring-diameter", "18.2"},
+                "",
+                Pairs{{"RingMode", "0"}, {"Slope", ""}, {"LastMaterial1", "3. Ring Engraving"},
+                      {"ShowAllPorts", "0"}}},
+        // The spool file announced to the running window: the ring vise is
+        // told to the machine as the data arrives, then the job follows.
+        JobCase{"RingJobAnnouncedToTheRunningWindow", "ring TR 57 1 18.2", "ring-bl40.nc", true,
+                Pairs{{"MachineType", "0"}}, "wait-items:1 wait-idle press:1014",
+                {"--model", "0", "--vise", "2", "--measure", "1", "--method", "1", "--coolant",
+                 "1", "--feed", "5mm/s", "--ring-size", "57", "--ring-diameter", "18.2"},
+                kRingView, Pairs{{"RingMode", "0"}, {"ShowAllPorts", "0"}}}),
+    [](const testing::TestParamInfo<JobCase>& info) { return std::string(info.param.Name); });
+
+TEST_F(EndToEndBase, AJobThatCannotBeBuiltIsExplainedAndNothingIsSent) {
+    std::ofstream(spool_ + "/ncdata.dat", std::ios::binary) << DataFile("refused.nc");
+    Finished velmora;
+    const std::string received = RunWithEngraver(
+        "20x10 FT1 50 0 0", "choose:1049:0 wait-idle press:1014 press:2", velmora);
+    EXPECT_EQ(velmora.Status, 0) << velmora.Errors;
+    // The refusal is shown, the window stays until it is closed.
+    const std::size_t box = velmora.Errors.find("box: ");
+    ASSERT_NE(box, std::string::npos) << velmora.Errors;
+    EXPECT_LT(box, velmora.Errors.find("action: press:2"));
+    EXPECT_EQ(received, "");
+    EXPECT_EQ(ProfileValue("Slope"), "1") << "the setting is remembered before the build";
+}
+
+TEST_F(EndToEndBase, TypedCommandsAreSentAsTypedWithAZeroByteAsOftenAsTransmitIsPressed) {
+    Finished velmora;
+    const std::string received = RunWithEngraver(
+        "20x10 FT1 50 0 0",
+        "choose:1049:0 wait-idle press:1046 modal-text:1045:!VA;\\r\\n!MT; modal-press:1 "
+        "wait-idle modal-press:1 wait-idle modal-press:2 press:2",
+        velmora);
+    EXPECT_EQ(velmora.Status, 0) << velmora.Errors;
+    EXPECT_EQ(velmora.Errors.find("box: "), std::string::npos) << velmora.Errors;
+    const std::string once = std::string("!VA;\r\n!MT;") + '\0';
+    EXPECT_EQ(received, once + once);
+}
+
+} // namespace
