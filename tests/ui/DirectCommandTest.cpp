@@ -1,0 +1,175 @@
+// Direct machine commands from the main window to the virtual engraver, byte
+// for byte, each through its own invisible progress window.
+
+#include "TransmissionTestSupport.h"
+#include "UiTestSupport.h"
+
+#include "job/DirectCommand.h"
+#include "settings/ProfileKeys.h"
+#include "ui/main/MainWindow.h"
+#include "ui/main/MainWindowIds.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+namespace id = ui::id;
+using namespace std::string_literals;
+
+const std::string kNoPortText = "No communication port is found.\r\n\r\nCheck connection to engraver.";
+
+class DirectCommandTest : public testing::Test {
+protected:
+    void TearDown() override {
+        if (window_) {
+            window_->KillTimer(ui::MainWindow::kModelPromptTimer);
+            window_->KillTimer(ui::MainWindow::kPortWatchTimer);
+        }
+        EXPECT_TRUE(WaitUntil([] { return !AnyRowBusy(); }));
+        platform::ui::Dialog::SetApplicationMainWindow(nullptr);
+        window_.reset();
+        serial::GetPortTable().Rebuild();
+    }
+
+    ui::MainWindow& Open(int model) {
+        settings::WriteInt(settings::kMachineType, model);
+        serial::GetPortTable().Rebuild();
+        window_ = std::make_unique<ui::MainWindow>();
+        // Progress windows made without a parent belong to the main window.
+        platform::ui::Dialog::SetApplicationMainWindow(window_.get());
+        EXPECT_TRUE(window_->Create());
+        window_->KillTimer(ui::MainWindow::kPortWatchTimer);
+        return *window_;
+    }
+
+    std::vector<ui::ProgressWindow*> ProgressWindows() const {
+        auto list = window_->findChildren<ui::ProgressWindow*>();
+        return {list.begin(), list.end()};
+    }
+
+    // Clicks and waits until the command's job and its window are gone.
+    void ClickAndWait(int button) {
+        window_->PressButton(button);
+        for (ui::ProgressWindow* progress : ProgressWindows())
+            EXPECT_FALSE(progress->isVisible()) << "a direct command's window is never shown";
+        ASSERT_TRUE(WaitUntil([&] { return !AnyRowBusy() && ProgressWindows().empty(); }));
+    }
+
+    SerialTestFolders folders_;
+    std::unique_ptr<ui::MainWindow> window_;
+};
+
+struct ButtonCase {
+    const char* Name;
+    int Button;
+    std::string TwoClicks; // what the machine receives from two clicks
+};
+
+class MachineButtonTest : public DirectCommandTest, public testing::WithParamInterface<ButtonCase> {};
+
+TEST_P(MachineButtonTest, TwoClicksSendTheirCommandsEachWithOneZeroByte) {
+    Engraver engraver(folders_);
+    ASSERT_TRUE(engraver.Ready());
+    ui::MainWindow& window = Open(0);
+    ASSERT_EQ(window.PortList.CurSel(), 0);
+    ClickAndWait(GetParam().Button);
+    ClickAndWait(GetParam().Button);
+    EXPECT_EQ(engraver.Quit(), GetParam().TwoClicks);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Buttons, MachineButtonTest,
+    testing::Values(ButtonCase{"ExternalDevice", id::kExternalDevice, "!ED1;\0!ED0;\0"s},
+                    ButtonCase{"Spindle", id::kSpindle, "!SR1;\0!SR0;\0"s},
+                    ButtonCase{"ToolChange", id::kToolChange, "!MT;\0!MT;\0"s}),
+    [](const testing::TestParamInfo<ButtonCase>& info) { return std::string(info.param.Name); });
+
+TEST_F(DirectCommandTest, WithoutAPortNothingIsSentAndTheButtonStaysToggled) {
+    Engraver engraver(folders_);
+    ASSERT_TRUE(engraver.Ready());
+    ui::MainWindow& window = Open(-1); // no model: an empty port list
+    window.KillTimer(ui::MainWindow::kModelPromptTimer);
+    BoxRecorder boxes;
+    window.PressButton(id::kSpindle);
+    window.PressButton(id::kToolChange);
+    ASSERT_EQ(boxes.Requests().size(), 2u);
+    for (const auto& request : boxes.Requests()) {
+        EXPECT_EQ(request.Text, kNoPortText);
+        EXPECT_EQ(request.Icon, platform::BoxIcon::None);
+        EXPECT_EQ(request.Buttons, platform::BoxButtons::Ok);
+    }
+    EXPECT_TRUE(ProgressWindows().empty());
+    EXPECT_EQ(window.IsButtonChecked(id::kSpindle), 1) << "pressed in although nothing was sent";
+    // With a port, the next click releases the button and sends the off command.
+    window.SetItemText(id::kModelList, "ZK-9");
+    window.OnModelChanged();
+    ASSERT_EQ(window.PortList.Count(), 1);
+    ClickAndWait(id::kSpindle);
+    EXPECT_EQ(engraver.Quit(), "!SR0;\0"s);
+}
+
+TEST_F(DirectCommandTest, EmptyCommandSendsOneZeroByte) {
+    Engraver engraver(folders_);
+    ASSERT_TRUE(engraver.Ready());
+    ui::MainWindow& window = Open(0);
+    window.SendDirectCommand("");
+    ASSERT_TRUE(WaitUntil([&] { return !AnyRowBusy() && ProgressWindows().empty(); }));
+    EXPECT_EQ(engraver.Quit(), "\0"s);
+}
+
+TEST_F(DirectCommandTest, CommandToABusyPortStartsNoSecondWorker) {
+    Engraver engraver(folders_, {"--hold-after", "64"});
+    ASSERT_TRUE(engraver.Ready());
+    ui::MainWindow& window = Open(0);
+    const std::string job = JobText(6000);
+    auto* running = new ui::ProgressWindow;
+    running->PortIndex = window.SelectedPortIndex();
+    running->JobBuffer = BlockOf(job);
+    running->CreateModeless();
+    ASSERT_FALSE(engraver.WaitEvent("hold ").empty());
+    {
+        BoxRecorder boxes;
+        window.PressButton(id::kToolChange);
+        ASSERT_EQ(boxes.Requests().size(), 1u);
+        EXPECT_EQ(boxes.Requests()[0].Text, ui::ProgressWindow::BusyPortText(engraver.Port()));
+    }
+    const serial::PortTable::Rows& rows = serial::GetPortTable().CurrentRows();
+    const auto* runningJob = rows.ThreadHandles[window.SelectedPortIndex()].load();
+    EXPECT_NE(runningJob, nullptr);
+    ASSERT_TRUE(WaitUntil([&] { return ProgressWindows().size() == 1; }))
+        << "the refused command's window went away; the job's own window stays";
+    EXPECT_EQ(rows.ThreadHandles[window.SelectedPortIndex()].load(), runningJob);
+    engraver.Release();
+    ASSERT_TRUE(WaitUntil([&] { return !AnyRowBusy() && ProgressWindows().empty(); }));
+    EXPECT_EQ(engraver.Quit(), job) << "the job alone, no command in between";
+}
+
+TEST_F(DirectCommandTest, ClosingTheMainWindowStopsRunningJobsWithoutWaiting) {
+    Engraver engraver(folders_, {"--hold-after", "64"});
+    ASSERT_TRUE(engraver.Ready());
+    ui::MainWindow& window = Open(0);
+    const std::string job = JobText(30000);
+    auto* running = new ui::ProgressWindow;
+    running->PortIndex = window.SelectedPortIndex();
+    running->JobBuffer = BlockOf(job);
+    running->CreateModeless();
+    ASSERT_FALSE(engraver.WaitEvent("hold ").empty());
+    BoxRecorder boxes;
+    boxes.OnBox([&](const platform::MessageBoxRequest&) { engraver.Release(); });
+    window.PressButton(id::kClose);
+    EXPECT_TRUE(window.HasEnded()) << "ends at once, no question";
+    EXPECT_EQ(window.Result(), 2);
+    EXPECT_TRUE(boxes.Requests().empty());
+    ASSERT_TRUE(WaitUntil([] { return !AnyRowBusy(); }));
+    EXPECT_LT(engraver.Quit().size(), job.size()) << "the job was stopped";
+}
+
+TEST(DirectCommandBlockTest, BlockHoldsTheTextAndOneZeroByte) {
+    for (const std::string command : {"!MT;"s, ""s, "!VB1;"s}) {
+        platform::GlobalBlock block = job::MakeDirectCommandBlock(command);
+        ASSERT_EQ(block.Size(), command.size() + 1);
+        EXPECT_EQ(std::string(block.Data(), block.Size()), command + '\0');
+    }
+}
+
+} // namespace

@@ -1,0 +1,198 @@
+// The machine-model rules over every model and vise: which options exist,
+// which may be combined, the corrections of the settings and the baud rate.
+
+#include "TestHome.h"
+#include "UiTestSupport.h"
+
+#include "serial/PortTable.h"
+#include "settings/ProfileKeys.h"
+#include "ui/main/MainWindow.h"
+#include "ui/main/MainWindowIds.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+namespace id = ui::id;
+
+constexpr int kModels = 7;
+const char* const kModelNames[kModels] = {"ZK-9", "ZK-7", "BL-40", "BL-30", "BL-25", "BL-10",
+                                          "BL-LOOP"};
+
+class ModelRulesTest : public testing::Test {
+protected:
+    void SetUp() override {
+        // The rules run on a window without a model; it lists no port.
+        window_ = std::make_unique<ui::MainWindow>();
+        ASSERT_TRUE(window_->Create());
+        window_->KillTimer(ui::MainWindow::kModelPromptTimer);
+        window_->KillTimer(ui::MainWindow::kPortWatchTimer);
+    }
+    void TearDown() override { window_.reset(); }
+
+    // Puts the fields into the controls as the operator would have left them.
+    void Set(int model, int vise, int coolant = 1, int method = 1, int measure = 2) {
+        ui::MainWindow& w = *window_;
+        w.ReadControls();
+        w.ModelIndex = model;
+        w.ViseIndex = vise;
+        w.CoolantOn = coolant;
+        w.MethodIndex = method;
+        w.MeasureIndex = measure;
+        w.WriteControls();
+    }
+    bool Shown(int control) const { return !window_->Control(control)->isHidden(); }
+    bool Enabled(int control) const { return window_->Control(control)->isEnabled(); }
+
+    TestHome home_;
+    std::unique_ptr<ui::MainWindow> window_;
+};
+
+// What each model has, as the machines are built.
+struct LayoutRow {
+    bool Flat, RotaryInside, Coolant, Cutting;
+    // ViseIndex after the layout, for ViseIndex -1, 0, 1, 2, 3 before it.
+    int Vise[5];
+};
+constexpr LayoutRow kLayout[kModels] = {
+    {true, true, true, true, {-1, 0, 1, 2, 3}},    // ZK-9
+    {true, true, true, true, {-1, 0, 1, 2, 3}},    // ZK-7
+    {true, true, false, true, {-1, 0, 1, 2, 3}},   // BL-40
+    {true, false, false, true, {0, 0, 0, 0, 0}},   // BL-30
+    {true, true, false, false, {-1, 0, 1, 2, 3}},  // BL-25
+    {true, false, false, false, {0, 0, 0, 0, 0}},  // BL-10
+    {false, true, false, false, {-1, 2, 1, 2, 3}}, // BL-LOOP
+};
+
+struct ModelVise {
+    int Model;
+    int Vise;
+};
+
+std::vector<ModelVise> EveryModelAndVise() {
+    std::vector<ModelVise> all;
+    for (int model = 0; model < kModels; ++model)
+        for (int vise = -1; vise <= 3; ++vise)
+            all.push_back({model, vise});
+    return all;
+}
+
+std::string CaseName(const testing::TestParamInfo<ModelVise>& info) {
+    std::string name = kModelNames[info.param.Model];
+    name.erase(std::remove(name.begin(), name.end(), '-'), name.end());
+    return name + "_Vise" + (info.param.Vise < 0 ? std::string("None")
+                                                 : std::to_string(info.param.Vise));
+}
+
+class ModelLayoutTest : public ModelRulesTest, public testing::WithParamInterface<ModelVise> {};
+
+TEST_P(ModelLayoutTest, ShowsTheModelsOptionsAndCorrectsTheVise) {
+    const auto [model, vise] = GetParam();
+    const LayoutRow& row = kLayout[model];
+    Set(model, vise);
+    window_->ApplyModelLayout();
+    EXPECT_EQ(window_->ViseIndex, row.Vise[vise + 1]);
+    for (int control : {id::kViseFlat, id::kFlatPicture}) {
+        EXPECT_EQ(Shown(control), row.Flat) << control;
+        EXPECT_EQ(Enabled(control), row.Flat) << control;
+    }
+    for (int control : {id::kViseRotary, id::kRotaryPicture, id::kViseInside, id::kInsidePicture}) {
+        EXPECT_EQ(Shown(control), row.RotaryInside) << control;
+        EXPECT_EQ(Enabled(control), row.RotaryInside) << control;
+    }
+    for (int control : {id::kCoolantGroup, id::kCoolantPicture, id::kCoolant})
+        EXPECT_EQ(Shown(control), row.Coolant) << control;
+    for (int control : {id::kMethodCuttingPicture, id::kMethodCutting})
+        EXPECT_EQ(Shown(control), row.Cutting) << control;
+    EXPECT_TRUE(Shown(id::kMethodEngraving));
+    EXPECT_EQ(serial::GetPortTable().BaudRate.load(), model == 1 ? 19200 : 115200);
+}
+
+INSTANTIATE_TEST_SUITE_P(Models, ModelLayoutTest, testing::ValuesIn(EveryModelAndVise()),
+                         CaseName);
+
+// What may be combined, for each model and vise.
+struct RulesExpectation {
+    bool Coolant, Cutting, Height, Slope;
+};
+
+RulesExpectation ExpectedRules(int model, int vise) {
+    const bool inside = vise == 3;
+    const bool rotaryOrInside = vise == 2 || vise == 3;
+    RulesExpectation e{};
+    e.Coolant = (model == 0 || model == 1) && !inside;
+    e.Cutting = model <= 3 && !inside;
+    e.Height = !(model == 1 && inside);
+    e.Slope = !rotaryOrInside;
+    return e;
+}
+
+class SettingsRulesTest : public ModelRulesTest, public testing::WithParamInterface<ModelVise> {};
+
+TEST_P(SettingsRulesTest, EnablesWhatTheModelAndViseAllowAndCorrectsTheSettings) {
+    const auto [model, vise] = GetParam();
+    const RulesExpectation e = ExpectedRules(model, vise);
+    for (int stored : {-2, 0, 1, 2}) { // -2: nothing stored
+        SCOPED_TRACE(stored);
+        if (stored != -2)
+            settings::WriteInt(settings::kSlope, stored);
+        Set(model, vise, 1, 1, 0);
+        window_->ApplySettingsRules();
+        EXPECT_EQ(Enabled(id::kCoolant), e.Coolant);
+        EXPECT_EQ(Enabled(id::kCoolantGroup), e.Coolant);
+        EXPECT_EQ(window_->CoolantOn, e.Coolant ? 1 : 0);
+        EXPECT_EQ(Enabled(id::kMethodCutting), e.Cutting);
+        EXPECT_EQ(Enabled(id::kMethodCuttingPicture), e.Cutting);
+        EXPECT_EQ(window_->MethodIndex, e.Cutting ? 1 : 0);
+        EXPECT_TRUE(Enabled(id::kMeasureNone));
+        EXPECT_TRUE(Enabled(id::kNonePicture));
+        EXPECT_EQ(Enabled(id::kMeasureHeight), e.Height);
+        EXPECT_EQ(Enabled(id::kHeightPicture), e.Height);
+        EXPECT_EQ(Enabled(id::kMeasureSlope), e.Slope);
+        EXPECT_EQ(Enabled(id::kSlopePicture), e.Slope);
+        // The measurement returns to the stored value (1 when none), then is
+        // kept to what is enabled.
+        int measure = stored == -2 ? 1 : stored;
+        if (!e.Height)
+            measure = 0;
+        else if (!e.Slope && measure == 2)
+            measure = 1;
+        EXPECT_EQ(window_->MeasureIndex, measure);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Models, SettingsRulesTest, testing::ValuesIn(EveryModelAndVise()),
+                         CaseName);
+
+TEST_F(ModelRulesTest, WithoutAModelOnlyTheBaudRateAndTheMeasurementChange) {
+    for (int model : {-1, 7, 42}) {
+        SCOPED_TRACE(model);
+        serial::GetPortTable().BaudRate = 19200;
+        settings::WriteInt(settings::kSlope, 2);
+        Set(model, 3, 1, 1, 0);
+        const bool slopeBefore = Enabled(id::kMeasureSlope);
+        window_->ApplyModelLayout();
+        window_->ApplySettingsRules();
+        EXPECT_EQ(serial::GetPortTable().BaudRate.load(), 115200);
+        EXPECT_EQ(window_->MeasureIndex, 2);
+        EXPECT_EQ(window_->CoolantOn, 1);
+        EXPECT_EQ(window_->MethodIndex, 1);
+        EXPECT_EQ(Enabled(id::kMeasureSlope), slopeBefore);
+    }
+}
+
+TEST_F(ModelRulesTest, ChoosingAModelStoresItAndRunsBothRules) {
+    BoxRecorder boxes; // no port for the model: the port list says so
+    Set(-1, 0);
+    window_->SetItemText(id::kModelList, "BL-LOOP");
+    window_->OnModelChanged();
+    EXPECT_EQ(window_->ModelIndex, 6);
+    EXPECT_EQ(settings::ReadInt(settings::kMachineType), 6);
+    EXPECT_EQ(window_->ViseIndex, 2) << "BL-LOOP has no flat vise";
+    EXPECT_FALSE(Enabled(id::kMeasureSlope));
+    EXPECT_EQ(boxes.Requests().size(), 1u);
+}
+
+} // namespace
