@@ -1,0 +1,235 @@
+// Start-up against real instances: a running velmora process is found,
+// asked about and closed (or kept), and the command-line tools reach it.
+
+#include "TransmissionTestSupport.h"
+#include "UiTestSupport.h"
+
+#include "app/JobFields.h"
+#include "app/SpoolerApp.h"
+#include "platform/instance/InstanceChannel.h"
+#include "settings/ProfileKeys.h"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <spawn.h>
+#include <sys/wait.h>
+
+extern char** environ;
+
+namespace {
+
+// A program of the same user, run with the test's folders and environment.
+class Program {
+public:
+    explicit Program(std::vector<std::string> arguments, bool captureOutput = false) {
+        std::vector<char*> argv;
+        for (std::string& argument : arguments)
+            argv.push_back(argument.data());
+        argv.push_back(nullptr);
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        int out[2] = {-1, -1};
+        if (captureOutput && pipe2(out, O_CLOEXEC) == 0)
+            posix_spawn_file_actions_adddup2(&actions, out[1], 1);
+        if (posix_spawn(&pid_, argv[0], &actions, nullptr, argv.data(), environ) != 0)
+            pid_ = -1;
+        posix_spawn_file_actions_destroy(&actions);
+        if (out[1] >= 0)
+            close(out[1]);
+        output_ = out[0];
+    }
+    ~Program() {
+        if (pid_ > 0 && !ended_) {
+            kill(pid_, SIGTERM);
+            Wait();
+        }
+        if (output_ >= 0)
+            close(output_);
+    }
+    Program(const Program&) = delete;
+    Program& operator=(const Program&) = delete;
+
+    bool Running() {
+        if (ended_ || pid_ <= 0)
+            return false;
+        int status = 0;
+        pid_t done = waitpid(pid_, &status, WNOHANG);
+        if (done == pid_)
+            Record(status);
+        return !ended_;
+    }
+    // Waits for the end (while this process's windows keep running).
+    int Wait() {
+        WaitUntil([&] { return !Running(); }, std::chrono::seconds(60));
+        return status_;
+    }
+    std::string Output() {
+        std::string text;
+        char bytes[256];
+        ssize_t n;
+        while (output_ >= 0 && (n = read(output_, bytes, sizeof bytes)) > 0)
+            text.append(bytes, static_cast<std::size_t>(n));
+        return text;
+    }
+
+private:
+    void Record(int status) {
+        ended_ = true;
+        status_ = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    }
+    pid_t pid_ = -1;
+    int output_ = -1;
+    bool ended_ = false;
+    int status_ = -1;
+};
+
+class InstanceStartTest : public testing::Test {
+protected:
+    void SetUp() override {
+        // A machine model and a port, so the other instance opens without a
+        // question of its own.
+        settings::WriteInt(settings::kMachineType, 0);
+        engraver_ = std::make_unique<Engraver>(folders_);
+        ASSERT_TRUE(engraver_->Ready());
+        serial::GetPortTable().Rebuild();
+    }
+    void TearDown() override { serial::GetPortTable().Rebuild(); }
+
+    // Starts another velmora and waits until its window can be reached.
+    std::unique_ptr<Program> StartOther() {
+        auto other = std::make_unique<Program>(std::vector<std::string>{VELMORA_EXE});
+        EXPECT_TRUE(WaitUntil([&] { return platform::ListInstances().size() == 1 || !other->Running(); }));
+        EXPECT_TRUE(other->Running());
+        return other;
+    }
+
+    // Runs a velmora-job subcommand; gives its exit status and output.
+    static std::pair<int, std::string> Tool(const std::string& command) {
+        Program tool({VELMORA_JOB, command}, true);
+        int status = tool.Wait();
+        return {status, tool.Output()};
+    }
+
+    SerialTestFolders folders_;
+    std::unique_ptr<Engraver> engraver_;
+};
+
+TEST_F(InstanceStartTest, WithoutAnotherInstanceNothingIsAsked) {
+    BoxRecorder boxes;
+    EXPECT_EQ(app::SpoolerApp::OfferToCloseOtherInstances(), 0);
+    EXPECT_TRUE(boxes.Requests().empty());
+}
+
+TEST_F(InstanceStartTest, AnswerYesHasTheOtherInstanceHandleTheCloseBeforeGoingOn) {
+    auto other = StartOther();
+    BoxRecorder boxes(platform::kIdYes);
+    bool otherRanWhenAsked = false;
+    boxes.OnBox([&](const platform::MessageBoxRequest&) { otherRanWhenAsked = other->Running(); });
+    // Returns once the other window has handled the command (the answer
+    // comes after its handler ran).
+    EXPECT_EQ(app::SpoolerApp::OfferToCloseOtherInstances(), 1);
+    EXPECT_EQ(other->Wait(), 0) << "and that instance ended";
+    ASSERT_EQ(boxes.Requests().size(), 1u);
+    EXPECT_TRUE(otherRanWhenAsked);
+    EXPECT_EQ(boxes.Requests()[0].Text, app::SpoolerApp::kOtherInstanceQuestion);
+    EXPECT_EQ(boxes.Requests()[0].Caption, platform::ApplicationName());
+    EXPECT_EQ(boxes.Requests()[0].Buttons, platform::BoxButtons::YesNo);
+}
+
+TEST_F(InstanceStartTest, StartUpWithYesAsksFirstThenRunsItsOwnWindowAlone) {
+    auto other = StartOther();
+    BoxRecorder boxes(platform::kIdYes);
+    std::size_t questionsWhenWindowRan = 0;
+    bool otherEnded = false;
+    ModalAnswer answer([&](platform::ui::Dialog& window) {
+        questionsWhenWindowRan = boxes.Requests().size();
+        otherEnded = other->Wait() == 0;
+        window.EndDialog(2);
+        return 2;
+    });
+    app::SpoolerApp spooler({});
+    EXPECT_FALSE(spooler.InitInstance()) << "no message loop of its own";
+    EXPECT_EQ(questionsWhenWindowRan, 1u) << "asked before the window was made";
+    EXPECT_TRUE(otherEnded);
+    EXPECT_EQ(platform::ListInstances().size(), 0u) << "this window is gone too";
+}
+
+TEST_F(InstanceStartTest, AnswerNoKeepsBothRunning) {
+    auto other = StartOther();
+    BoxRecorder boxes(platform::kIdNo);
+    bool otherAliveWithThisWindow = false;
+    int windowsSeen = -1;
+    ModalAnswer answer([&](platform::ui::Dialog& window) {
+        otherAliveWithThisWindow = other->Running();
+        windowsSeen = static_cast<int>(platform::ListInstances().size());
+        window.EndDialog(2);
+        return 2;
+    });
+    app::SpoolerApp spooler({});
+    EXPECT_FALSE(spooler.InitInstance());
+    EXPECT_EQ(boxes.Requests().size(), 1u);
+    EXPECT_TRUE(otherAliveWithThisWindow);
+    EXPECT_EQ(windowsSeen, 2) << "both windows reachable";
+    // A script closes what is left.
+    auto [status, output] = Tool("close-all");
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(output, "1\n");
+    EXPECT_EQ(other->Wait(), 0);
+}
+
+TEST_F(InstanceStartTest, NotifyReachesEveryRunningWindowAndFailsWithoutOne) {
+    {
+        auto [status, output] = Tool("notify");
+        EXPECT_EQ(status, 1);
+        EXPECT_EQ(output, "0\n");
+    }
+    auto other = StartOther();
+    {
+        auto [status, output] = Tool("notify");
+        EXPECT_EQ(status, 0);
+        EXPECT_EQ(output, "1\n");
+    }
+    EXPECT_TRUE(other->Running()) << "notify closes nothing";
+    auto [status, output] = Tool("close-all");
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(output, "1\n");
+    EXPECT_EQ(other->Wait(), 0);
+    auto [again, none] = Tool("close-all");
+    EXPECT_EQ(again, 0);
+    EXPECT_EQ(none, "0\n");
+}
+
+struct CommandLineCase {
+    const char* Name;
+    std::vector<std::string> Arguments;
+    app::JobFieldArray Fields;
+};
+
+class CommandLineStartTest : public testing::TestWithParam<CommandLineCase> {};
+
+TEST_P(CommandLineStartTest, FirstArgumentThatIsNoFlagGivesTheJobFields) {
+    app::ParseJobFields("stale stale stale stale stale");
+    app::SpoolerApp spooler(GetParam().Arguments);
+    spooler.ParseCommandLine();
+    EXPECT_EQ(app::JobFields(), GetParam().Fields);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Arguments, CommandLineStartTest,
+    testing::Values(
+        CommandLineCase{"Quoted", {"20x10 FT1 50 0 0"}, {"20x10", "FT1", "50", "0", "0"}},
+        CommandLineCase{"Unquoted", {"20x10", "FT1", "50", "0", "0"}, {"20x10", "", "", "", ""}},
+        CommandLineCase{"FlagsSkipped", {"-x", "/y", "20x10 FT1"}, {"20x10", "FT1", "", "", ""}},
+        CommandLineCase{"TwoBlanks", {"20x10  FT1"}, {"20x10", "", "FT1", "", ""}},
+        CommandLineCase{"SixWords", {"a b c d e f"}, {"a", "b", "c", "d", "e"}}),
+    [](const testing::TestParamInfo<CommandLineCase>& info) { return std::string(info.param.Name); });
+
+TEST(CommandLineStartNoArgumentTest, WithoutAFileArgumentTheFieldsStayAsTheyAre) {
+    app::ParseJobFields("");
+    app::SpoolerApp spooler({"-flag"});
+    spooler.ParseCommandLine();
+    EXPECT_EQ(app::JobFields(), (app::JobFieldArray{"", "", "", "", ""}));
+}
+
+} // namespace
