@@ -16,7 +16,9 @@
 #include <QMouseEvent>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QPainter>
 #include <QWindow>
+#include <qdrawutil.h>
 
 #include <cstdio>
 
@@ -276,6 +278,12 @@ void ProgressWindow::mouseMoveEvent(QMouseEvent* event) {
         return;
     }
     Dialog::mouseMoveEvent(event);
+}
+
+void ProgressWindow::paintEvent(QPaintEvent* event) {
+    Dialog::paintEvent(event);
+    QPainter painter(this);
+    qDrawWinPanel(&painter, rect(), palette(), false);
 }
 
 void ProgressWindow::mouseReleaseEvent(QMouseEvent* event) {

@@ -76,6 +76,8 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    // The title-less window draws its own raised dialog frame.
+    void paintEvent(QPaintEvent* event) override;
 
 private:
     void StartTransmission();
