@@ -22,6 +22,7 @@
 #include <sstream>
 #include <string>
 #include <sys/stat.h>
+#include <thread>
 #include <sys/wait.h>
 #include <vector>
 
@@ -137,6 +138,9 @@ private:
     bool had_ = false;
 };
 
+// The ring vise command as a direct command: its text and one zero byte.
+const std::string kRingView = std::string("!VB0;") + '\0';
+
 struct JobCase {
     const char* Name;
     const char* Fields;                   // the one argument of the command line
@@ -245,7 +249,6 @@ TEST_P(EndToEnd, TheEngraverReceivesWhatVelmoraJobBuildsAndVelmoraEndsByItself) 
 }
 
 using Pairs = std::vector<std::pair<std::string, std::string>>;
-const std::string kRingView = std::string("!VB0;") + '\0';
 
 INSTANTIATE_TEST_SUITE_P(
     Jobs, EndToEnd,
@@ -309,6 +312,34 @@ TEST_F(EndToEndBase, TypedCommandsAreSentAsTypedWithAZeroByteAsOftenAsTransmitIs
     EXPECT_EQ(velmora.Errors.find("box: "), std::string::npos) << velmora.Errors;
     const std::string once = std::string("!VA;\r\n!MT;") + '\0';
     EXPECT_EQ(received, once + once);
+}
+
+TEST_F(EndToEndBase, TheItemLeftAfterATransmitIsShownWithoutDisturbingTheRunningJob) {
+    // One ring item from the start, a second announced once a model (and so
+    // a port) is chosen: its arrival tells the machine the ring vise.
+    const std::string spoolFile = spool_ + "/ncdata.dat";
+    std::ofstream(spoolFile, std::ios::binary) << DataFile("ring-bl40.nc");
+    EngraverProcess engraver({"--output", home_.File("received")});
+    ASSERT_NE(engraver.WaitForEvent("ready "), "");
+    Finished velmora;
+    {
+        ScopedEnv script("VELMORA_TEST_ACTIONS", "choose:1049:0 wait-items:2 wait-idle press:1014");
+        Process program({VELMORA_EXE, "ring TR 57 1 18.2"}, home_.File("velmora"));
+        for (int attempt = 0; attempt < 5000 && ProfileValue("MachineType") != "0"; ++attempt)
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        NotifyUntilTold();
+        velmora = program.Wait();
+    }
+    EXPECT_EQ(engraver.Quit(), 0);
+    EXPECT_EQ(velmora.Status, 0) << velmora.Errors;
+    // Selecting the remaining item tells the busy port nothing: the job
+    // runs to its end and the application ends after it.
+    EXPECT_EQ(velmora.Errors.find("box: "), std::string::npos) << velmora.Errors;
+    const std::string expected =
+        kRingView + Build(spoolFile, {"--model", "0", "--vise", "2", "--measure", "1", "--method",
+                                      "1", "--coolant", "1", "--feed", "5mm/s", "--ring-size",
+                                      "57", "--ring-diameter", "18.2"});
+    EXPECT_TRUE(ReadFile(home_.File("received")) == expected);
 }
 
 } // namespace
