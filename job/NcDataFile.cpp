@@ -7,7 +7,9 @@ namespace job {
 
 namespace {
 
-bool IsAsciiLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+bool IsAsciiLetter(char c) {
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+}
 
 bool IsWhiteSpace(char c) {
     return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
@@ -84,7 +86,9 @@ bool SplitJobParams(std::string_view left, app::JobFieldArray& fields) {
     return true;
 }
 
-bool IsRotaryJob(const app::JobFieldArray& fields) { return Trimmed(fields[3]) != "0"; }
+bool IsRotaryJob(const app::JobFieldArray& fields) {
+    return Trimmed(fields[3]) != "0";
+}
 
 std::string NcInfoText(const app::JobFieldArray& fields) {
     const bool rotary = IsRotaryJob(fields);
@@ -111,8 +115,8 @@ std::string NcDateLine(std::time_t lastWrite) {
         return "\r\nCreated on ";
     int hour12 = local.tm_hour % 12 == 0 ? 12 : local.tm_hour % 12;
     char text[64];
-    std::snprintf(text, sizeof text, "\r\nCreated on %s %02d, %02d:%02d", kMonths[local.tm_mon % 12],
-                  local.tm_mday, hour12, local.tm_min);
+    std::snprintf(text, sizeof text, "\r\nCreated on %s %02d, %02d:%02d",
+                  kMonths[local.tm_mon % 12], local.tm_mday, hour12, local.tm_min);
     return text;
 }
 

@@ -16,8 +16,8 @@ namespace job {
 // fails on content.
 struct NcDataFile {
     bool HasHeader = false;
-    std::string Header;         // the header line without "^" and its line break
-    app::JobFieldArray Fields;  // the header split into the five job fields
+    std::string Header;        // the header line without "^" and its line break
+    app::JobFieldArray Fields; // the header split into the five job fields
     // The job fields are complete when none runs out: the main window refuses
     // fewer ("Wrong command parameter was given").
     bool FieldsComplete = false;

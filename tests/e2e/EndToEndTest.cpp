@@ -6,8 +6,8 @@
 // and settings, and the program must end by itself.
 
 #include "TestHome.h"
-#include "serial/EngraverProcess.h"
 #include "platform/PrivateProfile.h"
+#include "serial/EngraverProcess.h"
 
 #include <gtest/gtest.h>
 
@@ -22,8 +22,8 @@
 #include <sstream>
 #include <string>
 #include <sys/stat.h>
-#include <thread>
 #include <sys/wait.h>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -39,7 +39,7 @@ constexpr char kSection[] = "Velmora";
 std::string ProfileValue(const std::string& key) {
     std::string value;
     return platform::GetPrivateProfileValue(kSection, key.c_str(), value, 259, kProfile) ? value
-                                                                                        : "";
+                                                                                         : "";
 }
 
 std::string ReadFile(const std::string& path) {
@@ -68,8 +68,10 @@ public:
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init(&actions);
         posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-        posix_spawn_file_actions_addopen(&actions, 1, out_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        posix_spawn_file_actions_addopen(&actions, 2, err_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        posix_spawn_file_actions_addopen(&actions, 1, out_.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                         0600);
+        posix_spawn_file_actions_addopen(&actions, 2, err_.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                         0600);
         std::vector<std::string> words = command;
         std::vector<char*> argv;
         for (std::string& word : words)
@@ -143,9 +145,9 @@ const std::string kRingView = std::string("!VB0;") + '\0';
 
 struct JobCase {
     const char* Name;
-    const char* Fields;                   // the one argument of the command line
-    const char* NcFile;                   // in tests/data/nc
-    bool Notify;                          // the spool file arrives while Velmora runs
+    const char* Fields; // the one argument of the command line
+    const char* NcFile; // in tests/data/nc
+    bool Notify;        // the spool file arrives while Velmora runs
     std::vector<std::pair<std::string, std::string>> Profile; // written before the start
     const char* Actions;
     std::vector<std::string> BuildOptions; // velmora-job build, same settings
@@ -221,7 +223,8 @@ TEST_P(EndToEnd, TheEngraverReceivesWhatVelmoraJobBuildsAndVelmoraEndsByItself) 
     if (!c.Notify)
         std::ofstream(spoolFile, std::ios::binary) << nc;
 
-    EngraverProcess engraver({"--output", home_.File("received"), "--summary", home_.File("summary")});
+    EngraverProcess engraver(
+        {"--output", home_.File("received"), "--summary", home_.File("summary")});
     ASSERT_TRUE(engraver.Started());
     ASSERT_NE(engraver.WaitForEvent("ready "), "");
 
@@ -254,44 +257,65 @@ INSTANTIATE_TEST_SUITE_P(
     Jobs, EndToEnd,
     testing::Values(
         // The first flat preset: cutting with coolant, dwell times from the Option dialog.
-        JobCase{"FlatJobWithCoolant", "20x10 FT1 50 0 0", "plate.nc", false,
+        JobCase{"FlatJobWithCoolant",
+                "20x10 FT1 50 0 0",
+                "plate.nc",
+                false,
                 Pairs{{"DwellAfterCoolantOn", "1.5"}, {"DwellAfterCoolantOff", "0.25"}},
                 "choose:1049:0 wait-idle press:1014",
-                {"--model", "0", "--vise", "0", "--measure", "1", "--method", "1", "--coolant",
-                 "1", "--feed", "4mm/s", "--dwell-on", "1.5", "--dwell-off", "0.25"},
+                {"--model", "0", "--vise", "0", "--measure", "1", "--method", "1", "--coolant", "1",
+                 "--feed", "4mm/s", "--dwell-on", "1.5", "--dwell-off", "0.25"},
                 "",
-                Pairs{{"Slope", "1"}, {"RingMode", ""}, {"ShowAllPorts", "0"},
-                      {"MachineType", "0"}, {"LastMaterial0", ""}}},
+                Pairs{{"Slope", "1"},
+                      {"RingMode", ""},
+                      {"ShowAllPorts", "0"},
+                      {"MachineType", "0"},
+                      {"LastMaterial0", ""}}},
         // "3. Metal Engraving" chosen in the preset list, remembered on the way out.
-        JobCase{"FlatJobWithAChosenPreset", "20x10 FT1 50 0 0", "nameplate.nc", false, Pairs{},
-                "choose:1049:0 pick:1040:3 wait-idle press:1014",
-                {"--model", "0", "--vise", "0", "--measure", "1", "--method", "0", "--coolant",
-                 "0", "--feed", "20mm/s"},
-                "",
-                Pairs{{"Slope", "1"}, {"LastMaterial0", "3. Metal Engraving"},
-                      {"ShowAllPorts", "0"}}},
+        JobCase{
+            "FlatJobWithAChosenPreset",
+            "20x10 FT1 50 0 0",
+            "nameplate.nc",
+            false,
+            Pairs{},
+            "choose:1049:0 pick:1040:3 wait-idle press:1014",
+            {"--model", "0", "--vise", "0", "--measure", "1", "--method", "0", "--coolant", "0",
+             "--feed", "20mm/s"},
+            "",
+            Pairs{{"Slope", "1"}, {"LastMaterial0", "3. Metal Engraving"}, {"ShowAllPorts", "0"}}},
         // A ring on the rotary vise with "3. Ring Engraving".
-        JobCase{"RingJobOnTheRotaryVise", "ring TR 57 1 18.2", "ring-zk7.nc", false, Pairs{},
+        JobCase{"RingJobOnTheRotaryVise",
+                "ring TR 57 1 18.2",
+                "ring-zk7.nc",
+                false,
+                Pairs{},
                 "choose:1049:0 pick:1040:3 wait-idle press:1014",
-                {"--model", "0", "--vise", "2", "--measure", "1", "--method", "0", "--coolant",
-                 "0", "--feed", "12mm/s", "--ring-size", "57", "--ring-diameter", "18.2"},
+                {"--model", "0", "--vise", "2", "--measure", "1", "--method", "0", "--coolant", "0",
+                 "--feed", "12mm/s", "--ring-size", "57", "--ring-diameter", "18.2"},
                 "",
-                Pairs{{"RingMode", "0"}, {"Slope", ""}, {"LastMaterial1", "3. Ring Engraving"},
+                Pairs{{"RingMode", "0"},
+                      {"Slope", ""},
+                      {"LastMaterial1", "3. Ring Engraving"},
                       {"ShowAllPorts", "0"}}},
         // The spool file announced to the running window: the ring vise is
         // told to the machine as the data arrives, then the job follows.
-        JobCase{"RingJobAnnouncedToTheRunningWindow", "ring TR 57 1 18.2", "ring-bl40.nc", true,
-                Pairs{{"MachineType", "0"}}, "wait-items:1 wait-idle press:1014",
-                {"--model", "0", "--vise", "2", "--measure", "1", "--method", "1", "--coolant",
-                 "1", "--feed", "5mm/s", "--ring-size", "57", "--ring-diameter", "18.2"},
-                kRingView, Pairs{{"RingMode", "0"}, {"ShowAllPorts", "0"}}}),
+        JobCase{"RingJobAnnouncedToTheRunningWindow",
+                "ring TR 57 1 18.2",
+                "ring-bl40.nc",
+                true,
+                Pairs{{"MachineType", "0"}},
+                "wait-items:1 wait-idle press:1014",
+                {"--model", "0", "--vise", "2", "--measure", "1", "--method", "1", "--coolant", "1",
+                 "--feed", "5mm/s", "--ring-size", "57", "--ring-diameter", "18.2"},
+                kRingView,
+                Pairs{{"RingMode", "0"}, {"ShowAllPorts", "0"}}}),
     [](const testing::TestParamInfo<JobCase>& info) { return std::string(info.param.Name); });
 
 TEST_F(EndToEndBase, AJobThatCannotBeBuiltIsExplainedAndNothingIsSent) {
     std::ofstream(spool_ + "/ncdata.dat", std::ios::binary) << DataFile("refused.nc");
     Finished velmora;
-    const std::string received = RunWithEngraver(
-        "20x10 FT1 50 0 0", "choose:1049:0 wait-idle press:1014 press:2", velmora);
+    const std::string received =
+        RunWithEngraver("20x10 FT1 50 0 0", "choose:1049:0 wait-idle press:1014 press:2", velmora);
     EXPECT_EQ(velmora.Status, 0) << velmora.Errors;
     // The refusal is shown, the window stays until it is closed.
     const std::size_t box = velmora.Errors.find("box: ");
@@ -337,8 +361,8 @@ TEST_F(EndToEndBase, TheItemLeftAfterATransmitIsShownWithoutDisturbingTheRunning
     EXPECT_EQ(velmora.Errors.find("box: "), std::string::npos) << velmora.Errors;
     const std::string expected =
         kRingView + Build(spoolFile, {"--model", "0", "--vise", "2", "--measure", "1", "--method",
-                                      "1", "--coolant", "1", "--feed", "5mm/s", "--ring-size",
-                                      "57", "--ring-diameter", "18.2"});
+                                      "1", "--coolant", "1", "--feed", "5mm/s", "--ring-size", "57",
+                                      "--ring-diameter", "18.2"});
     EXPECT_TRUE(ReadFile(home_.File("received")) == expected);
 }
 

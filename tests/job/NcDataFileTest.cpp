@@ -95,8 +95,7 @@ INSTANTIATE_TEST_SUITE_P(
         ParamsCase{"ExtraIgnored", "a b c d e f g", true, {"a", "b", "c", "d", "e"}},
         ParamsCase{"DoubleSpaceGivesEmptyField", "a  c d e", true, {"a", "", "c", "d", "e"}},
         ParamsCase{"FourthTrimmed", "a b c \t0\t e", true, {"a", "b", "c", "0", "e"}},
-        ParamsCase{"NoFields", "    ", false, {}},
-        ParamsCase{"FourOnly", "a b c d", false, {}},
+        ParamsCase{"NoFields", "    ", false, {}}, ParamsCase{"FourOnly", "a b c d", false, {}},
         ParamsCase{"TrailingSpaceAfterFourth", "a b c d ", false, {}},
         ParamsCase{"Empty", "", false, {}}),
     [](const testing::TestParamInfo<ParamsCase>& info) { return std::string(info.param.Name); });

@@ -16,7 +16,9 @@ namespace id = ui::id;
 
 using JobSettingsPanelTest = PanelTest;
 
-QSlider& Slider(ui::MainWindow& window) { return *window.ControlAs<QSlider>(id::kFeedSlider); }
+QSlider& Slider(ui::MainWindow& window) {
+    return *window.ControlAs<QSlider>(id::kFeedSlider);
+}
 QComboBox& Materials(ui::MainWindow& window) {
     return *window.ControlAs<QComboBox>(id::kMaterialList);
 }
@@ -44,14 +46,12 @@ TEST_P(FeedText, TheEditLeadsSliderAndMaterialAndIsCompletedOnLeaving) {
     EXPECT_EQ(window.FeedRateText, c.Completed);
 }
 
-INSTANTIATE_TEST_SUITE_P(Typed, FeedText,
-                         testing::Values(FeedCase{"12", 12, -1, "12mm/s"},
-                                         FeedCase{"16", 16, 1, "16mm/s"},
-                                         FeedCase{"5", 5, -1, "5mm/s"},
-                                         FeedCase{"8", 8, 2, "8mm/s"},
-                                         FeedCase{"abc", 1, -1, "mm/s"},
-                                         FeedCase{"1.5 mm", 1, -1, "1.5mm/s"},
-                                         FeedCase{"99", 32, -1, "99mm/s"}));
+INSTANTIATE_TEST_SUITE_P(
+    Typed, FeedText,
+    testing::Values(FeedCase{"12", 12, -1, "12mm/s"}, FeedCase{"16", 16, 1, "16mm/s"},
+                    FeedCase{"5", 5, -1, "5mm/s"}, FeedCase{"8", 8, 2, "8mm/s"},
+                    FeedCase{"abc", 1, -1, "mm/s"}, FeedCase{"1.5 mm", 1, -1, "1.5mm/s"},
+                    FeedCase{"99", 32, -1, "99mm/s"}));
 
 TEST_F(JobSettingsPanelTest, TypingFollowsEachKeystroke) {
     ui::MainWindow& window = Open();

@@ -115,8 +115,8 @@ TEST_F(NcDataPanelTest, FlatFieldsGiveAFlatJob) {
     window.show();
     for (int shown : {id::kFlatPicture, id::kViseFlat})
         EXPECT_TRUE(window.Control(shown)->isVisible()) << shown;
-    for (int hidden : {id::kCuttingPicture, id::kViseCutting, id::kRotaryPicture,
-                       id::kViseRotary, id::kInsidePicture, id::kViseInside})
+    for (int hidden : {id::kCuttingPicture, id::kViseCutting, id::kRotaryPicture, id::kViseRotary,
+                       id::kInsidePicture, id::kViseInside})
         EXPECT_FALSE(window.Control(hidden)->isVisible()) << hidden;
 }
 

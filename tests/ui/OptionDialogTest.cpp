@@ -1,7 +1,7 @@
+#include "ui/dialogs/OptionDialog.h"
 #include "PanelFixture.h"
 #include "settings/ProfileKeys.h"
 #include "ui/dialogs/CommandDialog.h"
-#include "ui/dialogs/OptionDialog.h"
 
 #include <QComboBox>
 
@@ -14,13 +14,13 @@ using Option = ui::OptionDialog;
 
 struct OptionCase {
     const char* Name;
-    std::optional<std::string> StoredOn;  // nothing: not stored
+    std::optional<std::string> StoredOn; // nothing: not stored
     std::optional<std::string> StoredOff;
-    int StoredModel;                      // -2: not stored
+    int StoredModel; // -2: not stored
     const char* ShownOn;
     const char* ShownOff;
     int ComboSelection;
-    const char* TypedOn;                  // nullptr: leave as shown
+    const char* TypedOn; // nullptr: leave as shown
     const char* TypedOff;
     const char* WrittenOn;
     const char* WrittenOff;
@@ -72,14 +72,14 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         OptionCase{"NothingStored", {}, {}, -2, "0", "0", -1, nullptr, nullptr, "0", "0", -1},
         OptionCase{"Typed", {}, {}, -2, "0", "0", -1, "1.5", "0.25", "1.5", "0.25", -1},
-        OptionCase{"SixSignificantDigits", {}, {}, 2, "0", "0", 2, "1.234567", " 2 ", "1.23457",
-                   "2", 2},
-        OptionCase{"StoredShownUpTo15Digits", "0.123456789012345678", "-3", 4,
-                   "0.123456789012346", "-3", 4, nullptr, nullptr, "0.123457", "-3", 4},
-        OptionCase{"ModelTheComboCannotShowStays", {}, {}, 6, "0", "0", -1, nullptr, nullptr,
-                   "0", "0", 6},
-        OptionCase{"ValueThatIsNoModelStays", {}, {}, 7, "0", "0", -1, nullptr, nullptr, "0",
-                   "0", 7}),
+        OptionCase{
+            "SixSignificantDigits", {}, {}, 2, "0", "0", 2, "1.234567", " 2 ", "1.23457", "2", 2},
+        OptionCase{"StoredShownUpTo15Digits", "0.123456789012345678", "-3", 4, "0.123456789012346",
+                   "-3", 4, nullptr, nullptr, "0.123457", "-3", 4},
+        OptionCase{
+            "ModelTheComboCannotShowStays", {}, {}, 6, "0", "0", -1, nullptr, nullptr, "0", "0", 6},
+        OptionCase{
+            "ValueThatIsNoModelStays", {}, {}, 7, "0", "0", -1, nullptr, nullptr, "0", "0", 7}),
     [](const testing::TestParamInfo<OptionCase>& info) { return std::string(info.param.Name); });
 
 TEST_F(PanelTest, OptionKeepsTheDialogOpenOnTextThatIsNoNumber) {

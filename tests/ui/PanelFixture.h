@@ -13,8 +13,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <optional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -54,9 +54,7 @@ protected:
     }
     std::string SpoolPath() const { return spool_ + "/ncdata.dat"; }
 
-    QListWidget& Presets() const {
-        return *window_->ControlAs<QListWidget>(ui::id::kPresetList);
-    }
+    QListWidget& Presets() const { return *window_->ControlAs<QListWidget>(ui::id::kPresetList); }
     std::vector<std::string> PresetTexts() const {
         std::vector<std::string> texts;
         for (int i = 0; i < Presets().count(); ++i)

@@ -30,7 +30,8 @@ void Save(QWidget& window, const char* name) {
     EXPECT_TRUE(shot.save(ShotPath(name)));
 }
 
-constexpr char kNcText[] = "%\r\nG00 X0 Y0\r\nG01 X10 Y5 F600\r\nG01 X-3 Y7\r\n!ZZ100,200,300;\r\nM30\r\n";
+constexpr char kNcText[] =
+    "%\r\nG00 X0 Y0\r\nG01 X10 Y5 F600\r\nG01 X-3 Y7\r\n!ZZ100,200,300;\r\nM30\r\n";
 
 using PanelScreenshots = PanelTest;
 
@@ -57,8 +58,8 @@ TEST_F(PanelScreenshots, DialogsAsTheMainWindowOpensThem) {
     std::vector<std::string> saved;
     ModalAnswer answer([&](platform::ui::Dialog& dialog) {
         const std::string caption = dialog.Caption();
-        const char* name = caption == "Option"         ? "option-151"
-                           : caption == "View NC Data" ? "view-nc-140"
+        const char* name = caption == "Option"           ? "option-151"
+                           : caption == "View NC Data"   ? "view-nc-140"
                            : caption == "Add new preset" ? "input-add-preset-226"
                                                          : "other";
         if (caption == "Add new preset")
@@ -71,7 +72,8 @@ TEST_F(PanelScreenshots, DialogsAsTheMainWindowOpensThem) {
     window.PressButton(id::kView);
     window.PressButton(id::kEditPreset);
     window.PressButton(id::kAddPreset);
-    EXPECT_EQ(saved, (std::vector<std::string>{"option-151", "view-nc-140", "input-add-preset-226"}));
+    EXPECT_EQ(saved,
+              (std::vector<std::string>{"option-151", "view-nc-140", "input-add-preset-226"}));
     ui::CommandDialog command;
     command.PortLabel = "[USB] ZK-9 (COM3)";
     command.CommandText = "!VA;\r\n!MT;";

@@ -15,10 +15,17 @@ namespace {
 namespace id = ui::id;
 
 const std::vector<std::string> kAllBuiltIns = {
-    "1. Name Plate Cutting - Silver (Default)", "2. Name Plate Cutting - Gold",
-    "-----------------------", "3. Metal Engraving", "-----------------------",
-    "1. Ring Cutting - Silver (Default)", "2. Ring Cutting - Gold", "-----------------------",
-    "3. Ring Engraving", "-----------------------", "4. Inside Ring Engraving",
+    "1. Name Plate Cutting - Silver (Default)",
+    "2. Name Plate Cutting - Gold",
+    "-----------------------",
+    "3. Metal Engraving",
+    "-----------------------",
+    "1. Ring Cutting - Silver (Default)",
+    "2. Ring Cutting - Gold",
+    "-----------------------",
+    "3. Ring Engraving",
+    "-----------------------",
+    "4. Inside Ring Engraving",
     "-----------------------",
 };
 
@@ -37,8 +44,7 @@ TEST_F(PresetListTest, NewFileListsEveryBuiltInWithSeparatorsAndAppliesTheFirst)
     ui::MainWindow& window = Open();
     EXPECT_EQ(PresetTexts(), kAllBuiltIns);
     for (int i = 0; i < Presets().count(); ++i)
-        EXPECT_EQ(Presets().item(i)->data(Qt::UserRole).toInt(),
-                  kAllBuiltIns[i][0] == '-' ? -1 : 0)
+        EXPECT_EQ(Presets().item(i)->data(Qt::UserRole).toInt(), kAllBuiltIns[i][0] == '-' ? -1 : 0)
             << i;
     EXPECT_EQ(Presets().currentRow(), 0);
     EXPECT_EQ(window.ViseIndex, 0);
@@ -84,15 +90,19 @@ TEST_P(PresetFamilies, NcDataChoosesTheFamilyAndItsRememberedPreset) {
 INSTANTIATE_TEST_SUITE_P(
     Families, PresetFamilies,
     testing::Values(
-        FamilyCase{"Flat", kFlatFields,
+        FamilyCase{"Flat",
+                   kFlatFields,
                    {"1. Name Plate Cutting - Silver (Default)", "2. Name Plate Cutting - Gold",
                     "-----------------------", "3. Metal Engraving", "-----------------------"},
-                   "3. Metal Engraving", "20mm/s"},
-        FamilyCase{"Rotary", kRingFields,
+                   "3. Metal Engraving",
+                   "20mm/s"},
+        FamilyCase{"Rotary",
+                   kRingFields,
                    {"1. Ring Cutting - Silver (Default)", "2. Ring Cutting - Gold",
                     "-----------------------", "3. Ring Engraving", "-----------------------",
                     "4. Inside Ring Engraving", "-----------------------"},
-                   "4. Inside Ring Engraving", "12mm/s"}),
+                   "4. Inside Ring Engraving",
+                   "12mm/s"}),
     [](const testing::TestParamInfo<FamilyCase>& info) { return std::string(info.param.Name); });
 
 struct RememberCase {
@@ -117,11 +127,12 @@ TEST_P(RememberedPrefix, SearchStartsAtTheSecondItemAndTriesTheFirstLast) {
 
 INSTANTIATE_TEST_SUITE_P(
     Names, RememberedPrefix,
-    testing::Values(RememberCase{"BeginsTwoSelectsTheLater", "1. ring", "1. Ring Mine"},
-                    RememberCase{"OnlyTheFirstBegins", "1. Ring Cutting", "1. Ring Cutting - Silver (Default)"},
-                    RememberCase{"NoMatchSelectsTheFirst", "zzz", "1. Ring Cutting - Silver (Default)"},
-                    RememberCase{"EmptySelectsTheFirst", "", "1. Ring Cutting - Silver (Default)"},
-                    RememberCase{"ASeparatorText", "---", "-----------------------"}),
+    testing::Values(
+        RememberCase{"BeginsTwoSelectsTheLater", "1. ring", "1. Ring Mine"},
+        RememberCase{"OnlyTheFirstBegins", "1. Ring Cutting", "1. Ring Cutting - Silver (Default)"},
+        RememberCase{"NoMatchSelectsTheFirst", "zzz", "1. Ring Cutting - Silver (Default)"},
+        RememberCase{"EmptySelectsTheFirst", "", "1. Ring Cutting - Silver (Default)"},
+        RememberCase{"ASeparatorText", "---", "-----------------------"}),
     [](const testing::TestParamInfo<RememberCase>& info) { return std::string(info.param.Name); });
 
 TEST_F(PresetListTest, AFamilyWithoutPresetsGetsTheBuiltInsBack) {
@@ -261,7 +272,7 @@ TEST_F(PresetListTest, DeleteAndSaveDoNothingOnASeparator) {
 
 TEST_F(PresetListTest, ApplyingAPresetTellsAChangedViseOnlyAfterStartUp) {
     ui::MainWindow& window = Open(); // the first preset's flat vise: nothing sent at start
-    BoxRecorder boxes;                // no port: each command attempt says so
+    BoxRecorder boxes;               // no port: each command attempt says so
     struct Step {
         int Row;
         int Commands; // attempts so far

@@ -12,7 +12,7 @@ struct ViseCase {
     const char* Name;
     int Vise;
     int Measure;
-    const char* Slope;    // "" when not written
+    const char* Slope; // "" when not written
     const char* RingMode;
 };
 
@@ -39,15 +39,12 @@ TEST_P(TransmitWithoutPort, RemembersTheViseSettingThenSaysThereIsNoPortAndStays
     EXPECT_TRUE(window.IsTimerRunning(ui::MainWindow::kPortWatchTimer));
 }
 
-INSTANTIATE_TEST_SUITE_P(Vises, TransmitWithoutPort,
-                         testing::Values(ViseCase{"FlatHeight", 0, 1, "1", ""},
-                                         ViseCase{"FlatNone", 0, 0, "0", ""},
-                                         ViseCase{"NoVise", -1, 2, "2", ""},
-                                         ViseCase{"Rotary", 2, 1, "", "0"},
-                                         ViseCase{"Inside", 3, 0, "", "1"}),
-                         [](const testing::TestParamInfo<ViseCase>& info) {
-                             return std::string(info.param.Name);
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Vises, TransmitWithoutPort,
+    testing::Values(ViseCase{"FlatHeight", 0, 1, "1", ""}, ViseCase{"FlatNone", 0, 0, "0", ""},
+                    ViseCase{"NoVise", -1, 2, "2", ""}, ViseCase{"Rotary", 2, 1, "", "0"},
+                    ViseCase{"Inside", 3, 0, "", "1"}),
+    [](const testing::TestParamInfo<ViseCase>& info) { return std::string(info.param.Name); });
 
 TEST_F(PanelTest, TransmitWithoutNcDataStillChecksThePortFirst) {
     ui::MainWindow& window = Open();

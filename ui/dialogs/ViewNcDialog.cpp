@@ -4,8 +4,12 @@ namespace ui {
 
 ViewNcDialog::ViewNcDialog(QWidget* owner) : Dialog(kTemplateId, owner) {}
 
-ViewNcDialog::~ViewNcDialog() { DestroyWindow(); }
+ViewNcDialog::~ViewNcDialog() {
+    DestroyWindow();
+}
 
-void ViewNcDialog::DoDataExchange(platform::ui::DataExchange& dx) { dx.Text(kTextId, NcText); }
+void ViewNcDialog::DoDataExchange(platform::ui::DataExchange& dx) {
+    dx.Text(kTextId, NcText);
+}
 
 } // namespace ui

@@ -140,10 +140,11 @@ void MainWindow::DeclareJobSettingsHandlers() {
     OnCommand(id::kSlopePicture, STN_CLICKED, [this] { OnMeasurePicture(2); });
     OnCommand(id::kCoolant, BN_CLICKED, [this] { ReadControls(); });
     OnCommand(id::kFeedRate, platform::ui::EN_KILLFOCUS, [this] { OnFeedTextCompleted(); });
-    OnMessage(platform::ui::WM_HSCROLL, [this](std::uintptr_t, std::intptr_t control) -> std::intptr_t {
-        OnFeedSlider(control);
-        return 0;
-    });
+    OnMessage(platform::ui::WM_HSCROLL,
+              [this](std::uintptr_t, std::intptr_t control) -> std::intptr_t {
+                  OnFeedSlider(control);
+                  return 0;
+              });
 }
 
 // Steps 1 to 6 of the "Flat", "Rotary" and "Cutting" vises: coolant and
@@ -198,10 +199,18 @@ void MainWindow::OnVisePicture(int vise) {
     ViseIndex = vise;
     WriteControls();
     switch (vise) {
-    case 0: OnViseFlat(); break;
-    case 1: OnViseCutting(); break;
-    case 2: OnViseRotary(); break;
-    case 3: OnViseInside(); break;
+    case 0:
+        OnViseFlat();
+        break;
+    case 1:
+        OnViseCutting();
+        break;
+    case 2:
+        OnViseRotary();
+        break;
+    case 3:
+        OnViseInside();
+        break;
     }
 }
 

@@ -9,8 +9,9 @@ namespace {
 template <typename T> void Erase(std::vector<std::unique_ptr<T>>& owned, const void* pointer) {
     if (!pointer)
         return;
-    auto found = std::find_if(owned.begin(), owned.end(),
-                              [pointer](const std::unique_ptr<T>& p) { return p.get() == pointer; });
+    auto found = std::find_if(owned.begin(), owned.end(), [pointer](const std::unique_ptr<T>& p) {
+        return p.get() == pointer;
+    });
     if (found != owned.end())
         owned.erase(found);
 }

@@ -63,7 +63,9 @@ void MainWindow::DeclareNcDataHandlers() {
     OnCommand(id::kSaveAs, BN_CLICKED, [this] { OnSaveNcFile(); });
 }
 
-void MainWindow::EnableTransmitButton() { EnableItem(id::kTransmit, NcDataList.Count() > 0); }
+void MainWindow::EnableTransmitButton() {
+    EnableItem(id::kTransmit, NcDataList.Count() > 0);
+}
 
 void MainWindow::AddNcFile(const std::string& path) {
     // 1: a missing, unreadable or empty file adds nothing, silently.
@@ -80,9 +82,8 @@ void MainWindow::AddNcFile(const std::string& path) {
     if (position < 0)
         return;
     // 4: the job fields as they are now.
-    NcDataList.SetItemUserData(
-        position, reinterpret_cast<std::intptr_t>(NcDataOwned.NewJobParams(
-                      job::JoinJobParams(app::JobFields()))));
+    NcDataList.SetItemUserData(position, reinterpret_cast<std::intptr_t>(NcDataOwned.NewJobParams(
+                                             job::JoinJobParams(app::JobFields()))));
     // 5, 6: the NC text without the header line.
     std::string ncText = job::SplitNcDataFile(std::move(bytes)).NcText;
     platform::GlobalBlock* block = NcDataOwned.NewNcText(ncText.size());
@@ -182,7 +183,8 @@ void MainWindow::OnViewNcData() {
     ViewNcDialog view;
     int selected = NcDataList.CurSel();
     if (selected >= 0)
-        if (const auto* block = static_cast<const platform::GlobalBlock*>(NcDataList.GetItemBuffer(selected)))
+        if (const auto* block =
+                static_cast<const platform::GlobalBlock*>(NcDataList.GetItemBuffer(selected)))
             view.NcText.assign(block->Data(), block->Size());
     view.DoModal();
 }
@@ -196,8 +198,8 @@ void MainWindow::OnOpenNcFile() {
         return;
     if (!bytes.empty() && bytes[0] == '^') {
         std::size_t end = bytes.find_first_of("\r\n", 1);
-        app::ParseJobFields(
-            std::string_view(bytes).substr(1, end == std::string::npos ? std::string::npos : end - 1));
+        app::ParseJobFields(std::string_view(bytes).substr(
+            1, end == std::string::npos ? std::string::npos : end - 1));
     }
     AddNcFile(*path);
 }
@@ -212,7 +214,8 @@ void MainWindow::OnSaveNcFile() {
     ReadControls();
     const auto* params = reinterpret_cast<const std::string*>(NcDataList.GetItemUserData(selected));
     std::string content = job::NcDataHeaderLine(params ? *params : std::string());
-    if (const auto* block = static_cast<const platform::GlobalBlock*>(NcDataList.GetItemBuffer(selected)))
+    if (const auto* block =
+            static_cast<const platform::GlobalBlock*>(NcDataList.GetItemBuffer(selected)))
         content.append(block->Data(), block->Size());
     // A file that cannot be created is not written, and nothing is said.
     std::FILE* out = std::fopen(path->c_str(), "wb");

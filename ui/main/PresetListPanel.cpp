@@ -38,8 +38,9 @@ constexpr int kSeparatorData = -1;
 
 // The built-in group ends: a separator follows each of them.
 constexpr const char* kGroupEnds[] = {
-    "2. Name Plate Cutting - Gold", "3. Metal Engraving", "2. Ring Cutting - Gold",
-    "3. Ring Engraving", "4. Inside Ring Engraving",
+    "2. Name Plate Cutting - Gold", "3. Metal Engraving",
+    "2. Ring Cutting - Gold",       "3. Ring Engraving",
+    "4. Inside Ring Engraving",
 };
 
 // Limits the self-repair of an empty list to one nested refill.

@@ -38,9 +38,12 @@ std::string Escaped(const std::string& text) {
 
 int UnchangingAnswer(platform::BoxButtons buttons) {
     switch (buttons) {
-    case platform::BoxButtons::Ok: return platform::kIdOk;
-    case platform::BoxButtons::YesNo: return platform::kIdNo;
-    default: return platform::kIdCancel;
+    case platform::BoxButtons::Ok:
+        return platform::kIdOk;
+    case platform::BoxButtons::YesNo:
+        return platform::kIdNo;
+    default:
+        return platform::kIdCancel;
     }
 }
 
@@ -111,7 +114,8 @@ void RunNext(const std::shared_ptr<Script>& script) {
         window->SendCommand(first, platform::ui::LBN_SELCHANGE);
     } else if (std::sscanf(action.c_str(), "press:%d", &first) == 1) {
         window->PressButton(first);
-    } else if (std::sscanf(action.c_str(), "modal-text:%d:%n", &first, &offset) == 1 && offset > 0) {
+    } else if (std::sscanf(action.c_str(), "modal-text:%d:%n", &first, &offset) == 1 &&
+               offset > 0) {
         if (platform::ui::Dialog* dialog = ModalDialog())
             dialog->SetItemText(first, Unescaped(action.substr(static_cast<std::size_t>(offset))));
     } else if (std::sscanf(action.c_str(), "modal-press:%d", &first) == 1) {
