@@ -83,8 +83,9 @@ TEST_P(SplitParams, FiveFieldsOrRefused) {
     const ParamsCase& c = GetParam();
     app::JobFieldArray fields;
     ASSERT_EQ(job::SplitJobParams(c.Params, fields), c.Ok);
-    if (c.Ok)
+    if (c.Ok) {
         EXPECT_EQ(fields, c.Fields);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(

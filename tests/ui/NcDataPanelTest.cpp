@@ -190,8 +190,9 @@ TEST_F(NcDataPanelTest, ViewShowsTheNcTextAndKeepsNothingTyped) {
         shown.push_back(dialog.ItemText(ui::ViewNcDialog::kTextId));
         focusOnOk = dialog.focusWidget() == dialog.Control(1);
         auto* edit = dialog.ControlAs<QPlainTextEdit>(ui::ViewNcDialog::kTextId);
-        if (!shown.back().empty())
+        if (!shown.back().empty()) {
             EXPECT_EQ(edit->toPlainText(), QStringLiteral("G01 X1\nG01 X2\n"));
+        }
         dialog.SetItemText(ui::ViewNcDialog::kTextId, "typed over");
         dialog.PressButton(1);
         return 1;
