@@ -4,6 +4,7 @@
 #include "ui/dialogs/CommandDialog.h"
 
 #include <QComboBox>
+#include <QTest>
 
 #include <optional>
 
@@ -145,6 +146,21 @@ TEST_F(PanelTest, CommandDialogNeedsAPortAndNamesItInItsCaption) {
     ui::CommandDialog unnamed;
     ASSERT_TRUE(unnamed.Create());
     EXPECT_EQ(unnamed.Caption(), "Command Transmission");
+}
+
+TEST_F(PanelTest, EnterInTheCommandTextStartsANewLineAndSendsNothing) {
+    ui::CommandDialog command;
+    ASSERT_TRUE(command.Create());
+    command.show();
+    QWidget* edit = command.Control(ui::CommandDialog::kCommandId);
+    edit->setFocus();
+    QTest::keyClicks(edit, "!VA;");
+    QTest::keyClick(edit, Qt::Key_Return);
+    QTest::keyClicks(edit, "!MT;");
+    // A send would raise a box here (no port), which fails the test.
+    EXPECT_FALSE(command.HasEnded());
+    command.UpdateData(true);
+    EXPECT_EQ(command.CommandText, "!VA;\r\n!MT;");
 }
 
 } // namespace
