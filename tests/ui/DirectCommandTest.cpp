@@ -117,7 +117,7 @@ TEST_F(DirectCommandTest, EmptyCommandSendsOneZeroByte) {
     EXPECT_EQ(engraver.Quit(), "\0"s);
 }
 
-TEST_F(DirectCommandTest, CommandToABusyPortStartsNoSecondWorker) {
+TEST_F(DirectCommandTest, CommandToABusyPortStartsNoSecondWorkerAndFollowsTheJob) {
     Engraver engraver(folders_, {"--hold-after", "64"});
     ASSERT_TRUE(engraver.Ready());
     ui::MainWindow& window = Open(0);
@@ -127,21 +127,18 @@ TEST_F(DirectCommandTest, CommandToABusyPortStartsNoSecondWorker) {
     running->JobBuffer = BlockOf(job);
     running->CreateModeless();
     ASSERT_FALSE(engraver.WaitEvent("hold ").empty());
-    {
-        BoxRecorder boxes;
-        window.PressButton(id::kToolChange);
-        ASSERT_EQ(boxes.Requests().size(), 1u);
-        EXPECT_EQ(boxes.Requests()[0].Text, ui::ProgressWindow::BusyPortText(engraver.Port()));
-    }
     const serial::PortTable::Rows& rows = serial::GetPortTable().CurrentRows();
     const auto* runningJob = rows.ThreadHandles[window.SelectedPortIndex()].load();
-    EXPECT_NE(runningJob, nullptr);
-    ASSERT_TRUE(WaitUntil([&] { return ProgressWindows().size() == 1; }))
-        << "the refused command's window went away; the job's own window stays";
-    EXPECT_EQ(rows.ThreadHandles[window.SelectedPortIndex()].load(), runningJob);
+    ASSERT_NE(runningJob, nullptr);
+    window.PressButton(id::kToolChange);
+    ASSERT_EQ(ProgressWindows().size(), 2u);
+    for (ui::ProgressWindow* progress : ProgressWindows())
+        progress->FireTimer(ui::ProgressWindow::kBusyWaitTimer);
+    EXPECT_EQ(rows.ThreadHandles[window.SelectedPortIndex()].load(), runningJob)
+        << "the running job's worker alone";
     engraver.Release();
     ASSERT_TRUE(WaitUntil([&] { return !AnyRowBusy() && ProgressWindows().empty(); }));
-    EXPECT_EQ(engraver.Quit(), job) << "the job alone, no command in between";
+    EXPECT_EQ(engraver.Quit(), job + "!MT;\0"s) << "the command after the job, not inside it";
 }
 
 TEST_F(DirectCommandTest, ClosingTheMainWindowStopsRunningJobsWithoutWaiting) {

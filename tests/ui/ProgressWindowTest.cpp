@@ -241,30 +241,80 @@ TEST_F(ProgressWindowTest, JobEndingWhileTheQuestionIsOpenClosesTheWindowAfterIt
     EXPECT_EQ(engraver.Quit(), job) << "nothing was left to cancel";
 }
 
-TEST_F(ProgressWindowTest, JobForABusyPortIsRefusedAndTheRunningJobKeepsItsWindow) {
+TEST_F(ProgressWindowTest, JobForABusyPortWaitsForItAndTheRunningJobKeepsItsWindow) {
     Engraver engraver(folders_, kHoldEarly);
     ASSERT_TRUE(engraver.Ready());
     const std::string first = JobText(6000);
     QPointer<RecordingProgressWindow> running = Start(engraver.Port(), first);
     ASSERT_FALSE(engraver.WaitEvent("hold ").empty()) << "the machine holds the line";
+    const int row = RowOf(engraver.Port());
+    const auto* runningJob = serial::GetPortTable().CurrentRows().ThreadHandles[row].load();
     auto otherLog = std::make_shared<ProgressLog>();
-    BoxRecorder boxes;
     QPointer<RecordingProgressWindow> second = new RecordingProgressWindow(otherLog);
+    second->PortIndex = row;
+    second->JobBuffer = BlockOf("!MT;");
+    second->CreateModeless();
+    EXPECT_TRUE(second->IsTimerRunning(ui::ProgressWindow::kBusyWaitTimer));
+    ASSERT_TRUE(second->FireTimer(ui::ProgressWindow::kBusyWaitTimer));
+    EXPECT_EQ(serial::GetPortTable().CurrentRows().ThreadHandles[row].load(), runningJob)
+        << "no second worker while the first runs";
+    engraver.Release();
+    ASSERT_TRUE(WaitUntil([&] { return running.isNull() && second.isNull(); }));
+    EXPECT_TRUE(log_->FinalSeen) << "the running job reported to its own window";
+    EXPECT_TRUE(otherLog->FinalSeen) << "and the waiting one got its own job's report";
+    EXPECT_EQ(engraver.Quit(), first + "!MT;");
+}
+
+TEST_F(ProgressWindowTest, JobForAPortThatStaysBusyIsRefusedWithAMessage) {
+    Engraver engraver(folders_, kHoldEarly);
+    ASSERT_TRUE(engraver.Ready());
+    const std::string first = JobText(6000);
+    QPointer<RecordingProgressWindow> running = Start(engraver.Port(), first);
+    ASSERT_FALSE(engraver.WaitEvent("hold ").empty()) << "the machine holds the line";
+    QPointer<ui::ProgressWindow> second = new ui::ProgressWindow;
     second->PortIndex = RowOf(engraver.Port());
     second->JobBuffer = BlockOf("!MT;");
     second->CreateModeless();
+    BoxRecorder boxes;
+    for (int tick = 0; tick < ui::ProgressWindow::kBusyWaitTicks && second; ++tick)
+        second->FireTimer(ui::ProgressWindow::kBusyWaitTimer);
     ASSERT_EQ(boxes.Requests().size(), 1u);
     EXPECT_EQ(boxes.Requests()[0].Text, ui::ProgressWindow::BusyPortText(engraver.Port()));
     EXPECT_EQ(boxes.Requests()[0].Icon, platform::BoxIcon::Warning);
     ASSERT_TRUE(WaitUntil([&] { return second.isNull(); }));
-    EXPECT_EQ(serial::GetPortTable().CurrentRows().NotifyWindows[RowOf(engraver.Port())] !=
-                  nullptr,
-              true);
+    EXPECT_FALSE(running.isNull());
     engraver.Release();
     ASSERT_TRUE(WaitUntil([&] { return running.isNull(); }));
-    EXPECT_TRUE(log_->FinalSeen) << "the running job reported to its own window";
-    EXPECT_FALSE(otherLog->FinalSeen);
     EXPECT_EQ(engraver.Quit(), first);
+}
+
+TEST_F(ProgressWindowTest, WholeJobWaitingBehindADirectCommandIsNotCutOffByItsEnd) {
+    Engraver engraver(folders_, kHoldEarly);
+    ASSERT_TRUE(engraver.Ready());
+    ui::AboutDialog main;
+    main.Create();
+    platform::ui::Dialog::SetApplicationMainWindow(&main);
+    // A long command still runs when "7. Transmit" hands its job over.
+    const std::string command = JobText(3000);
+    QPointer<RecordingProgressWindow> direct = Start(engraver.Port(), command);
+    ASSERT_FALSE(engraver.WaitEvent("hold ").empty());
+    auto jobLog = std::make_shared<ProgressLog>();
+    const std::string job = JobText(5000);
+    QPointer<RecordingProgressWindow> whole = new RecordingProgressWindow(jobLog);
+    whole->PortIndex = RowOf(engraver.Port());
+    whole->JobBuffer = BlockOf(job);
+    ui::SetExitAfterTransmit(true);
+    whole->CreateModeless();
+    engraver.Release();
+    ASSERT_TRUE(WaitUntil([&] { return direct.isNull(); }));
+    // Whatever the command's end posted has been handled by now.
+    QApplication::processEvents();
+    QApplication::processEvents();
+    EXPECT_FALSE(main.HasEnded()) << "the whole job has still to be sent";
+    ASSERT_TRUE(WaitUntil([&] { return main.HasEnded(); }));
+    EXPECT_TRUE(jobLog->FinalSeen);
+    platform::ui::Dialog::SetApplicationMainWindow(nullptr);
+    EXPECT_EQ(engraver.Quit(), command + job);
 }
 
 TEST_F(ProgressWindowTest, JobThatCannotStartIsReportedAndTheWindowCloses) {

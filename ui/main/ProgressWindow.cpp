@@ -55,6 +55,8 @@ bool RowIsOurs(const serial::PortTable& table, int index, const ProgressRelay* r
 
 } // namespace
 
+int ProgressWindow::liveJobWindows_ = 0;
+
 ProgressWindow::ProgressWindow() : Dialog(kTemplateId) {}
 
 ProgressWindow::~ProgressWindow() {
@@ -86,6 +88,11 @@ void ProgressWindow::DeclareMessageMap() {
         return std::intptr_t{0};
     });
     OnMessage(kNcHitTest, [](std::uintptr_t, std::intptr_t) { return kHitCaption; });
+    OnMessage(platform::ui::WM_TIMER, [this](std::uintptr_t timer, std::intptr_t) {
+        if (timer == kBusyWaitTimer)
+            OnBusyWaitTimer();
+        return std::intptr_t{0};
+    });
     OnMessage(platform::ui::WM_DESTROY, [this](std::uintptr_t, std::intptr_t) {
         OnDestroy();
         return std::intptr_t{0};
@@ -125,18 +132,39 @@ bool ProgressWindow::OnInitDialog() {
 }
 
 void ProgressWindow::StartTransmission() {
-    serial::PortTable& table = serial::GetPortTable();
     relay_ = new ProgressRelay(this);
-    const std::string port = table.GetPortName(PortIndex);
-    if (table.IsBusy(PortIndex)) {
-        // The running job keeps its window and its reports; this job is not
-        // staged (staging would release nothing of the running job, but the
-        // new window would wait for a report that never comes).
-        JobBuffer.Free();
-        MessageBox(BusyPortText(port), platform::BoxButtons::Ok, platform::BoxIcon::Warning);
-        QMetaObject::invokeMethod(this, [this] { Close(); }, Qt::QueuedConnection);
+    ++liveJobWindows_;
+    countedAsLive_ = true;
+    if (serial::GetPortTable().IsBusy(PortIndex)) {
+        // The port still runs an earlier job (a direct command a moment ago,
+        // typically): that job keeps its window and its reports, and this
+        // one waits for the port, for a few seconds at most.
+        waitTicks_ = 0;
+        SetTimer(kBusyWaitTimer, kBusyWaitPeriod);
         return;
     }
+    StageAndStart();
+}
+
+void ProgressWindow::OnBusyWaitTimer() {
+    serial::PortTable& table = serial::GetPortTable();
+    if (!table.IsBusy(PortIndex)) {
+        KillTimer(kBusyWaitTimer);
+        StageAndStart();
+        return;
+    }
+    if (++waitTicks_ < kBusyWaitTicks)
+        return;
+    KillTimer(kBusyWaitTimer);
+    JobBuffer.Free();
+    MessageBox(BusyPortText(table.GetPortName(PortIndex)), platform::BoxButtons::Ok,
+               platform::BoxIcon::Warning);
+    Close();
+}
+
+void ProgressWindow::StageAndStart() {
+    serial::PortTable& table = serial::GetPortTable();
+    const std::string port = table.GetPortName(PortIndex);
     const auto size = static_cast<std::uint32_t>(JobBuffer.Size());
     table.SetJobBuffer(PortIndex, std::move(JobBuffer), size);
     table.SetNotifyWindow(PortIndex, relay_.data());
@@ -196,6 +224,13 @@ void ProgressWindow::AskToCancel() {
     if (answer != platform::kIdYes)
         return;
     Cancelling = 1;
+    if (IsTimerRunning(kBusyWaitTimer)) {
+        // Nothing was sent yet: the job is dropped.
+        KillTimer(kBusyWaitTimer);
+        JobBuffer.Free();
+        Close();
+        return;
+    }
     ShowCancellingLayout();
     serial::PortTable& table = serial::GetPortTable();
     if (table.IsBusy(PortIndex) && RowIsOurs(table, PortIndex, relay_.data()))
@@ -217,9 +252,13 @@ void ProgressWindow::OnDestroy() {
         table.CancelJob(PortIndex);
     if (relay_)
         relay_->Detach();
-    if (ExitAfterTransmit()) {
-        // The end of the application: the main window's modal run ends (with
-        // exit code 0) once this handler has returned.
+    const bool last = countedAsLive_ && --liveJobWindows_ == 0;
+    countedAsLive_ = false;
+    if (ExitAfterTransmit() && last) {
+        // The end of the application, once no other window's job is still
+        // running or waiting (a whole job is never cut off because a direct
+        // command's window happened to end first): the main window's modal
+        // run ends (with exit code 0) once this handler has returned.
         if (platform::ui::Dialog* main = ApplicationMainWindow(); main && main != this)
             QMetaObject::invokeMethod(main, [main] { main->EndDialog(0); }, Qt::QueuedConnection);
     }

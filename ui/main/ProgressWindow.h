@@ -30,9 +30,13 @@ namespace ui {
 // and forget it: it deletes itself once its window is destroyed. The port
 // table owns the block from CreateModeless on.
 //
-// A port that is still busy with an earlier job is not given a second one:
-// the window says so and closes, and the earlier job keeps reporting to its
-// own window. A job that cannot be started is reported and the window closes.
+// A port that is still busy with an earlier job is not given a second one
+// while that runs: the window waits up to five seconds for the port, then
+// stages its job; if the port is still busy then, it says so and closes. The
+// earlier job keeps reporting to its own window throughout. A job that
+// cannot be started is reported and the window closes. With the
+// application's ExitAfterTransmit set, the last window with a job to end
+// ends the application.
 class ProgressWindow : public platform::ui::Dialog {
     Q_OBJECT
 public:
@@ -41,6 +45,12 @@ public:
     // be dragged by any point of its client area.
     static constexpr unsigned kNcHitTest = 0x0084;
     static constexpr std::intptr_t kHitCaption = 2;
+    // While the port still runs an earlier job, the window checks every
+    // kBusyWaitPeriod ms, kBusyWaitTicks times at most (5 s), whether it is
+    // free before staging its own job.
+    static constexpr unsigned kBusyWaitTimer = 1;
+    static constexpr int kBusyWaitPeriod = 20;
+    static constexpr int kBusyWaitTicks = 250;
 
     ProgressWindow();
     ~ProgressWindow() override;
@@ -81,6 +91,8 @@ protected:
 
 private:
     void StartTransmission();
+    void OnBusyWaitTimer();
+    void StageAndStart();
     void AskToCancel();
     void ShowCancellingLayout();
     void OnDestroy();
@@ -92,6 +104,10 @@ private:
     // Cleared when the relay deletes itself after the job's final report.
     QPointer<ProgressRelay> relay_;
     bool jobStarted_ = false;
+    int waitTicks_ = 0;
+    // Windows whose job is waiting or running; user-interface thread only.
+    static int liveJobWindows_;
+    bool countedAsLive_ = false;
     bool asking_ = false;
     bool jobEnded_ = false;
     bool closing_ = false;
