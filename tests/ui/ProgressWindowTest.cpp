@@ -10,6 +10,7 @@
 
 #include <QPointer>
 #include <QProgressBar>
+#include <QTest>
 #include <gtest/gtest.h>
 
 namespace {
@@ -73,6 +74,41 @@ TEST_F(ProgressWindowTest, TemplateAndInitialisation) {
     // The window is dragged by any point of its client area.
     EXPECT_EQ(window->SendMessage(ui::ProgressWindow::kNcHitTest, 0, 0),
               ui::ProgressWindow::kHitCaption);
+    engraver.Release();
+    EXPECT_TRUE(WaitUntil([&] { return window.isNull(); }));
+}
+
+TEST_F(ProgressWindowTest, DraggedByAnyFreePointButNotByTheBarOrTheButton) {
+    Engraver engraver(folders_, kHoldEarly);
+    ASSERT_TRUE(engraver.Ready());
+    QPointer<RecordingProgressWindow> window = Start(engraver.Port(), JobText(4000));
+    ASSERT_FALSE(engraver.WaitEvent("hold ").empty()) << "the machine holds the line";
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+    struct Drag {
+        QPoint From;
+        bool Moves;
+    };
+    const QPoint onStatus = window->Control(kStatus)->geometry().center();
+    const QPoint onTitle = window->Control(kTitle)->geometry().topLeft() + QPoint(2, 2);
+    const QPoint onBar = window->Control(kBar)->geometry().center();
+    const QPoint onButton = window->Control(kCloseButton)->geometry().center();
+    for (const Drag& drag : {Drag{onStatus, true}, Drag{onTitle, true}, Drag{onBar, false},
+                             Drag{onButton, false}}) {
+        SCOPED_TRACE(drag.From.x());
+        const QPoint before = window->pos();
+        QWidget* target = window->childAt(drag.From);
+        QWidget* receiver = target ? target : window.data();
+        QPoint local = receiver->mapFrom(window, drag.From);
+        QTest::mousePress(receiver, Qt::LeftButton, {}, local);
+        QTest::mouseMove(receiver, local + QPoint(20, 10));
+        QTest::mouseRelease(receiver, Qt::LeftButton, {}, local + QPoint(20, 10));
+        if (drag.Moves)
+            EXPECT_EQ(window->pos(), before + QPoint(20, 10));
+        else
+            EXPECT_EQ(window->pos(), before);
+        window->move(before);
+    }
     engraver.Release();
     EXPECT_TRUE(WaitUntil([&] { return window.isNull(); }));
 }
