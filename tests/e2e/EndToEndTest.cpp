@@ -53,6 +53,19 @@ std::string DataFile(const std::string& name) {
     return ReadFile(std::string(VELMORA_TEST_DATA) + "/nc/" + name);
 }
 
+// The message boxes a run raised, one a line, but the model prompt: without
+// a stored model it comes 1.5 s after the start, whether or not the job has
+// ended by then.
+std::string UnexpectedBoxes(const std::string& errors) {
+    std::istringstream lines(errors);
+    std::string line;
+    std::string boxes;
+    while (std::getline(lines, line))
+        if (line.rfind("box: ", 0) == 0 && line != "box: Select 'Machine Model' first.")
+            boxes += line + "\n";
+    return boxes;
+}
+
 struct Finished {
     int Status = -1; // exit status, 128 + signal, or -1 when it had to be ended
     std::string Output;
@@ -239,7 +252,7 @@ TEST_P(EndToEnd, TheEngraverReceivesWhatVelmoraJobBuildsAndVelmoraEndsByItself) 
         velmora = program.Wait();
     }
     EXPECT_EQ(velmora.Status, 0) << velmora.Errors;
-    EXPECT_EQ(velmora.Errors.find("box: "), std::string::npos) << velmora.Errors;
+    EXPECT_EQ(UnexpectedBoxes(velmora.Errors), "") << velmora.Errors;
     EXPECT_EQ(engraver.Quit(), 0);
 
     const std::string expected = c.DirectCommands + Build(spoolFile, c.BuildOptions);
@@ -318,9 +331,10 @@ TEST_F(EndToEndBase, AJobThatCannotBeBuiltIsExplainedAndNothingIsSent) {
         RunWithEngraver("20x10 FT1 50 0 0", "choose:1049:0 wait-idle press:1014 press:2", velmora);
     EXPECT_EQ(velmora.Status, 0) << velmora.Errors;
     // The refusal is shown, the window stays until it is closed.
-    const std::size_t box = velmora.Errors.find("box: ");
-    ASSERT_NE(box, std::string::npos) << velmora.Errors;
-    EXPECT_LT(box, velmora.Errors.find("action: press:2"));
+    const std::string refusal = UnexpectedBoxes(velmora.Errors);
+    ASSERT_NE(refusal, "") << velmora.Errors;
+    EXPECT_NE(refusal.find("Line 3 of the NC text"), std::string::npos) << refusal;
+    EXPECT_LT(velmora.Errors.find(refusal), velmora.Errors.find("action: press:2"));
     EXPECT_EQ(received, "");
     EXPECT_EQ(ProfileValue("Slope"), "1") << "the setting is remembered before the build";
 }
@@ -333,7 +347,7 @@ TEST_F(EndToEndBase, TypedCommandsAreSentAsTypedWithAZeroByteAsOftenAsTransmitIs
         "wait-idle modal-press:1 wait-idle modal-press:2 press:2",
         velmora);
     EXPECT_EQ(velmora.Status, 0) << velmora.Errors;
-    EXPECT_EQ(velmora.Errors.find("box: "), std::string::npos) << velmora.Errors;
+    EXPECT_EQ(UnexpectedBoxes(velmora.Errors), "") << velmora.Errors;
     const std::string once = std::string("!VA;\r\n!MT;") + '\0';
     EXPECT_EQ(received, once + once);
 }
@@ -358,7 +372,7 @@ TEST_F(EndToEndBase, TheItemLeftAfterATransmitIsShownWithoutDisturbingTheRunning
     EXPECT_EQ(velmora.Status, 0) << velmora.Errors;
     // Selecting the remaining item tells the busy port nothing: the job
     // runs to its end and the application ends after it.
-    EXPECT_EQ(velmora.Errors.find("box: "), std::string::npos) << velmora.Errors;
+    EXPECT_EQ(UnexpectedBoxes(velmora.Errors), "") << velmora.Errors;
     const std::string expected =
         kRingView + Build(spoolFile, {"--model", "0", "--vise", "2", "--measure", "1", "--method",
                                       "1", "--coolant", "1", "--feed", "5mm/s", "--ring-size", "57",
