@@ -380,4 +380,41 @@ TEST_F(EndToEndBase, TheItemLeftAfterATransmitIsShownWithoutDisturbingTheRunning
     EXPECT_TRUE(ReadFile(home_.File("received")) == expected);
 }
 
+TEST_F(EndToEndBase, TransmitToAPortStillBusyKeepsTheJobForAnotherTry) {
+    const std::string spoolFile = spool_ + "/ncdata.dat";
+    std::ofstream(spoolFile, std::ios::binary) << DataFile("plate.nc");
+    // The machine holds the line after the first byte of the direct command
+    // ("External Device On/Off"), so its port stays busy until released.
+    EngraverProcess engraver({"--output", home_.File("received"), "--hold-after", "1"});
+    const std::string ready = engraver.WaitForEvent("ready "); // "ready COMn /dev/pts/m"
+    ASSERT_NE(ready, "");
+    const std::string port = ready.substr(6, ready.find(' ', 6) - 6);
+    Finished velmora;
+    {
+        ScopedEnv script("VELMORA_TEST_ACTIONS",
+                         "choose:1049:0 wait-idle press:1030 press:1014 wait-idle press:1014");
+        Process program({VELMORA_EXE, "20x10 FT1 50 0 0"}, home_.File("velmora"));
+        ASSERT_NE(engraver.WaitForEvent("hold "), "");
+        // The first press is answered while the port is held...
+        for (int attempt = 0;
+             attempt < 5000 && UnexpectedBoxes(ReadFile(home_.File("velmora.err"))).empty();
+             ++attempt)
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        engraver.Command("release");
+        // ...and the second, once the command has gone, sends the job.
+        velmora = program.Wait();
+    }
+    EXPECT_EQ(engraver.Quit(), 0);
+    EXPECT_EQ(velmora.Status, 0) << velmora.Errors;
+    EXPECT_EQ(UnexpectedBoxes(velmora.Errors),
+              "box: " + port +
+                  " is still sending another job.\\r\\n\\r\\nSend again when that job has ended.\n")
+        << velmora.Errors;
+    const std::string expected =
+        std::string("!ED1;") + '\0' +
+        Build(spoolFile, {"--model", "0", "--vise", "0", "--measure", "1", "--method", "1",
+                          "--coolant", "1", "--feed", "4mm/s"});
+    EXPECT_TRUE(ReadFile(home_.File("received")) == expected);
+}
+
 } // namespace

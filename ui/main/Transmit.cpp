@@ -9,6 +9,7 @@
 #include "platform/StringTable.h"
 #include "platform/WindowMessages.h"
 #include "platform/ui/Notifications.h"
+#include "serial/PortTable.h"
 #include "settings/ProfileKeys.h"
 #include "ui/dialogs/CommandDialog.h"
 #include "ui/dialogs/OptionDialog.h"
@@ -66,6 +67,17 @@ void MainWindow::OnTransmit() {
     const int item = NcDataList.CurSel();
     if (item < 0)
         return;
+    // A port still busy with an earlier command would refuse the job, and
+    // with the application's last phase begun that refusal would end the
+    // application with nothing sent and the item gone: say so here instead,
+    // and keep the window and the item for another try.
+    const int row = static_cast<int>(PortList.GetItemUserData(port));
+    serial::PortTable& table = serial::GetPortTable();
+    if (table.IsBusy(row)) {
+        MessageBox(ProgressWindow::BusyPortText(table.GetPortName(row)), platform::BoxButtons::Ok,
+                   platform::BoxIcon::Warning);
+        return;
+    }
     // 5, 6
     job::JobSettings settings;
     settings.ModelIndex = ModelIndex;
@@ -90,7 +102,7 @@ void MainWindow::OnTransmit() {
     }
     // 7 - 9: the job block holds the job text and no terminating zero.
     auto* progress = new ProgressWindow;
-    progress->PortIndex = static_cast<std::int32_t>(PortList.GetItemUserData(port));
+    progress->PortIndex = row;
     const std::string portText = PortList.ItemText(port);
     platform::GlobalBlock block(built.Text.size());
     std::copy(built.Text.begin(), built.Text.end(), block.Data());
