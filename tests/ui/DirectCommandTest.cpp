@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 namespace {
 
 namespace id = ui::id;
@@ -64,6 +66,7 @@ struct ButtonCase {
     int Button;
     std::string TwoClicks; // what the machine receives from two clicks
 };
+void PrintTo(const ButtonCase& c, std::ostream* os) { *os << c.Name; }
 
 class MachineButtonTest : public DirectCommandTest, public testing::WithParamInterface<ButtonCase> {};
 
@@ -162,7 +165,7 @@ TEST_F(DirectCommandTest, ClosingTheMainWindowStopsRunningJobsWithoutWaiting) {
 }
 
 TEST(DirectCommandBlockTest, BlockHoldsTheTextAndOneZeroByte) {
-    for (const std::string command : {"!MT;"s, ""s, "!VB1;"s}) {
+    for (const std::string& command : {"!MT;"s, ""s, "!VB1;"s}) {
         platform::GlobalBlock block = job::MakeDirectCommandBlock(command);
         ASSERT_EQ(block.Size(), command.size() + 1);
         EXPECT_EQ(std::string(block.Data(), block.Size()), command + '\0');

@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <csignal>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -205,6 +207,7 @@ struct CommandLineCase {
     std::vector<std::string> Arguments;
     app::JobFieldArray Fields;
 };
+void PrintTo(const CommandLineCase& c, std::ostream* os) { *os << c.Name; }
 
 class CommandLineStartTest : public testing::TestWithParam<CommandLineCase> {};
 

@@ -10,6 +10,8 @@
 #include <QListWidget>
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 namespace {
 
 struct SaveCase {
@@ -19,6 +21,7 @@ struct SaveCase {
     bool Written;
     bool EndedByQuit; // the quit after a whole job rather than Close
 };
+void PrintTo(const SaveCase& c, std::ostream* os) { *os << c.Name; }
 
 class MainWindowSaveTest : public testing::TestWithParam<SaveCase> {};
 

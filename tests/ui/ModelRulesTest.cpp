@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <memory>
 
 namespace {
@@ -70,6 +72,9 @@ struct ModelVise {
     int Model;
     int Vise;
 };
+void PrintTo(const ModelVise& c, std::ostream* os) {
+    *os << kModelNames[c.Model] << " vise " << c.Vise;
+}
 
 std::vector<ModelVise> EveryModelAndVise() {
     std::vector<ModelVise> all;

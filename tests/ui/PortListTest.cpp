@@ -13,6 +13,8 @@
 #include <QComboBox>
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 namespace {
 
 namespace id = ui::id;
@@ -94,6 +96,7 @@ struct ShowAllCase {
     int ShowAllPorts;
     std::vector<std::string> Listed; // descriptions of the listed ports, in order
 };
+void PrintTo(const ShowAllCase& c, std::ostream* os) { *os << "ShowAllPorts " << c.ShowAllPorts; }
 
 class PortListShowAllTest : public PortListTest, public testing::WithParamInterface<ShowAllCase> {};
 
@@ -127,6 +130,7 @@ struct LastPortCase {
     std::string (*LastPort)(const std::string& first, const std::string& second);
     int Selected;
 };
+void PrintTo(const LastPortCase& c, std::ostream* os) { *os << c.Name; }
 
 class PortListLastPortTest : public PortListTest,
                              public testing::WithParamInterface<LastPortCase> {};

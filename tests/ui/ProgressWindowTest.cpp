@@ -13,6 +13,8 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 namespace {
 
 constexpr int kCloseButton = 2;
@@ -119,6 +121,7 @@ struct ReportCase {
     const char* Text;
     int Bar;
 };
+void PrintTo(const ReportCase& c, std::ostream* os) { *os << c.Low << '/' << c.High; }
 
 class ProgressReportTest : public ProgressWindowTest,
                            public testing::WithParamInterface<ReportCase> {};
