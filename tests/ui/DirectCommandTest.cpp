@@ -164,6 +164,26 @@ TEST_F(DirectCommandTest, ClosingTheMainWindowStopsRunningJobsWithoutWaiting) {
     EXPECT_LT(engraver.Quit().size(), job.size()) << "the job was stopped";
 }
 
+TEST_F(DirectCommandTest, CommandWaitingForItsPortIsDroppedWhenTheMainWindowCloses) {
+    Engraver engraver(folders_, {"--hold-after", "64"});
+    ASSERT_TRUE(engraver.Ready());
+    ui::MainWindow& window = Open(0);
+    auto* running = new ui::ProgressWindow;
+    running->PortIndex = window.SelectedPortIndex();
+    running->JobBuffer = BlockOf(JobText(30000));
+    running->CreateModeless();
+    ASSERT_FALSE(engraver.WaitEvent("hold ").empty());
+    window.PressButton(id::kToolChange); // waits for the port
+    ASSERT_EQ(ProgressWindows().size(), 2u);
+    BoxRecorder boxes;
+    boxes.OnBox([&](const platform::MessageBoxRequest&) { engraver.Release(); });
+    window.PressButton(id::kClose);
+    ASSERT_TRUE(window.HasEnded());
+    ASSERT_TRUE(WaitUntil([&] { return !AnyRowBusy() && ProgressWindows().empty(); }));
+    std::string received = engraver.Quit();
+    EXPECT_EQ(received.find("!MT;"), std::string::npos) << "nothing starts after the close";
+}
+
 TEST(DirectCommandBlockTest, BlockHoldsTheTextAndOneZeroByte) {
     for (const std::string& command : {"!MT;"s, ""s, "!VB1;"s}) {
         platform::GlobalBlock block = job::MakeDirectCommandBlock(command);

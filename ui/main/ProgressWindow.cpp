@@ -148,6 +148,14 @@ void ProgressWindow::StartTransmission() {
 
 void ProgressWindow::OnBusyWaitTimer() {
     serial::PortTable& table = serial::GetPortTable();
+    // The main window was closed meanwhile (which cancels every job): this
+    // one is dropped too, never started afterwards.
+    if (Dialog* main = ApplicationMainWindow(); main && main != this && main->HasEnded()) {
+        KillTimer(kBusyWaitTimer);
+        JobBuffer.Free();
+        Close();
+        return;
+    }
     if (!table.IsBusy(PortIndex)) {
         KillTimer(kBusyWaitTimer);
         StageAndStart();
