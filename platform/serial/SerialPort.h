@@ -118,8 +118,10 @@ private:
     // The write in progress, or the last one's result.
     bool pending_ = false;
     // Whether the output queue may hold bytes that are not of completed
-    // writes: what was there before the open, or an aborted write's.
-    bool unsentQueued_ = true;
+    // writes: an aborted write's. What is queued when the port is opened is
+    // the tail of the previous job, which that job already counted as sent,
+    // so a purge at the start of the next job must let it go out.
+    bool unsentQueued_ = false;
     const char* data_ = nullptr;
     std::size_t size_ = 0;
     std::size_t done_ = 0;

@@ -170,14 +170,17 @@ TEST_F(ProgressWindowTest, FinalReportDestroysTheWindowWhateverWasShownLast) {
     ASSERT_TRUE(engraver.Ready());
     QPointer<RecordingProgressWindow> window = Start(engraver.Port(), JobText(4000));
     ASSERT_FALSE(engraver.WaitEvent("hold ").empty()) << "the machine holds the line";
+    // The stopped job asks the operator to stop the held machine; the answer
+    // releases it. Ready before the window goes, since the worker may ask at
+    // once.
+    BoxRecorder boxes(platform::kIdOk);
+    boxes.OnBox([&](const platform::MessageBoxRequest&) { engraver.Release(); });
     window->SendMessage(platform::WM_TX_PROGRESS, 0, platform::MakeProgressParam(50));
     window->SendMessage(platform::WM_TX_PROGRESS, 0, 0);
     EXPECT_FALSE(window->isVisible());
     // Gone once the user-interface thread runs again; the job it asked for
     // was still running, so it is stopped.
     ASSERT_TRUE(WaitUntil([&] { return window.isNull(); }));
-    BoxRecorder boxes(platform::kIdOk);
-    boxes.OnBox([&](const platform::MessageBoxRequest&) { engraver.Release(); });
     EXPECT_TRUE(WaitUntil([] { return !AnyRowBusy(); }));
 }
 
