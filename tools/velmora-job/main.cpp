@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <clocale>
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -22,9 +23,16 @@ void PrintOverview(std::FILE* out) {
     std::vector<Subcommand> commands = Subcommands();
     std::sort(commands.begin(), commands.end(),
               [](const Subcommand& a, const Subcommand& b) { return std::string(a.Name) < b.Name; });
+    // The summaries start in one column, after the longest name.
+    int width = 9; // "--version"
     for (const Subcommand& c : commands)
-        std::fprintf(out, "  %-8s %s\n", c.Name, c.Summary);
-    std::fprintf(out, "  %-8s %s\n", "help", "show the usage of a command: velmora-job help COMMAND");
+        width = std::max(width, static_cast<int>(std::strlen(c.Name)));
+    for (const Subcommand& c : commands)
+        std::fprintf(out, "  %-*s  %s\n", width, c.Name, c.Summary);
+    std::fprintf(out, "  %-*s  %s\n", width, "help",
+                 "show the usage of a command: velmora-job help COMMAND");
+    std::fprintf(out, "\nOptions:\n  %-*s  %s\n  %-*s  %s\n", width, "--help",
+                 "show this text", width, "--version", "show the version");
     std::fprintf(out, "\nExit status: 0 done, 1 failed (refused job, missing file), 2 usage error.\n");
 }
 
@@ -59,6 +67,10 @@ int main(int argc, char** argv) {
         return kExitUsage;
     }
     const std::string& name = args[0];
+    if (name == "--version") {
+        std::printf("velmora-job %s\n", VELMORA_VERSION);
+        return kExitOk;
+    }
     if (name == "--help" || name == "-h" || name == "help") {
         if (args.size() > 1) {
             const Subcommand* command = Find(args[1]);

@@ -38,6 +38,10 @@ Scenarios:
   --vanish-after N    vanish once N bytes came: the pty closes as an unplugged
                       adapter would, and the engraver ends.
 
+Information:
+  --help              show this text and end.
+  --version           show the version and end.
+
 Results:
   --output FILE       write every byte received to FILE.
   --summary FILE      also write the summary to FILE (written whole at the end).
@@ -83,6 +87,10 @@ int main(int argc, char** argv) {
         std::string option = argv[i];
         if (option == "--help" || option == "-h") {
             std::fputs(kHelp, stdout);
+            return 0;
+        }
+        if (option == "--version") {
+            std::printf("virtual-engraver %s\n", VELMORA_VERSION);
             return 0;
         }
         if (i + 1 >= argc) {

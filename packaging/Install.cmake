@@ -1,0 +1,53 @@
+# What `cmake --install` puts where (GNU layout under the prefix): the three
+# programs in bin/, the desktop entry and the application icon in the
+# freedesktop places, and the man pages. Included from the top-level
+# CMakeLists.txt after every target exists.
+include(GNUInstallDirs)
+
+# Each program answers --version with the project's version.
+foreach(program velmora-job virtual-engraver)
+    target_compile_definitions(${program} PRIVATE VELMORA_VERSION="${PROJECT_VERSION}")
+endforeach()
+
+# The man pages carry the version too.
+set(man_dir ${CMAKE_BINARY_DIR}/man)
+foreach(page velmora velmora-job virtual-engraver)
+    configure_file(${CMAKE_CURRENT_LIST_DIR}/man/${page}.1.in ${man_dir}/${page}.1 @ONLY)
+endforeach()
+
+install(TARGETS velmora-job virtual-engraver RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+install(FILES ${man_dir}/velmora-job.1 ${man_dir}/virtual-engraver.1
+    DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+
+if(VELMORA_UI)
+    target_compile_definitions(velmora PRIVATE VELMORA_VERSION="${PROJECT_VERSION}")
+    install(TARGETS velmora RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+    install(FILES ${man_dir}/velmora.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+    install(FILES ${CMAKE_CURRENT_LIST_DIR}/velmora.desktop
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+
+    # The application icon (picture 128) in the hicolor theme: the SVG as the
+    # scalable icon, and PNG sizes rendered from it at build time for the
+    # desktops and menus that want pixels.
+    set(icon_svg ${CMAKE_SOURCE_DIR}/resources/pictures/128.svg)
+    set(icon_sizes 16 22 24 32 48 64 128 256)
+    add_executable(velmora-render-icon ${CMAKE_CURRENT_LIST_DIR}/render-icon/main.cpp)
+    target_link_libraries(velmora-render-icon PRIVATE Qt6::Gui Qt6::Svg)
+    set(icon_dir ${CMAKE_BINARY_DIR}/icons/hicolor)
+    set(icon_pngs)
+    foreach(size ${icon_sizes})
+        list(APPEND icon_pngs ${icon_dir}/${size}x${size}/apps/velmora.png)
+    endforeach()
+    add_custom_command(
+        OUTPUT ${icon_pngs}
+        COMMAND velmora-render-icon ${icon_svg} ${icon_dir} velmora ${icon_sizes}
+        DEPENDS velmora-render-icon ${icon_svg}
+        COMMENT "Rendering the application icon")
+    add_custom_target(velmora_icons ALL DEPENDS ${icon_pngs})
+    foreach(size ${icon_sizes})
+        install(FILES ${icon_dir}/${size}x${size}/apps/velmora.png
+            DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps)
+    endforeach()
+    install(FILES ${icon_svg} RENAME velmora.svg
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
+endif()
