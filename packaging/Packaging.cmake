@@ -5,7 +5,7 @@ set(CPACK_PACKAGE_VENDOR "Velmora developers")
 set(CPACK_PACKAGE_CONTACT "Velmora developers <velmora@localhost>")
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Spooler for small engraving and cutting machines")
-set(CPACK_PACKAGE_DESCRIPTION
+string(CONCAT CPACK_PACKAGE_DESCRIPTION
     "Velmora takes jobs from a CAM program, lets the operator choose the machine\n"
     "model and the job settings, and streams the job to the machine over a serial\n"
     "port with XON/XOFF flow control. Includes velmora-job for scripts and the\n"
