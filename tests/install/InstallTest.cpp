@@ -38,8 +38,8 @@ protected:
         char pattern[] = "/tmp/velmora-install-test-XXXXXX";
         ASSERT_NE(mkdtemp(pattern), nullptr);
         prefix_ = pattern;
-        ProgramRun install = Exec({VELMORA_CMAKE, "--install", VELMORA_BINARY_DIR, "--prefix",
-                            prefix_.string()});
+        ProgramRun install =
+            Exec({VELMORA_CMAKE, "--install", VELMORA_BINARY_DIR, "--prefix", prefix_.string()});
         ASSERT_EQ(install.Status, 0) << install.Out << install.Err;
     }
     static void TearDownTestSuite() { fs::remove_all(prefix_); }
@@ -126,7 +126,8 @@ TEST_F(InstallTest, TheIconSizesAreRenderedAtTheirSize) {
         GTEST_SKIP() << "built without the user interface";
     for (int size : {16, 22, 24, 32, 48, 64, 128, 256}) {
         const std::string name = std::to_string(size) + "x" + std::to_string(size);
-        const std::string png = ReadFile(prefix_ / "share/icons/hicolor" / name / "apps/velmora.png");
+        const std::string png =
+            ReadFile(prefix_ / "share/icons/hicolor" / name / "apps/velmora.png");
         ASSERT_GT(png.size(), 24u) << name;
         EXPECT_EQ(png.substr(0, 8), std::string("\x89PNG\r\n\x1a\n", 8)) << name;
         // IHDR: width and height, big-endian, at bytes 16 and 20.
@@ -189,8 +190,8 @@ TEST_F(InstallTest, VelmoraJobHelpListsEveryCommandInOneColumn) {
             column = summary;
         EXPECT_EQ(summary, column) << line;
     }
-    EXPECT_EQ(names, (std::vector<std::string>{"build", "close-all", "info", "notify", "send",
-                                                "help"}));
+    EXPECT_EQ(names,
+              (std::vector<std::string>{"build", "close-all", "info", "notify", "send", "help"}));
 }
 
 struct SampleCase {
@@ -221,6 +222,45 @@ TEST_F(InstallTest, InstalledVelmoraJobBuildsTheSamplesAsTheBuildTreeDoes) {
         EXPECT_EQ(reference.Status, 0) << c.File;
         EXPECT_TRUE(installed.Out == reference.Out) << c.File;
     }
+}
+
+// The Debian package made by CPack from the same install rules: named after
+// the project, holding the programs, depending on Debian's own Qt packages.
+TEST_F(InstallTest, TheDebianPackageHoldsTheProgramsAndDependsOnDebiansQt) {
+    const fs::path out = prefix_ / "package";
+    ProgramRun cpack = Exec({VELMORA_CPACK, "-G", "DEB", "-B", out.string(), "--config",
+                             VELMORA_BINARY_DIR "/CPackConfig.cmake"});
+    ASSERT_EQ(cpack.Status, 0) << cpack.Out << cpack.Err;
+    std::string deb;
+    for (const auto& entry : fs::directory_iterator(out))
+        if (entry.path().extension() == ".deb")
+            deb = entry.path().string();
+    ASSERT_NE(deb, "") << cpack.Out;
+    EXPECT_EQ(
+        fs::path(deb).filename().string().rfind(std::string("velmora_") + VELMORA_VERSION + "_", 0),
+        0u)
+        << deb;
+
+    ProgramRun fields = Exec({"/usr/bin/dpkg-deb", "-f", deb, "Package", "Version", "Depends"});
+    ASSERT_EQ(fields.Status, 0) << fields.Err;
+    EXPECT_NE(fields.Out.find("Package: velmora\n"), std::string::npos) << fields.Out;
+    EXPECT_NE(fields.Out.find(std::string("Version: ") + VELMORA_VERSION + "\n"), std::string::npos)
+        << fields.Out;
+    std::vector<std::string> depends = {"libc6", "libstdc++6"};
+    if (VELMORA_WITH_UI)
+        for (const char* qt : {"libqt6core6", "libqt6gui6", "libqt6widgets6", "libqt6network6",
+                               "libqt6svg6", "qt6-qpa-plugins"})
+            depends.push_back(qt);
+    for (const std::string& package : depends)
+        EXPECT_NE(fields.Out.find(" " + package + " (>= "), std::string::npos) << package << "\n"
+                                                                               << fields.Out;
+
+    ProgramRun contents = Exec({"/usr/bin/dpkg-deb", "-c", deb});
+    ASSERT_EQ(contents.Status, 0) << contents.Err;
+    for (const std::string& program : Programs())
+        EXPECT_NE(contents.Out.find(" ./usr/bin/" + program + "\n"), std::string::npos)
+            << program << "\n"
+            << contents.Out;
 }
 
 } // namespace

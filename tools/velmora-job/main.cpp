@@ -21,8 +21,9 @@ std::vector<Subcommand>& Registry() {
 void PrintOverview(std::FILE* out) {
     std::fprintf(out, "Usage: velmora-job COMMAND [options] [FILE]\n\nCommands:\n");
     std::vector<Subcommand> commands = Subcommands();
-    std::sort(commands.begin(), commands.end(),
-              [](const Subcommand& a, const Subcommand& b) { return std::string(a.Name) < b.Name; });
+    std::sort(commands.begin(), commands.end(), [](const Subcommand& a, const Subcommand& b) {
+        return std::string(a.Name) < b.Name;
+    });
     // The summaries start in one column, after the longest name.
     int width = 9; // "--version"
     for (const Subcommand& c : commands)
@@ -31,9 +32,10 @@ void PrintOverview(std::FILE* out) {
         std::fprintf(out, "  %-*s  %s\n", width, c.Name, c.Summary);
     std::fprintf(out, "  %-*s  %s\n", width, "help",
                  "show the usage of a command: velmora-job help COMMAND");
-    std::fprintf(out, "\nOptions:\n  %-*s  %s\n  %-*s  %s\n", width, "--help",
-                 "show this text", width, "--version", "show the version");
-    std::fprintf(out, "\nExit status: 0 done, 1 failed (refused job, missing file), 2 usage error.\n");
+    std::fprintf(out, "\nOptions:\n  %-*s  %s\n  %-*s  %s\n", width, "--help", "show this text",
+                 width, "--version", "show the version");
+    std::fprintf(out,
+                 "\nExit status: 0 done, 1 failed (refused job, missing file), 2 usage error.\n");
 }
 
 const Subcommand* Find(const std::string& name) {
@@ -45,7 +47,9 @@ const Subcommand* Find(const std::string& name) {
 
 } // namespace
 
-const std::vector<Subcommand>& Subcommands() { return Registry(); }
+const std::vector<Subcommand>& Subcommands() {
+    return Registry();
+}
 
 SubcommandRegistration::SubcommandRegistration(const Subcommand& command) {
     Registry().push_back(command);
