@@ -61,6 +61,7 @@ protected:
             dup2(e, 2);
             unsetenv("DISPLAY");
             unsetenv("WAYLAND_DISPLAY");
+            unsetenv("QT_QPA_PLATFORM");
             std::vector<char*> args;
             for (const std::string& a : argv)
                 args.push_back(const_cast<char*>(a.c_str()));
