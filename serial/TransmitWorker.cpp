@@ -78,8 +78,13 @@ void WriteTemporaryCopy(const char* data, std::size_t length) {
 
 std::string OpenFailureText(platform::SerialError error, const std::string& devicePath) {
     std::string text = platform::LoadString(kNoPortText);
+    // One more line that says what to do about it on Linux.
     if (error == platform::SerialError::AccessDenied)
         text += "\r\n\r\n" + platform::DeviceAccessHint(devicePath);
+    else if (error == platform::SerialError::InUse)
+        text += "\r\n\r\n" + platform::DeviceInUseHint(devicePath);
+    else if (error == platform::SerialError::NotFound)
+        text += "\r\n\r\n" + platform::DeviceMissingHint();
     return text;
 }
 

@@ -19,4 +19,14 @@ std::string DeviceAccessHint(const std::string& devicePath) {
            "(sudo usermod -aG dialout $USER), then log out and in again.";
 }
 
+std::string DeviceMissingHint() {
+    return "On Linux, check that the adapter is plugged in (ls /dev/serial/by-id) and that no "
+           "braille display service (brltty) has taken it over.";
+}
+
+std::string DeviceInUseHint(const std::string& devicePath) {
+    return "On Linux, another program (a terminal program, a modem manager, another Velmora) "
+           "has " + devicePath + " open: close it and try again.";
+}
+
 } // namespace platform

@@ -9,4 +9,10 @@ namespace platform {
 // only root may use it, ask for a rule that opens it to such a group.
 std::string DeviceAccessHint(const std::string& devicePath);
 
+// One line for a port that is not there: where to look on Linux.
+std::string DeviceMissingHint();
+
+// One line for a port that another program holds open.
+std::string DeviceInUseHint(const std::string& devicePath);
+
 } // namespace platform

@@ -3,6 +3,7 @@
 
 #include "platform/StringTable.h"
 #include "platform/serial/DeclaredPorts.h"
+#include "platform/serial/DeviceAccessHint.h"
 #include "serial/PortTable.h"
 
 #include <gtest/gtest.h>
@@ -105,7 +106,7 @@ TEST_F(PortTableRowsTest, DeviceThatIsNoSerialPortIsReportedAndTheRowFreed) {
     std::vector<Report> reports = target.Reports();
     ASSERT_EQ(reports.size(), 2u);
     EXPECT_EQ(reports[0].What, Report::Box);
-    EXPECT_EQ(reports[0].Text, platform::LoadString(63654));
+    EXPECT_EQ(reports[0].Text, platform::LoadString(63654)); // a device, but no serial port
     EXPECT_EQ(reports[1].What, Report::Final);
     EXPECT_EQ(reports[1].WParam, 1u);
     // The staged block stays with the table; starting again sends nothing.
@@ -120,7 +121,8 @@ TEST_F(PortTableRowsTest, RowWhoseDeviceWentAwayIsReported) {
     platform::WithdrawPort(folders_.Home().File("ports/COM1.port"));
     ASSERT_TRUE(table_.StartJob(0));
     ASSERT_TRUE(target.WaitForFinal());
-    EXPECT_EQ(target.Reports().front().Text, platform::LoadString(63654));
+    EXPECT_EQ(target.Reports().front().Text,
+              platform::LoadString(63654) + "\r\n\r\n" + platform::DeviceMissingHint());
 }
 
 TEST(CancelEventTest, EachRowHasItsOwnNamedEvent) {

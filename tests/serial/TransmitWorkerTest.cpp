@@ -262,7 +262,8 @@ TEST_F(TransmitTest, PortInUseByAnotherProgramIsReported) {
     std::vector<Report> reports = target_.Reports();
     ASSERT_EQ(reports.size(), 2u);
     EXPECT_EQ(reports[0].What, Report::Box);
-    EXPECT_EQ(reports[0].Text, platform::LoadString(63654));
+    EXPECT_EQ(reports[0].Text, platform::LoadString(63654) + "\r\n\r\n" +
+                                   platform::DeviceInUseHint(device.DevicePath));
     EXPECT_EQ(reports[1].What, Report::Final);
     holder.reset();
     EXPECT_EQ(Finish()["bytes"], "0");
