@@ -100,9 +100,19 @@ std::string SpoolDirectory() {
     std::string spool = EnvOrEmpty("VELMORA_SPOOL_DIR");
     if (!spool.empty())
         return StripTrailingSlashes(spool);
-    std::string path = ModulePath();
-    std::string::size_type slash = path.find_last_of('/');
-    return slash == std::string::npos ? std::string(".") : path.substr(0, slash == 0 ? 1 : slash);
+    return SpoolDirectoryBeside(ModulePath());
+}
+
+std::string SpoolDirectoryBeside(const std::string& executable) {
+    std::string::size_type slash = executable.find_last_of('/');
+    std::string folder = slash == std::string::npos ? std::string(".")
+                                                    : executable.substr(0, slash == 0 ? 1 : slash);
+    // An installed program lives in a system folder (/usr/bin) that no CAM
+    // program of the user can write to; its spool file then waits in the
+    // settings folder instead.
+    if (access(folder.c_str(), W_OK) != 0)
+        return WindowsDirectory();
+    return folder;
 }
 
 std::string PrivateTempDirectory() {

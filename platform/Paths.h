@@ -21,8 +21,11 @@ std::string ModulePath();
 std::string ModuleBaseName();
 
 // The folder of the spool file "ncdata.dat": $VELMORA_SPOOL_DIR when set, else
-// the executable's folder.
+// the executable's folder, or WindowsDirectory() when the executable's folder
+// is not writable (an installed program in /usr/bin).
 std::string SpoolDirectory();
+// The same rule for the executable at the given path, without the variable.
+std::string SpoolDirectoryBeside(const std::string& executable);
 
 // A folder private to this user: $XDG_RUNTIME_DIR when it is a real folder of
 // ours with mode 0700, else "velmora-<uid>" under $TMPDIR (or /tmp), created

@@ -114,6 +114,18 @@ TEST(Paths, ModuleAndSpoolFolder) {
     EXPECT_EQ(platform::SpoolDirectory(), "/var/spool/cam");
 }
 
+TEST(Paths, SpoolFolderOfAnInstalledProgramIsTheSettingsFolder) {
+    if (geteuid() == 0)
+        GTEST_SKIP() << "root may write to every folder";
+    TestHome home;
+    std::string bin = home.File("bin");
+    mkdir(bin.c_str(), 0755);
+    EXPECT_EQ(platform::SpoolDirectoryBeside(bin + "/velmora"), bin);
+    chmod(bin.c_str(), 0555);
+    EXPECT_EQ(platform::SpoolDirectoryBeside(bin + "/velmora"), platform::WindowsDirectory());
+    chmod(bin.c_str(), 0755);
+}
+
 TEST(Paths, PrivateTempDirectoryIsOursAndClosed) {
     EnvGuard runtime("XDG_RUNTIME_DIR"), tmp("TMPDIR");
     TestHome scratch;
