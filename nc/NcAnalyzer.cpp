@@ -1,5 +1,7 @@
 #include "nc/NcAnalyzer.h"
 
+#include "platform/FileBytes.h"
+
 #include "nc/NcOutputBuffer.h"
 
 #include <algorithm>
@@ -36,11 +38,8 @@ int NcAnalyzer::LoadFile(const char* fileName) {
     std::FILE* file = std::fopen(fileName, "rb");
     if (!file)
         return 0;
-    std::vector<char> bytes;
-    char chunk[65536];
-    std::size_t got;
-    while ((got = std::fread(chunk, 1, sizeof chunk, file)) > 0)
-        bytes.insert(bytes.end(), chunk, chunk + got);
+    std::string bytes;
+    platform::ReadStreamBytes(file, bytes);
     std::fclose(file);
     LoadText(bytes.data(), bytes.size());
     return 1;

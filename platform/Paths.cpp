@@ -31,15 +31,6 @@ std::string StripTrailingSlashes(std::string path) {
     return path;
 }
 
-// True when path is a real folder (not a link) owned by us and closed to
-// everybody else.
-bool IsPrivateFolder(const std::string& path) {
-    struct stat info {};
-    if (lstat(path.c_str(), &info) != 0)
-        return false;
-    return S_ISDIR(info.st_mode) && info.st_uid == geteuid() && (info.st_mode & 077) == 0;
-}
-
 bool MakeFolders(const std::string& path, mode_t mode) {
     if (path.empty())
         return false;
@@ -53,6 +44,13 @@ bool MakeFolders(const std::string& path, mode_t mode) {
 }
 
 } // namespace
+
+bool IsPrivateFolder(const std::string& path) {
+    struct stat info {};
+    if (lstat(path.c_str(), &info) != 0)
+        return false;
+    return S_ISDIR(info.st_mode) && info.st_uid == geteuid() && (info.st_mode & 077) == 0;
+}
 
 std::string JoinPath(const std::string& folder, const std::string& name) {
     if (folder.empty())

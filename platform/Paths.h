@@ -34,6 +34,9 @@ std::string SpoolDirectoryBeside(const std::string& executable);
 // redirected by another user.
 std::string PrivateTempDirectory();
 
+// True when path is a real folder (not a link) of ours, closed to everybody else.
+bool IsPrivateFolder(const std::string& path);
+
 // Joins a folder and a file name with one slash.
 std::string JoinPath(const std::string& folder, const std::string& name);
 

@@ -21,12 +21,6 @@ constexpr char kSocketPrefix[] = "window-";
 constexpr char kSocketSuffix[] = ".sock";
 constexpr std::size_t kMaxLine = 64;
 
-bool IsPrivateFolder(const std::string& path) {
-    struct stat info {};
-    return lstat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode) &&
-           info.st_uid == geteuid() && (info.st_mode & 077) == 0;
-}
-
 // Connects to the socket; -1 when nobody listens there.
 int Connect(const std::string& path) {
     sockaddr_un address{};

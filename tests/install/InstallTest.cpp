@@ -2,6 +2,8 @@
 // checks that every file lands where a Linux desktop looks for it, and runs
 // the installed programs: --help, --version, and velmora-job build on the
 // samples (the installed build must write what the build tree's does).
+#include "ProgramRun.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -19,19 +21,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string ReadFile(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream out;
-    out << in.rdbuf();
-    return out.str();
-}
-
-struct ProgramRun {
-    int Status = -1;
-    std::string Out;
-    std::string Err;
-};
-
 class InstallTest : public testing::Test {
 protected:
     static void SetUpTestSuite() {
@@ -47,37 +36,7 @@ protected:
     // Runs argv[0] (a path) with the arguments, without a display, with
     // standard input from /dev/null.
     static ProgramRun Exec(const std::vector<std::string>& argv) {
-        const fs::path out = prefix_ / ("out-" + std::to_string(counter_));
-        const fs::path err = prefix_ / ("err-" + std::to_string(counter_++));
-        pid_t pid = fork();
-        if (pid == 0) {
-            int in = open("/dev/null", O_RDONLY);
-            int o = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-            int e = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-            if (in < 0 || o < 0 || e < 0)
-                _exit(127);
-            dup2(in, 0);
-            dup2(o, 1);
-            dup2(e, 2);
-            unsetenv("DISPLAY");
-            unsetenv("WAYLAND_DISPLAY");
-            unsetenv("QT_QPA_PLATFORM");
-            std::vector<char*> args;
-            for (const std::string& a : argv)
-                args.push_back(const_cast<char*>(a.c_str()));
-            args.push_back(nullptr);
-            execv(args[0], args.data());
-            _exit(127);
-        }
-        int raw = 0;
-        waitpid(pid, &raw, 0);
-        ProgramRun run;
-        run.Status = WIFEXITED(raw) ? WEXITSTATUS(raw) : 128 + WTERMSIG(raw);
-        run.Out = ReadFile(out);
-        run.Err = ReadFile(err);
-        fs::remove(out);
-        fs::remove(err);
-        return run;
+        return RunProgram(argv, prefix_, "/dev/null", {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"});
     }
 
     static std::string Installed(const std::string& program) {
@@ -85,11 +44,9 @@ protected:
     }
 
     static fs::path prefix_;
-    static int counter_;
 };
 
 fs::path InstallTest::prefix_;
-int InstallTest::counter_ = 0;
 
 std::vector<std::string> Programs() {
     std::vector<std::string> programs = {"velmora-job", "virtual-engraver"};

@@ -1,3 +1,4 @@
+#include "PortHold.h"
 #include "platform/serial/SerialPort.h"
 #include "platform/serial/NamedEvents.h"
 
@@ -45,17 +46,7 @@ protected:
 
     // Waits until the port's hold state is as wanted (the port's thread reads
     // the byte a moment after it was sent).
-    bool WaitForHold(bool held) {
-        auto limit = std::chrono::steady_clock::now() + 30s;
-        while (std::chrono::steady_clock::now() < limit) {
-            std::uint32_t errors = 0;
-            platform::SerialStatus status;
-            if (port_->ClearCommError(errors, status) && status.XoffHold == held)
-                return true;
-            std::this_thread::sleep_for(1ms);
-        }
-        return false;
-    }
+    bool WaitForHold(bool held) { return WaitForHoldState(*port_, held, 30s); }
 
     // Reads count bytes from the machine's end of the line.
     std::string Receive(std::size_t count) {

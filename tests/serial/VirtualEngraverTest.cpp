@@ -1,6 +1,7 @@
 // The virtual engraver itself, driven through the serial layer: what it
 // counts, and its hold on request by signal.
 
+#include "PortHold.h"
 #include "EngraverProcess.h"
 #include "SerialTestFolders.h"
 
@@ -48,17 +49,7 @@ protected:
         ASSERT_EQ(written, bytes.size());
     }
 
-    bool PortHeld(bool held) {
-        auto limit = std::chrono::steady_clock::now() + 60s;
-        while (std::chrono::steady_clock::now() < limit) {
-            std::uint32_t errors = 0;
-            platform::SerialStatus status;
-            if (port_->ClearCommError(errors, status) && status.XoffHold == held)
-                return true;
-            std::this_thread::sleep_for(1ms);
-        }
-        return false;
-    }
+    bool PortHeld(bool held) { return WaitForHoldState(*port_, held, 60s); }
 
     SerialTestFolders folders_;
     std::unique_ptr<EngraverProcess> engraver_;

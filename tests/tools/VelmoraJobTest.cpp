@@ -1,4 +1,6 @@
 // Runs the velmora-job program on the NC files of tests/data.
+#include "ProgramRun.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -18,18 +20,7 @@ namespace fs = std::filesystem;
 const std::string kData = VELMORA_TEST_DATA "/nc/";
 const std::string kProgram = VELMORA_BINARY_DIR "/tools/velmora-job/velmora-job";
 
-std::string ReadFile(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream out;
-    out << in.rdbuf();
-    return out.str();
-}
-
-struct ToolRun {
-    int Status = -1;
-    std::string Out;
-    std::string Err;
-};
+using ToolRun = ProgramRun;
 
 class VelmoraJobTest : public ::testing::Test {
 protected:
@@ -42,33 +33,9 @@ protected:
 
     // Runs the program with args; stdin from the file input when given.
     ToolRun Exec(const std::vector<std::string>& args, const std::string& input = "/dev/null") {
-        const std::string out = (dir_ / "stdout").string();
-        const std::string err = (dir_ / "stderr").string();
-        pid_t pid = fork();
-        if (pid == 0) {
-            int in = open(input.c_str(), O_RDONLY);
-            int o = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-            int e = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-            if (in < 0 || o < 0 || e < 0)
-                _exit(127);
-            dup2(in, 0);
-            dup2(o, 1);
-            dup2(e, 2);
-            std::vector<char*> argv;
-            argv.push_back(const_cast<char*>(kProgram.c_str()));
-            for (const std::string& a : args)
-                argv.push_back(const_cast<char*>(a.c_str()));
-            argv.push_back(nullptr);
-            execv(kProgram.c_str(), argv.data());
-            _exit(127);
-        }
-        ToolRun run;
-        int status = 0;
-        waitpid(pid, &status, 0);
-        run.Status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-        run.Out = ReadFile(out);
-        run.Err = ReadFile(err);
-        return run;
+        std::vector<std::string> argv = {kProgram};
+        argv.insert(argv.end(), args.begin(), args.end());
+        return RunProgram(argv, dir_, input);
     }
 
     fs::path dir_;

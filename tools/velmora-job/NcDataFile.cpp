@@ -1,5 +1,7 @@
 #include "tools/velmora-job/NcDataFile.h"
 
+#include "platform/FileBytes.h"
+
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -13,11 +15,7 @@ bool LoadNcDataFile(const std::string& path, NcDataFile& file, std::string& erro
         return false;
     }
     std::string bytes;
-    char chunk[65536];
-    std::size_t got;
-    while ((got = std::fread(chunk, 1, sizeof chunk, in)) > 0)
-        bytes.append(chunk, got);
-    bool failed = std::ferror(in) != 0;
+    bool failed = !platform::ReadStreamBytes(in, bytes);
     int readErrno = errno;
     if (in != stdin)
         std::fclose(in);

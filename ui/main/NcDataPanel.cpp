@@ -5,6 +5,8 @@
 
 #include "ui/main/MainWindow.h"
 
+#include "platform/FileBytes.h"
+
 #include "app/JobFields.h"
 #include "job/NcDataFile.h"
 #include "platform/LeadingNumber.h"
@@ -27,21 +29,6 @@ namespace {
 
 constexpr char kNcFileFilter[] = "NC Data Files(*.dat)|*.dat|All Files(*.*)|*.*||";
 constexpr char kWrongParameters[] = "Wrong command parameter was given";
-
-// The whole file, or false when it cannot be opened or read.
-bool ReadWholeFile(const std::string& path, std::string& bytes) {
-    std::FILE* in = std::fopen(path.c_str(), "rb");
-    if (!in)
-        return false;
-    bytes.clear();
-    char chunk[65536];
-    std::size_t got;
-    while ((got = std::fread(chunk, 1, sizeof chunk, in)) > 0)
-        bytes.append(chunk, got);
-    bool failed = std::ferror(in) != 0;
-    std::fclose(in);
-    return !failed;
-}
 
 platform::ui::FileDialogRequest NcFileRequest(bool save) {
     platform::ui::FileDialogRequest request;
@@ -73,7 +60,7 @@ void MainWindow::AddNcFile(const std::string& path) {
     if (path.empty() || ::stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode))
         return;
     std::string bytes;
-    if (!ReadWholeFile(path, bytes) || bytes.empty())
+    if (!platform::ReadFileBytes(path, bytes) || bytes.empty())
         return;
     // 2, 3: name, size line, date line.
     std::string text = job::NcFileDisplayName(path) + job::NcSizeLine(bytes.size()) +
@@ -194,7 +181,7 @@ void MainWindow::OnOpenNcFile() {
     if (!path)
         return;
     std::string bytes;
-    if (!ReadWholeFile(*path, bytes))
+    if (!platform::ReadFileBytes(*path, bytes))
         return;
     if (!bytes.empty() && bytes[0] == '^') {
         std::size_t end = bytes.find_first_of("\r\n", 1);
