@@ -129,7 +129,7 @@ TEST_F(DirectCommandTest, CommandToABusyPortStartsNoSecondWorkerAndFollowsTheJob
     running->PortIndex = window.SelectedPortIndex();
     running->JobBuffer = BlockOf(job);
     running->CreateModeless();
-    ASSERT_FALSE(engraver.WaitEvent("hold ").empty());
+    ASSERT_TRUE(engraver.WaitForPortHold());
     const serial::PortTable::Rows& rows = serial::GetPortTable().CurrentRows();
     const auto* runningJob = rows.ThreadHandles[window.SelectedPortIndex()].load();
     ASSERT_NE(runningJob, nullptr);
@@ -153,7 +153,7 @@ TEST_F(DirectCommandTest, ClosingTheMainWindowStopsRunningJobsWithoutWaiting) {
     running->PortIndex = window.SelectedPortIndex();
     running->JobBuffer = BlockOf(job);
     running->CreateModeless();
-    ASSERT_FALSE(engraver.WaitEvent("hold ").empty());
+    ASSERT_TRUE(engraver.WaitForPortHold());
     BoxRecorder boxes;
     boxes.OnBox([&](const platform::MessageBoxRequest&) { engraver.Release(); });
     window.PressButton(id::kClose);
@@ -172,7 +172,7 @@ TEST_F(DirectCommandTest, CommandWaitingForItsPortIsDroppedWhenTheMainWindowClos
     running->PortIndex = window.SelectedPortIndex();
     running->JobBuffer = BlockOf(JobText(30000));
     running->CreateModeless();
-    ASSERT_FALSE(engraver.WaitEvent("hold ").empty());
+    ASSERT_TRUE(engraver.WaitForPortHold());
     window.PressButton(id::kToolChange); // waits for the port
     ASSERT_EQ(ProgressWindows().size(), 2u);
     BoxRecorder boxes;

@@ -219,7 +219,7 @@ TEST_F(PortListTest, BusyPortIsGreyedWhileItsJobRunsAndBackAfterwards) {
     progress->PortIndex = window.SelectedPortIndex();
     progress->JobBuffer = BlockOf(JobText(5000));
     progress->CreateModeless();
-    ASSERT_FALSE(engraver.WaitEvent("hold ").empty());
+    ASSERT_TRUE(engraver.WaitForPortHold());
     ASSERT_TRUE(window.FireTimer(ui::MainWindow::kPortWatchTimer));
     EXPECT_FALSE(window.PortList.IsItemEnabled(0));
     EXPECT_EQ(window.PortList.Count(), 1) << "the same list, only the mark changed";

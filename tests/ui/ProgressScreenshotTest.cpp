@@ -28,7 +28,7 @@ TEST(ProgressScreenshots, RunningAndCancelling) {
     window->TitleText = "[USB] ZK-9 (" + engraver.Port() + ") 20x10 FT1";
     window->CreateModeless();
     window->show();
-    ASSERT_FALSE(engraver.WaitEvent("hold ").empty());
+    ASSERT_TRUE(engraver.WaitForPortHold());
     window->SendMessage(platform::WM_TX_PROGRESS, 0, platform::MakeProgressParam(42));
     EXPECT_TRUE(window->grab().save(ShotPath("progress-408-running.png")));
 

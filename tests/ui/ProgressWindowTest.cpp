@@ -57,7 +57,7 @@ TEST_F(ProgressWindowTest, TemplateAndInitialisation) {
     Engraver engraver(folders_, kHoldEarly);
     ASSERT_TRUE(engraver.Ready());
     QPointer<RecordingProgressWindow> window = Start(engraver.Port(), JobText(4000), "Job 1");
-    ASSERT_FALSE(engraver.WaitEvent("hold ").empty()) << "the machine holds the line";
+    ASSERT_TRUE(engraver.WaitForPortHold()) << "the machine holds the line";
     ASSERT_TRUE(window);
     EXPECT_FALSE(window->isVisible()) << "created hidden";
     EXPECT_TRUE(window->windowFlags() & Qt::FramelessWindowHint) << "no title bar";
@@ -84,7 +84,7 @@ TEST_F(ProgressWindowTest, DraggedByAnyFreePointButNotByTheBarOrTheButton) {
     Engraver engraver(folders_, kHoldEarly);
     ASSERT_TRUE(engraver.Ready());
     QPointer<RecordingProgressWindow> window = Start(engraver.Port(), JobText(4000));
-    ASSERT_FALSE(engraver.WaitEvent("hold ").empty()) << "the machine holds the line";
+    ASSERT_TRUE(engraver.WaitForPortHold()) << "the machine holds the line";
     window->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
     struct Drag {
@@ -130,7 +130,7 @@ TEST_P(ProgressReportTest, ReportShowsTruncatedPercentInTextAndBar) {
     Engraver engraver(folders_, kHoldEarly);
     ASSERT_TRUE(engraver.Ready());
     QPointer<RecordingProgressWindow> window = Start(engraver.Port(), JobText(4000));
-    ASSERT_FALSE(engraver.WaitEvent("hold ").empty()) << "the machine holds the line";
+    ASSERT_TRUE(engraver.WaitForPortHold()) << "the machine holds the line";
     ASSERT_TRUE(window);
     const ReportCase& c = GetParam();
     window->SendMessage(platform::WM_TX_PROGRESS, 0,
@@ -169,7 +169,7 @@ TEST_F(ProgressWindowTest, FinalReportDestroysTheWindowWhateverWasShownLast) {
     Engraver engraver(folders_, kHoldEarly);
     ASSERT_TRUE(engraver.Ready());
     QPointer<RecordingProgressWindow> window = Start(engraver.Port(), JobText(4000));
-    ASSERT_FALSE(engraver.WaitEvent("hold ").empty()) << "the machine holds the line";
+    ASSERT_TRUE(engraver.WaitForPortHold()) << "the machine holds the line";
     // The stopped job asks the operator to stop the held machine; the answer
     // releases it. Ready before the window goes, since the worker may ask at
     // once.
@@ -189,7 +189,7 @@ TEST_F(ProgressWindowTest, CancelAnsweredNoLetsTheJobGoOn) {
     ASSERT_TRUE(engraver.Ready());
     const std::string job = JobText(8000);
     QPointer<RecordingProgressWindow> window = Start(engraver.Port(), job);
-    ASSERT_FALSE(engraver.WaitEvent("hold ").empty()) << "the machine holds the line";
+    ASSERT_TRUE(engraver.WaitForPortHold()) << "the machine holds the line";
     {
         BoxRecorder boxes(platform::kIdNo);
         window->PressButton(kCloseButton);
@@ -212,7 +212,7 @@ TEST_F(ProgressWindowTest, CancelWhileTheMachineHoldsTheLineAsksToStopItThenClos
     ASSERT_TRUE(engraver.Ready());
     const std::string job = JobText(30000);
     QPointer<RecordingProgressWindow> window = Start(engraver.Port(), job);
-    ASSERT_FALSE(engraver.WaitEvent("hold ").empty()) << "the machine holds the line";
+    ASSERT_TRUE(engraver.WaitForPortHold()) << "the machine holds the line";
     window->show();
     BoxRecorder boxes(platform::kIdYes);
     // The worker asks the operator to stop the machine; the operator does.
@@ -265,7 +265,7 @@ TEST_F(ProgressWindowTest, JobEndingWhileTheQuestionIsOpenClosesTheWindowAfterIt
     ASSERT_TRUE(engraver.Ready());
     const std::string job = JobText(3000);
     QPointer<RecordingProgressWindow> window = Start(engraver.Port(), job);
-    ASSERT_FALSE(engraver.WaitEvent("hold ").empty()) << "the machine holds the line";
+    ASSERT_TRUE(engraver.WaitForPortHold()) << "the machine holds the line";
     BoxRecorder boxes(platform::kIdYes);
     bool stillThereAtFinal = false;
     boxes.OnBox([&](const platform::MessageBoxRequest& request) {
@@ -288,7 +288,7 @@ TEST_F(ProgressWindowTest, JobForABusyPortWaitsForItAndTheRunningJobKeepsItsWind
     ASSERT_TRUE(engraver.Ready());
     const std::string first = JobText(6000);
     QPointer<RecordingProgressWindow> running = Start(engraver.Port(), first);
-    ASSERT_FALSE(engraver.WaitEvent("hold ").empty()) << "the machine holds the line";
+    ASSERT_TRUE(engraver.WaitForPortHold()) << "the machine holds the line";
     const int row = RowOf(engraver.Port());
     const auto* runningJob = serial::GetPortTable().CurrentRows().ThreadHandles[row].load();
     auto otherLog = std::make_shared<ProgressLog>();
@@ -312,7 +312,7 @@ TEST_F(ProgressWindowTest, JobForAPortThatStaysBusyIsRefusedWithAMessage) {
     ASSERT_TRUE(engraver.Ready());
     const std::string first = JobText(6000);
     QPointer<RecordingProgressWindow> running = Start(engraver.Port(), first);
-    ASSERT_FALSE(engraver.WaitEvent("hold ").empty()) << "the machine holds the line";
+    ASSERT_TRUE(engraver.WaitForPortHold()) << "the machine holds the line";
     QPointer<ui::ProgressWindow> second = new ui::ProgressWindow;
     second->PortIndex = RowOf(engraver.Port());
     second->JobBuffer = BlockOf("!MT;");
@@ -339,7 +339,7 @@ TEST_F(ProgressWindowTest, WholeJobWaitingBehindADirectCommandIsNotCutOffByItsEn
     // A long command still runs when "7. Transmit" hands its job over.
     const std::string command = JobText(3000);
     QPointer<RecordingProgressWindow> direct = Start(engraver.Port(), command);
-    ASSERT_FALSE(engraver.WaitEvent("hold ").empty());
+    ASSERT_TRUE(engraver.WaitForPortHold());
     auto jobLog = std::make_shared<ProgressLog>();
     const std::string job = JobText(5000);
     QPointer<RecordingProgressWindow> whole = new RecordingProgressWindow(jobLog);
@@ -393,7 +393,7 @@ TEST_F(ProgressWindowTest, WindowDeletedWhileItsJobRunsStopsTheJobSafely) {
     ASSERT_TRUE(engraver.Ready());
     const std::string job = JobText(30000);
     QPointer<RecordingProgressWindow> window = Start(engraver.Port(), job);
-    ASSERT_FALSE(engraver.WaitEvent("hold ").empty()) << "the machine holds the line";
+    ASSERT_TRUE(engraver.WaitForPortHold()) << "the machine holds the line";
     BoxRecorder boxes;
     boxes.OnBox([&](const platform::MessageBoxRequest& request) {
         if (request.Text == kStopNow)

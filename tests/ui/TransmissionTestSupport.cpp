@@ -1,5 +1,7 @@
 #include "TransmissionTestSupport.h"
 
+#include "platform/serial/SerialPort.h"
+
 #include <QProgressBar>
 
 void RecordingProgressWindow::DeclareMessageMap() {
@@ -24,5 +26,21 @@ void RecordingProgressWindow::DeclareMessageMap() {
         std::lock_guard guard(log_->Lock);
         log_->Statuses.push_back(ItemText(1372));
         return std::intptr_t{0};
+    });
+}
+
+bool Engraver::WaitForPortHold() {
+    if (WaitEvent("hold ").empty())
+        return false;
+    return WaitUntil([this] {
+        const serial::PortTable::Rows& rows = serial::GetPortTable().CurrentRows();
+        int row = RowOf(port_);
+        if (row < 0)
+            return false;
+        // The job's worker keeps the port open while the line is held.
+        platform::SerialPort* port = rows.PortHandles[row].load();
+        std::uint32_t errors = 0;
+        platform::SerialStatus status;
+        return port && port->ClearCommError(errors, status) && status.XoffHold;
     });
 }

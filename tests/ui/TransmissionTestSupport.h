@@ -65,6 +65,11 @@ public:
         process_->WaitForEvent("hold");
     }
     void Release() { process_->Command("release"); }
+    // Waits until the machine holds the line and the port of the job that
+    // runs on it knows so: the port reads the XOFF on its own thread a
+    // moment after the engraver sent it, and a cancel asks to stop the
+    // machine only once the port reports the hold. False after the limit.
+    bool WaitForPortHold();
     // Waits for an event line while the windows keep running (a worker may
     // be waiting for one of them to take its report).
     std::string WaitEvent(const std::string& prefix) {
