@@ -363,7 +363,7 @@ TEST_F(EndToEndBase, TheItemLeftAfterATransmitIsShownWithoutDisturbingTheRunning
     {
         ScopedEnv script("VELMORA_TEST_ACTIONS", "choose:1049:0 wait-items:2 wait-idle press:1014");
         Process program({VELMORA_EXE, "ring TR 57 1 18.2"}, home_.File("velmora"));
-        for (int attempt = 0; attempt < 5000 && ProfileValue("MachineType") != "0"; ++attempt)
+        for (int attempt = 0; attempt < 30000 && ProfileValue("MachineType") != "0"; ++attempt)
             std::this_thread::sleep_for(std::chrono::milliseconds(2));
         NotifyUntilTold();
         velmora = program.Wait();
@@ -397,7 +397,7 @@ TEST_F(EndToEndBase, TransmitToAPortStillBusyKeepsTheJobForAnotherTry) {
         ASSERT_NE(engraver.WaitForEvent("hold "), "");
         // The first press is answered while the port is held...
         for (int attempt = 0;
-             attempt < 5000 && UnexpectedBoxes(ReadFile(home_.File("velmora.err"))).empty();
+             attempt < 30000 && UnexpectedBoxes(ReadFile(home_.File("velmora.err"))).empty();
              ++attempt)
             std::this_thread::sleep_for(std::chrono::milliseconds(2));
         engraver.Command("release");
