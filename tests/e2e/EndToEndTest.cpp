@@ -246,6 +246,10 @@ TEST_P(EndToEnd, TheEngraverReceivesWhatVelmoraJobBuildsAndVelmoraEndsByItself) 
         ScopedEnv actions("VELMORA_TEST_ACTIONS", c.Actions);
         Process program({VELMORA_EXE, c.Fields}, home_.File("velmora"));
         if (c.Notify) {
+            // The window reads the spool file once as it starts: the file is
+            // written only once a window answered (without a file, a notice
+            // adds nothing), so the notice below adds the one item.
+            NotifyUntilTold();
             std::ofstream(spoolFile, std::ios::binary) << nc;
             NotifyUntilTold();
         }

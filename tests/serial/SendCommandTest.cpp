@@ -141,7 +141,7 @@ TEST_F(SendCommandTest, CtrlCWhileTheMachineHoldsAsksToStopItFirst) {
     // matter of two processes' timing; an attempt in which it had not yet
     // (the cancel then asks nothing) is run again.
     bool asked = false;
-    for (int attempt = 0; attempt < 3 && !asked; ++attempt) {
+    for (int attempt = 0; attempt < 10 && !asked; ++attempt) {
         StartEngraver({"--hold-after", "40"});
         JobTool send({"send", "--port", "COM31", "--model", "BL-40", kNcFile}, Errors());
         ASSERT_NE(engraver_->WaitForEvent("hold"), "");
@@ -151,11 +151,11 @@ TEST_F(SendCommandTest, CtrlCWhileTheMachineHoldsAsksToStopItFirst) {
         asked = WaitForTextOrExit(Errors(), platform::LoadString(63651), send);
         if (asked)
             engraver_->Command("release");
-        EXPECT_EQ(send.Wait(), 1);
+        EXPECT_EQ(send.Wait(), 1) << ReadFile(Errors());
         ASSERT_EQ(engraver_->Quit(), 0);
         engraver_.reset();
     }
-    ASSERT_TRUE(asked);
+    ASSERT_TRUE(asked) << ReadFile(Errors());
     std::string errors = ReadFile(Errors());
     EXPECT_NE(errors.find(platform::LoadString(63652)), std::string::npos) << errors;
     EXPECT_LT(errors.find(platform::LoadString(63651)), errors.find(platform::LoadString(63652)));
