@@ -84,6 +84,18 @@ bool WaitForTextOrExit(const std::string& path, const std::string& text, JobTool
 
 class SendCommandTest : public ::testing::Test {
 protected:
+    // Writes an NC file whose job takes many seconds on the line, and gives
+    // its path and text.
+    std::string WriteLongNc(std::string* contents = nullptr) {
+        std::string text;
+        while (text.size() < 200000)
+            text += "G01X10Y20\r\nG01X30Y40\r\n";
+        folders_.Home().Write("long.nc", text);
+        if (contents)
+            *contents = text;
+        return folders_.Home().File("long.nc");
+    }
+
     void StartEngraver(std::vector<std::string> options = {}) {
         std::vector<std::string> arguments = {"--port",    "COM31",
                                               "--output",  Received(),
@@ -120,11 +132,8 @@ TEST_F(SendCommandTest, UnknownPortFails) {
 
 TEST_F(SendCommandTest, CtrlCCancelsTheTransmission) {
     StartEngraver();
-    const std::string nc = folders_.Home().File("long.nc");
     std::string text;
-    while (text.size() < 200000)
-        text += "G01X10Y20\r\nG01X30Y40\r\n";
-    folders_.Home().Write("long.nc", text);
+    const std::string nc = WriteLongNc(&text);
     JobTool send({"send", "--port", "COM31", "--model", "BL-40", nc}, Errors());
     ASSERT_NE(engraver_->WaitForEvent("first-byte"), "");
     send.Interrupt();
@@ -139,11 +148,16 @@ TEST_F(SendCommandTest, CtrlCCancelsTheTransmission) {
 TEST_F(SendCommandTest, CtrlCWhileTheMachineHoldsAsksToStopItFirst) {
     // Whether the tool has seen the machine's XOFF when Ctrl-C comes is a
     // matter of two processes' timing; an attempt in which it had not yet
-    // (the cancel then asks nothing) is run again.
+    // (the cancel then asks nothing) is run again. The job is long: a short
+    // one can be handed to the line in full before the machine's XOFF,
+    // sent at its 40th byte, reaches the tool, and the tool would then end
+    // with the job sent before Ctrl-C came. A long one cannot end while the
+    // machine holds the line.
+    const std::string nc = WriteLongNc();
     bool asked = false;
     for (int attempt = 0; attempt < 10 && !asked; ++attempt) {
         StartEngraver({"--hold-after", "40"});
-        JobTool send({"send", "--port", "COM31", "--model", "BL-40", kNcFile}, Errors());
+        JobTool send({"send", "--port", "COM31", "--model", "BL-40", nc}, Errors());
         ASSERT_NE(engraver_->WaitForEvent("hold"), "");
         send.Interrupt();
         // The box is answered at once (no terminal); the worker then waits
