@@ -387,16 +387,24 @@ TEST_F(EndToEndBase, TheItemLeftAfterATransmitIsShownWithoutDisturbingTheRunning
 TEST_F(EndToEndBase, TransmitToAPortStillBusyKeepsTheJobForAnotherTry) {
     const std::string spoolFile = spool_ + "/ncdata.dat";
     std::ofstream(spoolFile, std::ios::binary) << DataFile("plate.nc");
-    // The machine holds the line after the first byte of the direct command
-    // ("External Device On/Off"), so its port stays busy until released.
+    // The machine holds the line after the first byte of a typed command, so
+    // its port stays busy until released. The command is long: a short one
+    // (a button's six bytes) is handed to the line at once, before the
+    // machine's XOFF can arrive, and its port is free again a moment later,
+    // whether Transmit has been pressed by then or not. A long one cannot
+    // end while the machine holds the line.
     EngraverProcess engraver({"--output", home_.File("received"), "--hold-after", "1"});
     const std::string ready = engraver.WaitForEvent("ready "); // "ready COMn /dev/pts/m"
     ASSERT_NE(ready, "");
     const std::string port = ready.substr(6, ready.find(' ', 6) - 6);
+    std::string command;
+    while (command.size() < 12000)
+        command += "!VA;";
     Finished velmora;
     {
         ScopedEnv script("VELMORA_TEST_ACTIONS",
-                         "choose:1049:0 wait-idle press:1030 press:1014 wait-idle press:1014");
+                         "choose:1049:0 wait-idle press:1046 modal-text:1045:" + command +
+                             " modal-press:1 modal-press:2 press:1014 wait-idle press:1014");
         Process program({VELMORA_EXE, "20x10 FT1 50 0 0"}, home_.File("velmora"));
         ASSERT_NE(engraver.WaitForEvent("hold "), "");
         // The first press is answered while the port is held...
@@ -415,7 +423,7 @@ TEST_F(EndToEndBase, TransmitToAPortStillBusyKeepsTheJobForAnotherTry) {
                   " is still sending another job.\\r\\n\\r\\nSend again when that job has ended.\n")
         << velmora.Errors;
     const std::string expected =
-        std::string("!ED1;") + '\0' +
+        command + '\0' +
         Build(spoolFile, {"--model", "0", "--vise", "0", "--measure", "1", "--method", "1",
                           "--coolant", "1", "--feed", "4mm/s"});
     EXPECT_TRUE(ReadFile(home_.File("received")) == expected);
