@@ -391,8 +391,10 @@ TEST_F(EndToEndBase, TransmitToAPortStillBusyKeepsTheJobForAnotherTry) {
     // its port stays busy until released. The command is long: a short one
     // (a button's six bytes) is handed to the line at once, before the
     // machine's XOFF can arrive, and its port is free again a moment later,
-    // whether Transmit has been pressed by then or not. A long one cannot
-    // end while the machine holds the line.
+    // whether Transmit has been pressed by then or not. A long one takes a
+    // second on the line, far longer than the port takes to see the XOFF
+    // (which the machine sends again while bytes keep coming), and then
+    // waits for the release.
     EngraverProcess engraver({"--output", home_.File("received"), "--hold-after", "1"});
     const std::string ready = engraver.WaitForEvent("ready "); // "ready COMn /dev/pts/m"
     ASSERT_NE(ready, "");

@@ -151,8 +151,9 @@ TEST_F(SendCommandTest, CtrlCWhileTheMachineHoldsAsksToStopItFirst) {
     // (the cancel then asks nothing) is run again. The job is long: a short
     // one can be handed to the line in full before the machine's XOFF,
     // sent at its 40th byte, reaches the tool, and the tool would then end
-    // with the job sent before Ctrl-C came. A long one cannot end while the
-    // machine holds the line.
+    // with the job sent before Ctrl-C came. A long one takes many seconds on
+    // the line, far longer than the tool takes to see the XOFF (which the
+    // machine sends again while bytes keep coming).
     const std::string nc = WriteLongNc();
     bool asked = false;
     for (int attempt = 0; attempt < 10 && !asked; ++attempt) {
