@@ -286,7 +286,9 @@ TEST_F(ProgressWindowTest, JobEndingWhileTheQuestionIsOpenClosesTheWindowAfterIt
 TEST_F(ProgressWindowTest, JobForABusyPortWaitsForItAndTheRunningJobKeepsItsWindow) {
     Engraver engraver(folders_, kHoldEarly);
     ASSERT_TRUE(engraver.Ready());
-    const std::string first = JobText(6000);
+    // Short enough (about a second on the line once released) to end well
+    // within the time a waiting window gives a busy port.
+    const std::string first = JobText(2000);
     QPointer<RecordingProgressWindow> running = Start(engraver.Port(), first);
     ASSERT_TRUE(engraver.WaitForPortHold()) << "the machine holds the line";
     const int row = RowOf(engraver.Port());
@@ -310,7 +312,9 @@ TEST_F(ProgressWindowTest, JobForABusyPortWaitsForItAndTheRunningJobKeepsItsWind
 TEST_F(ProgressWindowTest, JobForAPortThatStaysBusyIsRefusedWithAMessage) {
     Engraver engraver(folders_, kHoldEarly);
     ASSERT_TRUE(engraver.Ready());
-    const std::string first = JobText(6000);
+    // Short enough (about a second on the line once released) to end well
+    // within the time a waiting window gives a busy port.
+    const std::string first = JobText(2000);
     QPointer<RecordingProgressWindow> running = Start(engraver.Port(), first);
     ASSERT_TRUE(engraver.WaitForPortHold()) << "the machine holds the line";
     QPointer<ui::ProgressWindow> second = new ui::ProgressWindow;
