@@ -2,6 +2,7 @@
 // virtual engraver on a pty, real bytes all the way.
 
 #include "EngraverProcess.h"
+#include "PortHold.h"
 #include "RecordingTarget.h"
 #include "SerialTestFolders.h"
 
@@ -64,12 +65,8 @@ int RowOf(const serial::PortTable& table, const std::string& portName) {
 bool WaitForHold(const serial::PortTable& table, int row) {
     auto limit = std::chrono::steady_clock::now() + 60s;
     while (std::chrono::steady_clock::now() < limit) {
-        if (platform::SerialPort* port = table.CurrentRows().PortHandles[row].load()) {
-            std::uint32_t errors = 0;
-            platform::SerialStatus status;
-            if (port->ClearCommError(errors, status) && status.XoffHold)
-                return true;
-        }
+        if (PortReportsHold(table.CurrentRows().PortHandles[row].load()))
+            return true;
         std::this_thread::sleep_for(1ms);
     }
     return false;

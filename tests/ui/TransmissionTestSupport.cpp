@@ -1,6 +1,6 @@
 #include "TransmissionTestSupport.h"
 
-#include "platform/serial/SerialPort.h"
+#include "serial/PortHold.h"
 
 #include <QProgressBar>
 
@@ -38,9 +38,6 @@ bool Engraver::WaitForPortHold() {
         if (row < 0)
             return false;
         // The job's worker keeps the port open while the line is held.
-        platform::SerialPort* port = rows.PortHandles[row].load();
-        std::uint32_t errors = 0;
-        platform::SerialStatus status;
-        return port && port->ClearCommError(errors, status) && status.XoffHold;
+        return PortReportsHold(rows.PortHandles[row].load());
     });
 }
