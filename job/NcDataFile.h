@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/JobFields.h"
+#include "job/JobFields.h"
 
 #include <cstdint>
 #include <ctime>

@@ -4,8 +4,8 @@
 #include "TransmissionTestSupport.h"
 #include "UiTestSupport.h"
 
-#include "app/JobFields.h"
-#include "app/SpoolerApp.h"
+#include "job/JobFields.h"
+#include "shell/SpoolerApp.h"
 #include "platform/instance/InstanceChannel.h"
 #include "settings/ProfileKeys.h"
 

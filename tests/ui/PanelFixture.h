@@ -2,7 +2,7 @@
 
 #include "TestHome.h"
 #include "UiTestSupport.h"
-#include "app/JobFields.h"
+#include "job/JobFields.h"
 #include "platform/ui/FileDialog.h"
 #include "ui/main/MainWindow.h"
 #include "ui/main/MainWindowIds.h"

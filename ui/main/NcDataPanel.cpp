@@ -7,7 +7,7 @@
 
 #include "platform/FileBytes.h"
 
-#include "app/JobFields.h"
+#include "job/JobFields.h"
 #include "job/NcDataFile.h"
 #include "platform/LeadingNumber.h"
 #include "platform/ui/FileDialog.h"

@@ -1,5 +1,5 @@
-#include "app/CommandLine.h"
-#include "app/JobFields.h"
+#include "job/CommandLine.h"
+#include "job/JobFields.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "app/JobFields.h"
+#include "job/JobFields.h"
 
 namespace app {
 

@@ -1,7 +1,7 @@
-#include "app/SpoolerApp.h"
+#include "shell/SpoolerApp.h"
 
-#include "app/CommandLine.h"
-#include "app/JobFields.h"
+#include "job/CommandLine.h"
+#include "job/JobFields.h"
 #include "platform/MessageBox.h"
 #include "platform/WindowMessages.h"
 #include "platform/instance/InstanceChannel.h"

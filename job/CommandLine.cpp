@@ -1,4 +1,4 @@
-#include "app/CommandLine.h"
+#include "job/CommandLine.h"
 
 namespace app {
 

@@ -1,4 +1,4 @@
-#include "app/SpoolerApp.h"
+#include "shell/SpoolerApp.h"
 #include "platform/ui/UiApplication.h"
 
 #include <QApplication>
