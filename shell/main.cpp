@@ -1,5 +1,10 @@
 #include "shell/SpoolerApp.h"
 #include "platform/ui/UiApplication.h"
+#ifdef VELMORA_SCRIPTED
+#include "platform/MessageBox.h"
+#include "support/TestActions.h"
+#include "ui/main/MainWindow.h"
+#endif
 
 #include <QApplication>
 
@@ -58,6 +63,12 @@ int main(int argc, char* argv[]) {
     }
     QApplication application(argc, argv);
     platform::ui::SetUpApplication();
+#ifdef VELMORA_SCRIPTED
+    // The test and demo build: scripted operator actions drive the window,
+    // which keeps the settings and captions of velmora.
+    platform::SetApplicationName("velmora");
+    ui::MainWindow::SetCreatedHook(&testsupport::TestActions::ScheduleFor);
+#endif
     // QApplication has taken its own options (-platform ...) out of argv.
     std::vector<std::string> arguments(argv + 1, argv + argc);
     app::SpoolerApp spooler(std::move(arguments));

@@ -128,6 +128,18 @@ TEST_F(InstallTest, EveryProgramAnswersHelpAndVersionWithoutADisplay) {
     }
 }
 
+// The scripted operator actions of the end-to-end tests answer every message
+// box, the warning to stop the machine included: the installed program must
+// hold none of them, and the test build of velmora is not installed.
+TEST_F(InstallTest, TheInstalledVelmoraHoldsNoTestDriver) {
+    if (!VELMORA_WITH_UI)
+        GTEST_SKIP() << "built without the windows";
+    const std::string program = ReadFile(Installed("velmora"));
+    ASSERT_FALSE(program.empty());
+    EXPECT_EQ(program.find("VELMORA_TEST_ACTIONS"), std::string::npos);
+    EXPECT_FALSE(fs::exists(Installed("velmora-scripted")));
+}
+
 TEST_F(InstallTest, VelmoraJobHelpListsEveryCommandInOneColumn) {
     ProgramRun help = Exec({Installed("velmora-job"), "--help"});
     ASSERT_EQ(help.Status, 0) << help.Err;

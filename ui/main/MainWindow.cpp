@@ -19,6 +19,10 @@ namespace ui {
 
 using namespace platform::ui;
 
+namespace {
+MainWindow::CreatedHook createdHook = nullptr;
+}
+
 MainWindow::MainWindow(QWidget* parent) : Dialog(kTemplateId, parent) {
     AppIcon = ApplicationIcon();
 }
@@ -57,6 +61,12 @@ void MainWindow::DeclareMessageMap() {
     DeclarePresetHandlers();
     DeclareNcDataHandlers();
     DeclareTransmitHandlers();
+    if (createdHook)
+        createdHook(*this);
+}
+
+void MainWindow::SetCreatedHook(CreatedHook hook) {
+    createdHook = hook;
 }
 
 void MainWindow::DoDataExchange(DataExchange& dx) {

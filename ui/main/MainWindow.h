@@ -43,6 +43,12 @@ public:
     explicit MainWindow(QWidget* parent = nullptr);
     ~MainWindow() override;
 
+    // Called with every main window once its handlers are declared; a test
+    // build of the program sets it to drive the window. Null in the shipped
+    // program.
+    using CreatedHook = void (*)(MainWindow&);
+    static void SetCreatedHook(CreatedHook hook);
+
     // Fields and members, in declaration order.
     HyperLink WebLink;
     IconListBox NcDataList;

@@ -16,7 +16,6 @@
 #include "ui/main/ExitAfterTransmit.h"
 #include "ui/main/MainWindowIds.h"
 #include "ui/main/ProgressWindow.h"
-#include "ui/main/TestActions.h"
 
 #include <algorithm>
 #include <string>
@@ -46,7 +45,6 @@ void MainWindow::DeclareTransmitHandlers() {
     OnCommand(id::kTransmit, BN_CLICKED, [this] { OnTransmit(); });
     OnCommand(id::kOption, BN_CLICKED, [this] { OnOption(); });
     OnCommand(id::kTransmitCommand, BN_CLICKED, [this] { OnTransmitCommand(); });
-    TestActions::ScheduleFor(*this);
 }
 
 void MainWindow::OnTransmit() {

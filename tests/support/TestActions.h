@@ -4,11 +4,14 @@
 #include <vector>
 
 namespace ui {
-
 class MainWindow;
+}
 
-// Scripted operator actions for end-to-end tests of the whole program: when
-// the environment variable VELMORA_TEST_ACTIONS is set, the main window runs
+namespace testsupport {
+
+// Scripted operator actions for end-to-end tests of the whole program, built
+// only into velmora-scripted (the test and demo build of velmora): when the
+// environment variable VELMORA_TEST_ACTIONS is set, the main window runs
 // its actions once its modal run has begun, one after the other, and every
 // message box is written to standard error ("box: <text>", line breaks as
 // \r and \n) and answered with the button that changes nothing (OK, No or
@@ -28,10 +31,10 @@ public:
     static constexpr char kVariable[] = "VELMORA_TEST_ACTIONS";
 
     // Starts the script for window if the variable is set.
-    static void ScheduleFor(MainWindow& window);
+    static void ScheduleFor(ui::MainWindow& window);
 
     // The script split into its actions.
     static std::vector<std::string> Parse(const std::string& script);
 };
 
-} // namespace ui
+} // namespace testsupport

@@ -1,4 +1,4 @@
-#include "ui/main/TestActions.h"
+#include "support/TestActions.h"
 
 #include "platform/MessageBox.h"
 #include "platform/ui/Notifications.h"
@@ -16,7 +16,9 @@
 #include <memory>
 #include <sstream>
 
-namespace ui {
+namespace testsupport {
+
+using ui::MainWindow;
 
 namespace {
 
@@ -152,4 +154,4 @@ void TestActions::ScheduleFor(MainWindow& window) {
     Later(script, 0);
 }
 
-} // namespace ui
+} // namespace testsupport
