@@ -36,7 +36,9 @@ namespace ui {
 // earlier job keeps reporting to its own window throughout. A job that
 // cannot be started is reported and the window closes. With the
 // application's ExitAfterTransmit set, the last window with a job to end
-// ends the application.
+// tells the main window (WM_JOBS_ENDED), which ends the application or
+// carries on with the NC data still waiting; a main window that does not
+// handle that message has its modal run ended.
 class ProgressWindow : public platform::ui::Dialog {
     Q_OBJECT
 public:

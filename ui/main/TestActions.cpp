@@ -99,6 +99,8 @@ void RunNext(const std::shared_ptr<Script>& script) {
         return Later(script, kPollMilliseconds);
     if (action == "wait-idle" && AnyPortBusy())
         return Later(script, kPollMilliseconds);
+    if (action == "wait-shown" && window->isHidden())
+        return Later(script, kPollMilliseconds);
     std::fprintf(stderr, "action: %s\n", action.c_str());
     // The next action is due before this one runs: a click may open a modal
     // dialog whose run the next actions take part in.

@@ -23,6 +23,8 @@ class MainWindow;
 //   modal-press:<id>           clicks a button of the open modal dialog
 //   wait-items:<n>             until the NC data list holds at least n items
 //   wait-idle                  until no port of the port table is busy
+//   wait-shown                 until the main window is shown (again, after
+//                              a job)
 class TestActions {
 public:
     static constexpr char kVariable[] = "VELMORA_TEST_ACTIONS";
