@@ -75,6 +75,9 @@ public:
     // The text shown when a job could not be started (%s: port).
     static std::string NotStartedText(const std::string& portName);
 
+    // Windows whose job is waiting for its port or running.
+    static int LiveJobWindows() { return liveJobWindows_; }
+
     // The worker's report, also when it arrives through the relay.
     void OnProgress(std::intptr_t lParam);
     void OnStatus(std::intptr_t lParam);

@@ -4,6 +4,7 @@
 #include "platform/ui/Notifications.h"
 #include "serial/PortTable.h"
 #include "ui/main/MainWindow.h"
+#include "ui/main/ProgressWindow.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -47,7 +48,11 @@ int UnchangingAnswer(platform::BoxButtons buttons) {
     }
 }
 
+// A port is busy, or a job waits for its port (a vise command queued behind
+// another one).
 bool AnyPortBusy() {
+    if (ProgressWindow::LiveJobWindows() > 0)
+        return true;
     serial::PortTable& table = serial::GetPortTable();
     for (int row = 0; row < table.Count(); ++row)
         if (table.IsBusy(row))

@@ -5,6 +5,7 @@
 #include "ui/main/MainWindow.h"
 
 #include "job/BuildJob.h"
+#include "nc/NcModalState.h"
 #include "platform/GlobalBlock.h"
 #include "platform/StringTable.h"
 #include "platform/WindowMessages.h"
@@ -153,6 +154,11 @@ void MainWindow::ComeBackAfterJob() {
     // needs "7. Transmit" as the first did.
     SetExitAfterTransmit(false);
     jobHandedOver_ = false;
+    // Each job of the run is read as the first job of a run is: the
+    // interpreter's modes and last position that the job just sent left
+    // behind would otherwise move the next job's extents, and so its
+    // prologue, away from what the same NC data gives at a fresh start.
+    nc::NcModalState() = nc::NcModal{};
     QWidget::setVisible(true);
     activateWindow();
     // The port is free again: selecting the next item tells the machine its
