@@ -39,8 +39,13 @@ std::vector<std::string> NcFileArguments(const std::vector<std::string>& argumen
     for (const std::string& argument : arguments) {
         if (!IsNcFileArgument(argument))
             continue;
+        // A leading "./" says nothing the current folder does not; ".." is
+        // kept, as it may step back out of a link.
+        std::string_view relative = argument;
+        while (relative.starts_with("./"))
+            relative.remove_prefix(2);
         std::error_code error;
-        std::filesystem::path absolute = std::filesystem::absolute(argument, error);
+        std::filesystem::path absolute = std::filesystem::absolute(relative, error);
         files.push_back(error ? argument : absolute.string());
     }
     return files;
