@@ -1,12 +1,15 @@
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
 namespace app {
 
 // Velmora's start-up: takes the job fields that a CAM program passes on the
-// command line, offers to close the other running instances, runs the main
+// command line (and NC data files named there), hands them to a running
+// Velmora when that one is sending a job (or, for files, whenever one runs),
+// otherwise offers to close the other running instances, runs the main
 // window as a modal dialog and returns when it has ended. It runs on the
 // QApplication that main made (Qt has already taken its own options out of
 // the arguments); the port table is a static object, built with its first
@@ -20,15 +23,26 @@ public:
     // loop of its own: the process ends.
     bool InitInstance();
 
-    // Step 2: the first argument that is not a flag into the job fields.
-    void ParseCommandLine() const;
-    // Step 3: when another instance runs, asks whether to close them all;
-    // on Yes each is sent the cancel command and has handled it before the
-    // next is sent. Returns the number of instances that handled it.
+    // The first argument that is neither a flag nor an NC data file into the
+    // job fields; the NC data files are kept for the window.
+    void ParseCommandLine();
+    const std::vector<std::string>& NcFiles() const { return ncFiles_; }
+
+    // Hands this start's job to a running Velmora instead of opening a
+    // window: NC data files go to the first running window that takes them;
+    // otherwise the spool file with this start's job fields goes to a window
+    // that is sending a job (which must not be offered to be closed). Says
+    // on standard error what was handed over. False when nothing was (no
+    // window, or none sending a job): the start-up goes on as without it.
+    bool HandOverToRunningInstance();
+
+    // When another instance runs, asks whether to close them all; on Yes
+    // each is sent the cancel command and has handled it before the next is
+    // sent. Returns the number of instances that handled it.
     static int OfferToCloseOtherInstances();
 
-    // Set by "7. Transmit"; while set, the destruction of a progress window
-    // ends the application.
+    // Set by "7. Transmit"; while set, the end of the last job ends the
+    // application (unless NC data still waits in the list).
     static bool ExitAfterTransmit();
     static void SetExitAfterTransmit(bool set);
 
@@ -36,7 +50,14 @@ public:
         "Another Velmora is running.\r\n\r\nDo you want to close all?";
 
 private:
+    bool HandJobTo(const std::string& socket);
+    bool HandFilesTo(const std::string& socket);
+
     std::vector<std::string> arguments_;
+    std::optional<std::string> jobFields_;
+    std::vector<std::string> ncFiles_;
+    // The job fields reached a window already (with NC data files).
+    bool fieldsHandedOver_ = false;
 };
 
 } // namespace app

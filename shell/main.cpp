@@ -15,22 +15,34 @@
 
 namespace {
 
-const char kHelp[] = R"(Usage: velmora ["SIZE DRIVER PLATE VISE DIAMETER"]
+const char kHelp[] = R"(Usage: velmora ["SIZE DRIVER PLATE VISE DIAMETER"] [FILE]...
        velmora --help | --version
 
 Velmora, a spooler for small engraving and cutting machines: shows the job a
 CAM program handed over, lets you choose the machine model and the job
 settings, and sends the job to the machine over a serial port.
 
-The first argument that does not begin with "-" or "/" carries the five job
-fields, separated by single blanks (quote it), for example
+The first argument that does not begin with "-" or "/" and names no file
+carries the five job fields, separated by single blanks (quote it), for example
   velmora "20x10 FT1 50 0 0"      a flat plate
   velmora "ring TR 57 1 18.2"     a ring
-Other arguments that begin with "-" or "/" are ignored.
+An argument that names an existing file by an absolute path, or by a relative
+one beginning with "./" or "../", is an NC data file: it is opened as
+"Open..." opens it (a first line "^FIELDS" carries its job fields). Other
+arguments that begin with "-" or "/" are ignored.
 
 The NC data is read from the spool file ncdata.dat in $VELMORA_SPOOL_DIR, or
 in the folder of the velmora executable when that is not set. With Velmora
-running, write the spool file and run "velmora-job notify".
+running, write the spool file and run "velmora-job notify" (with --fields to
+give the job's fields).
+
+With Velmora already running, a new start opens no second window when
+  - it names NC data files: they are handed to the running Velmora;
+  - the running Velmora is sending a job: the new start's job (the spool file
+    with its job fields) is handed to it and waits in its list; the main
+    window comes back when the job has ended.
+It then says so on standard error and ends with exit status 0. Otherwise it
+asks whether to close the running Velmora.
 
 Environment:
   VELMORA_HOME       settings folder (default $XDG_CONFIG_HOME/velmora,
@@ -48,7 +60,7 @@ See also: velmora-job(1), virtual-engraver(1).
 } // namespace
 
 // Velmora: runs the start-up, whose main window runs until it is closed or
-// a whole job has been sent; then the process ends.
+// a whole job has been sent with no other waiting; then the process ends.
 int main(int argc, char* argv[]) {
     // Answered before any window exists, so they work without a display.
     for (int i = 1; i < argc; ++i) {

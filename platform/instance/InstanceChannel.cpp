@@ -19,7 +19,8 @@ namespace {
 
 constexpr char kSocketPrefix[] = "window-";
 constexpr char kSocketSuffix[] = ".sock";
-constexpr std::size_t kMaxLine = 64;
+// The longest answer line: a number or "refused".
+constexpr std::size_t kMaxAnswer = 64;
 
 // Connects to the socket; -1 when nobody listens there.
 int Connect(const std::string& path) {
@@ -122,44 +123,85 @@ std::vector<std::string> ListInstances() {
     return paths;
 }
 
-bool IsAcceptedInstanceMessage(unsigned message, std::uintptr_t wParam, std::intptr_t lParam) {
-    if (message == WM_NCDATA_ARRIVED)
-        return true;
-    return message == WM_COMMAND && wParam == IDCANCEL && lParam == 0;
-}
-
 std::optional<InstanceRequest> ParseInstanceRequest(const std::string& line) {
-    if (line.size() > kMaxLine)
-        return std::nullopt;
     std::string_view rest = line;
+    if (rest.ends_with('\r'))
+        rest.remove_suffix(1);
+    if (rest.size() >= kMaxInstanceRequest || rest.find_first_of(std::string_view("\r\n\0", 3)) !=
+                                                  std::string_view::npos)
+        return std::nullopt;
+    // Blanks before the first number are tolerated, as they always were.
+    rest.remove_prefix(std::min(rest.find_first_not_of(" \t"), rest.size()));
     std::string_view parts[3];
+    bool more = true;
     for (int i = 0; i < 3; ++i) {
+        if (!more)
+            return std::nullopt; // fewer than three numbers
         std::size_t space = rest.find(' ');
         parts[i] = rest.substr(0, space);
-        rest = space == std::string_view::npos ? std::string_view() : rest.substr(space + 1);
-        if ((i < 2) == (space == std::string_view::npos))
-            return std::nullopt; // exactly three numbers, single spaces between
+        more = space != std::string_view::npos;
+        rest = more ? rest.substr(space + 1) : std::string_view();
     }
     InstanceRequest request;
     if (!ParseNumber(parts[0], request.Message) || !ParseNumber(parts[1], request.WParam) ||
         !ParseNumber(parts[2], request.LParam))
         return std::nullopt;
+    if (more)
+        request.Text = std::string(rest);
     return request;
 }
 
-std::optional<std::intptr_t> SendInstanceMessage(const std::string& socketPath, unsigned message,
-                                                 std::uintptr_t wParam, std::intptr_t lParam) {
+std::optional<InstanceRequest> AcceptInstanceRequest(const InstanceRequest& request) {
+    const bool blank = !request.Text || request.Text->find_first_not_of(" \t") == std::string::npos;
+    InstanceRequest delivered;
+    delivered.Message = request.Message;
+    if (request.Message == WM_NCDATA_ARRIVED) {
+        const bool withFields =
+            request.WParam == kNcDataWithJobFields || request.WParam == kNcDataWhileSending;
+        if (withFields && request.Text && request.LParam == 0) {
+            delivered.WParam = request.WParam;
+            delivered.Text = request.Text;
+            return delivered;
+        }
+        // The plain notice: whatever its numbers, it carries nothing.
+        if (blank)
+            return delivered;
+        return std::nullopt;
+    }
+    if (request.Message == WM_OPEN_NC_FILE) {
+        if (request.WParam != 0 || request.LParam != 0 || !request.Text ||
+            !request.Text->starts_with('/'))
+            return std::nullopt;
+        delivered.Text = request.Text;
+        return delivered;
+    }
+    if (request.Message == WM_COMMAND && request.WParam == IDCANCEL && request.LParam == 0 &&
+        blank) {
+        delivered.WParam = IDCANCEL;
+        return delivered;
+    }
+    return std::nullopt;
+}
+
+bool IsSendableInstanceText(const std::string& text) {
+    // "<message> <wParam> 0 " takes at most 44 characters before the text.
+    return text.size() + 64 < kMaxInstanceRequest &&
+           text.find_first_of(std::string_view("\r\n\0", 3)) == std::string::npos;
+}
+
+namespace {
+
+// One request line out, one answer line back.
+std::optional<std::intptr_t> Converse(const std::string& socketPath, const std::string& request) {
     int fd = Connect(socketPath);
     if (fd < 0)
         return std::nullopt;
-    std::string request = std::to_string(message) + " " + std::to_string(wParam) + " " +
-                          std::to_string(lParam) + "\n";
     std::string answer;
     if (SendAll(fd, request)) {
         // Like a sent window message, this waits for as long as the window
         // takes to handle it.
-        char chunk[kMaxLine];
-        while (answer.find('\n') == std::string::npos && answer.size() <= kMaxLine) {
+        char chunk[kMaxAnswer];
+        while (answer.find('\n') == std::string::npos && answer.size() <= kMaxAnswer) {
             ssize_t got = recv(fd, chunk, sizeof chunk, 0);
             if (got < 0 && errno == EINTR)
                 continue;
@@ -176,6 +218,24 @@ std::optional<std::intptr_t> SendInstanceMessage(const std::string& socketPath, 
     if (!ParseNumber(std::string_view(answer).substr(0, feed), result))
         return std::nullopt;
     return result;
+}
+
+std::string RequestNumbers(unsigned message, std::uintptr_t wParam, std::intptr_t lParam) {
+    return std::to_string(message) + " " + std::to_string(wParam) + " " + std::to_string(lParam);
+}
+
+} // namespace
+
+std::optional<std::intptr_t> SendInstanceMessage(const std::string& socketPath, unsigned message,
+                                                 std::uintptr_t wParam, std::intptr_t lParam) {
+    return Converse(socketPath, RequestNumbers(message, wParam, lParam) + "\n");
+}
+
+std::optional<std::intptr_t> SendInstanceText(const std::string& socketPath, unsigned message,
+                                              std::uintptr_t wParam, const std::string& text) {
+    if (!IsSendableInstanceText(text))
+        return std::nullopt;
+    return Converse(socketPath, RequestNumbers(message, wParam, 0) + " " + text + "\n");
 }
 
 } // namespace platform

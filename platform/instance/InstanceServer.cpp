@@ -13,7 +13,7 @@ namespace platform {
 
 namespace {
 
-constexpr qint64 kMaxRequest = 64;
+constexpr qint64 kMaxRequest = static_cast<qint64>(kMaxInstanceRequest);
 
 bool PeerIsUs(const QLocalSocket& socket) {
     ucred peer{};
@@ -37,6 +37,12 @@ InstanceServer::InstanceServer(MessageTarget& window, QObject* parent)
 InstanceServer::~InstanceServer() {
     if (server_)
         server_->close(); // removes the socket file
+}
+
+void InstanceServer::StopListening() {
+    stopped_ = true;
+    if (server_)
+        server_->close();
 }
 
 bool InstanceServer::Listen() {
@@ -72,21 +78,34 @@ void InstanceServer::OnNewConnection() {
 }
 
 void InstanceServer::OnReadyRead(QLocalSocket* socket) {
+    if (stopped_) {
+        // The window no longer takes anything: the client sees no answer.
+        socket->abort();
+        return;
+    }
     if (!socket->canReadLine()) {
-        if (socket->bytesAvailable() > kMaxRequest)
+        if (socket->bytesAvailable() >= kMaxRequest)
             Answer(socket, "refused\n");
         return;
     }
-    QByteArray line = socket->readLine(kMaxRequest + 1).trimmed();
-    std::optional<InstanceRequest> request = ParseInstanceRequest(line.toStdString());
-    if (!request || !IsAcceptedInstanceMessage(request->Message, request->WParam, request->LParam)) {
+    QByteArray line = socket->readLine(kMaxRequest + 1);
+    if (line.endsWith('\n'))
+        line.chop(1);
+    std::optional<InstanceRequest> parsed =
+        ParseInstanceRequest(std::string(line.constData(), static_cast<std::size_t>(line.size())));
+    std::optional<InstanceRequest> request = parsed ? AcceptInstanceRequest(*parsed) : std::nullopt;
+    if (!request) {
         Answer(socket, "refused\n");
         return;
     }
+    // A text travels as a pointer in lParam, valid while the window handles
+    // the message.
+    const std::intptr_t lParam =
+        request->Text ? reinterpret_cast<std::intptr_t>(request->Text->c_str()) : request->LParam;
     // The window may close itself while handling the message; the socket is
     // ours and stays valid, the window is not touched afterwards.
     QPointer<QLocalSocket> guard(socket);
-    std::intptr_t result = window_.SendMessage(request->Message, request->WParam, request->LParam);
+    std::intptr_t result = window_.SendMessage(request->Message, request->WParam, lParam);
     if (guard)
         Answer(socket, QByteArray::number(static_cast<qlonglong>(result)) + "\n");
 }

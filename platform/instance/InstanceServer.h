@@ -25,6 +25,10 @@ public:
     // made (the window then runs unreachable, as a window without a tag).
     bool Listen();
     QString SocketPath() const;
+    // From now on nothing reaches the window: the socket goes, and a request
+    // already on its way is dropped unanswered (its sender sees no window),
+    // so nothing is handed to a window that is about to end.
+    void StopListening();
 
 private:
     void OnNewConnection();
@@ -32,6 +36,7 @@ private:
 
     MessageTarget& window_;
     QLocalServer* server_ = nullptr;
+    bool stopped_ = false;
 };
 
 } // namespace platform

@@ -74,8 +74,10 @@ struct Finished {
 
 class Process {
 public:
-    // Starts program with arguments, standard output and error into files.
-    Process(const std::vector<std::string>& command, const std::string& outputs) {
+    // Starts program with arguments, standard output and error into files;
+    // in the folder cwd when one is given.
+    Process(const std::vector<std::string>& command, const std::string& outputs,
+            const std::string& cwd = "") {
         out_ = outputs + ".out";
         err_ = outputs + ".err";
         posix_spawn_file_actions_t actions;
@@ -85,6 +87,8 @@ public:
                                          0600);
         posix_spawn_file_actions_addopen(&actions, 2, err_.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
                                          0600);
+        if (!cwd.empty())
+            posix_spawn_file_actions_addchdir_np(&actions, cwd.c_str());
         std::vector<std::string> words = command;
         std::vector<char*> argv;
         for (std::string& word : words)
@@ -356,7 +360,7 @@ TEST_F(EndToEndBase, TypedCommandsAreSentAsTypedWithAZeroByteAsOftenAsTransmitIs
     EXPECT_EQ(received, once + once);
 }
 
-TEST_F(EndToEndBase, TheItemLeftAfterATransmitIsShownWithoutDisturbingTheRunningJob) {
+TEST_F(EndToEndBase, TheItemLeftAfterATransmitIsShownWithoutDisturbingTheJobAndComesBackAfterIt) {
     // One ring item from the start, a second announced once a model (and so
     // a port) is chosen: its arrival tells the machine the ring vise.
     const std::string spoolFile = spool_ + "/ncdata.dat";
@@ -365,7 +369,8 @@ TEST_F(EndToEndBase, TheItemLeftAfterATransmitIsShownWithoutDisturbingTheRunning
     ASSERT_NE(engraver.WaitForEvent("ready "), "");
     Finished velmora;
     {
-        ScopedEnv script("VELMORA_TEST_ACTIONS", "choose:1049:0 wait-items:2 wait-idle press:1014");
+        ScopedEnv script("VELMORA_TEST_ACTIONS",
+                         "choose:1049:0 wait-items:2 wait-idle press:1014 wait-shown wait-idle press:2");
         Process program({VELMORA_EXE, "ring TR 57 1 18.2"}, home_.File("velmora"));
         for (int attempt = 0; attempt < 30000 && ProfileValue("MachineType") != "0"; ++attempt)
             std::this_thread::sleep_for(std::chrono::milliseconds(2));
@@ -375,12 +380,15 @@ TEST_F(EndToEndBase, TheItemLeftAfterATransmitIsShownWithoutDisturbingTheRunning
     EXPECT_EQ(engraver.Quit(), 0);
     EXPECT_EQ(velmora.Status, 0) << velmora.Errors;
     // Selecting the remaining item tells the busy port nothing: the job
-    // runs to its end and the application ends after it.
+    // runs to its end, and the window comes back with the item, which now
+    // tells the free port its vise; closing the window ends the application.
     EXPECT_EQ(UnexpectedBoxes(velmora.Errors), "") << velmora.Errors;
     const std::string expected =
-        kRingView + Build(spoolFile, {"--model", "0", "--vise", "2", "--measure", "1", "--method",
-                                      "1", "--coolant", "1", "--feed", "5mm/s", "--ring-size", "57",
-                                      "--ring-diameter", "18.2"});
+        kRingView +
+        Build(spoolFile, {"--model", "0", "--vise", "2", "--measure", "1", "--method", "1",
+                          "--coolant", "1", "--feed", "5mm/s", "--ring-size", "57",
+                          "--ring-diameter", "18.2"}) +
+        kRingView;
     EXPECT_TRUE(ReadFile(home_.File("received")) == expected);
 }
 
@@ -429,6 +437,164 @@ TEST_F(EndToEndBase, TransmitToAPortStillBusyKeepsTheJobForAnotherTry) {
         Build(spoolFile, {"--model", "0", "--vise", "0", "--measure", "1", "--method", "1",
                           "--coolant", "1", "--feed", "4mm/s"});
     EXPECT_TRUE(ReadFile(home_.File("received")) == expected);
+}
+
+// The settings of the first preset of each family with model ZK-9, as
+// velmora-job build takes them.
+const std::vector<std::string> kFirstFlatPreset = {"--model",  "0", "--vise",    "0", "--measure",
+                                                   "1",        "--method", "1", "--coolant", "1",
+                                                   "--feed",   "4mm/s"};
+const std::vector<std::string> kFirstRingPreset = {
+    "--model", "0",     "--vise",      "2",  "--measure",       "1",   "--method",
+    "1",       "--coolant", "1",      "--feed", "5mm/s", "--ring-size", "57",
+    "--ring-diameter", "18.2"};
+const std::string kFlatView = std::string("!VA;") + '\0';
+// A flat item selected in the shown window tells the flat vise twice: once as
+// it is selected, once more as its preset sets the vise it had cleared.
+const std::string kFlatSelectedInTheWindow = kFlatView + kFlatView;
+
+class HandOver : public EndToEndBase {
+protected:
+    void WriteSpool(const std::string& bytes) {
+        std::ofstream(spool_ + "/ncdata.dat", std::ios::binary | std::ios::trunc) << bytes;
+    }
+    // A copy of a test file in the test's folder, for velmora-job build.
+    std::string Copy(const std::string& name, const std::string& as) {
+        const std::string path = home_.File(as);
+        std::ofstream(path, std::ios::binary) << DataFile(name);
+        return path;
+    }
+};
+
+TEST_F(HandOver, ANoticeDuringAJobAddsTheNextJobWhichGoesWhenTransmitIsPressedAgain) {
+    const std::string first = Copy("plate.nc", "first.nc");
+    const std::string second = Copy("nameplate.nc", "second.nc");
+    WriteSpool(DataFile("plate.nc"));
+    // The machine holds the line once the job has begun: the job is still
+    // being sent, whatever the load, until the test releases it.
+    EngraverProcess engraver({"--output", home_.File("received"), "--hold-after", "16"});
+    ASSERT_NE(engraver.WaitForEvent("ready "), "");
+    Finished velmora;
+    Finished notify;
+    {
+        ScopedEnv script("VELMORA_TEST_ACTIONS",
+                         "choose:1049:0 wait-idle press:1014 wait-shown wait-idle press:1014");
+        Process program({VELMORA_EXE, "20x10 FT1 50 0 0"}, home_.File("velmora"));
+        ASSERT_NE(engraver.WaitForEvent("hold "), "");
+        WriteSpool(DataFile("nameplate.nc"));
+        notify = Process({VELMORA_JOB, "notify"}, home_.File("notify")).Wait();
+        // The window read the file at once: overwriting it now changes nothing.
+        WriteSpool(DataFile("refused.nc"));
+        engraver.Command("release");
+        velmora = program.Wait();
+    }
+    EXPECT_EQ(notify.Status, 0) << notify.Errors;
+    EXPECT_EQ(notify.Output, "1\n");
+    EXPECT_EQ(engraver.Quit(), 0);
+    EXPECT_EQ(velmora.Status, 0) << velmora.Errors;
+    EXPECT_EQ(UnexpectedBoxes(velmora.Errors), "") << velmora.Errors;
+    // The first job whole; the window back with the second (its vise told
+    // to the free port); the second job after the second press.
+    const std::string expected = Build(first, kFirstFlatPreset) + kFlatSelectedInTheWindow +
+                                 Build(second, kFirstFlatPreset);
+    const std::string received = ReadFile(home_.File("received"));
+    EXPECT_EQ(received.size(), expected.size());
+    EXPECT_TRUE(received == expected) << "received:\n" << received << "\nexpected:\n" << expected;
+}
+
+TEST_F(HandOver, ASecondStartDuringAJobHandsItsJobOverInsteadOfAskingToCloseIt) {
+    const std::string first = Copy("plate.nc", "first.nc");
+    const std::string second = Copy("ring-bl40.nc", "second.nc");
+    WriteSpool(DataFile("plate.nc"));
+    EngraverProcess engraver({"--output", home_.File("received"), "--hold-after", "16"});
+    ASSERT_NE(engraver.WaitForEvent("ready "), "");
+    Finished velmora;
+    Finished again;
+    {
+        ScopedEnv script("VELMORA_TEST_ACTIONS",
+                         "choose:1049:0 wait-idle press:1014 wait-shown wait-idle press:1014");
+        Process program({VELMORA_EXE, "20x10 FT1 50 0 0"}, home_.File("velmora"));
+        ASSERT_NE(engraver.WaitForEvent("hold "), "");
+        WriteSpool(DataFile("ring-bl40.nc"));
+        // A question would wait for an answer that never comes (the safety
+        // limit would end it): the start must end by itself.
+        ScopedEnv noScript("VELMORA_TEST_ACTIONS", "");
+        again = Process({VELMORA_EXE, "ring TR 57 1 18.2"}, home_.File("again")).Wait();
+        engraver.Command("release");
+        velmora = program.Wait();
+    }
+    EXPECT_EQ(again.Status, 0) << again.Errors;
+    EXPECT_NE(again.Errors.find("handed over"), std::string::npos) << again.Errors;
+    EXPECT_EQ(again.Errors.find("box: "), std::string::npos) << again.Errors;
+    EXPECT_EQ(engraver.Quit(), 0);
+    EXPECT_EQ(velmora.Status, 0) << velmora.Errors;
+    EXPECT_EQ(UnexpectedBoxes(velmora.Errors), "") << velmora.Errors;
+    // The first job whole, then the second with its own fields: a ring (its
+    // vise told as the window comes back), sized from them.
+    const std::string expected =
+        Build(first, kFirstFlatPreset) + kRingView + Build(second, kFirstRingPreset);
+    const std::string received = ReadFile(home_.File("received"));
+    EXPECT_EQ(received.size(), expected.size());
+    EXPECT_TRUE(received == expected) << "received:\n" << received << "\nexpected:\n" << expected;
+}
+
+TEST_F(HandOver, NcDataFilesOnTheCommandLineAreOpenedAsOpenOpensThem) {
+    platform::WritePrivateProfileString(kSection, "MachineType", "0", kProfile);
+    // No spool file: the list holds the two files, each with the job fields
+    // of its header line; one named by its absolute path, one as ./relative.
+    const std::string plate = Copy("plate-header.dat", "plate.dat");
+    const std::string folder = home_.File("work");
+    std::filesystem::create_directories(folder);
+    std::filesystem::copy_file(std::string(VELMORA_TEST_DATA) + "/nc/ring-header.dat",
+                               folder + "/ring.dat");
+    EngraverProcess engraver({"--output", home_.File("received")});
+    ASSERT_NE(engraver.WaitForEvent("ready "), "");
+    Finished velmora;
+    {
+        ScopedEnv script("VELMORA_TEST_ACTIONS",
+                         "wait-items:2 wait-idle press:1014 wait-shown wait-idle press:1014");
+        velmora = Process({VELMORA_EXE, plate, "./ring.dat"}, home_.File("velmora"), folder).Wait();
+    }
+    EXPECT_EQ(engraver.Quit(), 0);
+    EXPECT_EQ(velmora.Status, 0) << velmora.Errors;
+    // Fields missing from an item would show "Wrong command parameter".
+    EXPECT_EQ(UnexpectedBoxes(velmora.Errors), "") << velmora.Errors;
+    // Each file tells its vise as it is added; the last one added is
+    // selected and sent first, then the window comes back with the plate.
+    const std::string expected = kFlatView + kRingView +
+                                 Build(folder + "/ring.dat", kFirstRingPreset) +
+                                 kFlatSelectedInTheWindow + Build(plate, kFirstFlatPreset);
+    const std::string received = ReadFile(home_.File("received"));
+    EXPECT_EQ(received.size(), expected.size());
+    EXPECT_TRUE(received == expected) << "received:\n" << received << "\nexpected:\n" << expected;
+}
+
+TEST_F(HandOver, NcDataFilesNamedWhileVelmoraRunsAreHandedToItWithoutASecondWindow) {
+    platform::WritePrivateProfileString(kSection, "MachineType", "0", kProfile);
+    const std::string ring = Copy("ring-header.dat", "ring.dat");
+    EngraverProcess engraver({"--output", home_.File("received")});
+    ASSERT_NE(engraver.WaitForEvent("ready "), "");
+    Finished velmora;
+    Finished again;
+    {
+        ScopedEnv script("VELMORA_TEST_ACTIONS", "wait-items:1 wait-idle press:1014");
+        Process program({VELMORA_EXE}, home_.File("velmora"));
+        // Without a spool file a notice adds nothing: it only waits for the
+        // window to be up.
+        NotifyUntilTold();
+        ScopedEnv noScript("VELMORA_TEST_ACTIONS", "");
+        again = Process({VELMORA_EXE, ring}, home_.File("again")).Wait();
+        velmora = program.Wait();
+    }
+    EXPECT_EQ(again.Status, 0) << again.Errors;
+    EXPECT_NE(again.Errors.find(ring + " was handed over"), std::string::npos) << again.Errors;
+    EXPECT_EQ(engraver.Quit(), 0);
+    EXPECT_EQ(velmora.Status, 0) << velmora.Errors;
+    EXPECT_EQ(UnexpectedBoxes(velmora.Errors), "") << velmora.Errors;
+    const std::string expected = kRingView + Build(ring, kFirstRingPreset);
+    const std::string received = ReadFile(home_.File("received"));
+    EXPECT_EQ(received.size(), expected.size());
+    EXPECT_TRUE(received == expected) << "received:\n" << received << "\nexpected:\n" << expected;
 }
 
 } // namespace

@@ -11,6 +11,8 @@
 #include <QTimer>
 
 #include <cstring>
+#include <optional>
+#include <ostream>
 
 #include <atomic>
 #include <sys/socket.h>
@@ -22,18 +24,25 @@ namespace {
 
 using platform::SendInstanceMessage;
 
-// A window that records what reached it.
+// A window that records what reached it; a message that carries a text
+// (lParam points to it) has the text recorded.
 class RecordingWindow : public platform::MessageTarget {
 public:
     std::intptr_t SendMessage(unsigned message, std::uintptr_t wParam,
                               std::intptr_t lParam) override {
-        received.push_back({message, wParam, lParam});
+        const bool text = message == platform::WM_OPEN_NC_FILE ||
+                          (message == platform::WM_NCDATA_ARRIVED && wParam != 0);
+        received.push_back(
+            {message, wParam, text ? 0 : lParam,
+             text ? std::optional<std::string>(reinterpret_cast<const char*>(lParam))
+                  : std::nullopt});
         return 40 + static_cast<std::intptr_t>(received.size());
     }
     struct Message {
         unsigned Message;
         std::uintptr_t WParam;
         std::intptr_t LParam;
+        std::optional<std::string> Text;
     };
     std::vector<Message> received;
 };
@@ -111,11 +120,93 @@ TEST_F(Instances, EverythingElseIsRefused) {
     }
     EXPECT_TRUE(window.received.empty());
 
-    const char* malformed[] = {"", "1025", "1025 0", "1025 x 0", "1025 0 0 0", "-1 0 0",
-                               "1025  0 0"};
+    const char* malformed[] = {"", "1025", "1025 0", "1025 x 0", "-1 0 0", "1025  0 0"};
     for (const char* line : malformed)
         EXPECT_FALSE(platform::ParseInstanceRequest(line).has_value()) << line;
     EXPECT_FALSE(platform::ParseInstanceRequest(std::string(100, '1')).has_value());
+    EXPECT_FALSE(platform::ParseInstanceRequest("1025 1 0 " + std::string(9000, 'x')).has_value())
+        << "longer than a request line may be";
+}
+
+struct TextRequestCase {
+    const char* Name;
+    const char* Line; // without its line feed
+    // What the window is given, or no message when the request is refused.
+    std::optional<unsigned> Message;
+    std::uintptr_t WParam;
+    std::optional<std::string> Text;
+};
+void PrintTo(const TextRequestCase& c, std::ostream* os) { *os << c.Name; }
+
+class TextRequests : public testing::TestWithParam<TextRequestCase> {};
+
+TEST_P(TextRequests, AreDeliveredWithTheirTextOrRefused) {
+    const TextRequestCase& c = GetParam();
+    std::optional<platform::InstanceRequest> parsed = platform::ParseInstanceRequest(c.Line);
+    std::optional<platform::InstanceRequest> delivered =
+        parsed ? platform::AcceptInstanceRequest(*parsed) : std::nullopt;
+    ASSERT_EQ(delivered.has_value(), c.Message.has_value());
+    if (!delivered)
+        return;
+    EXPECT_EQ(delivered->Message, *c.Message);
+    EXPECT_EQ(delivered->WParam, c.WParam);
+    EXPECT_EQ(delivered->LParam, 0);
+    EXPECT_EQ(delivered->Text, c.Text);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lines, TextRequests,
+    testing::Values(
+        TextRequestCase{"FieldsKeepBlanksAndTabs", "1025 1 0  a\tb  c ", 1025, 1, " a\tb  c "},
+        TextRequestCase{"EmptyFields", "1025 1 0 ", 1025, 1, ""},
+        TextRequestCase{"FieldsWhileSending", "1025 2 0 ring TR 57 1 18.2", 1025, 2,
+                        "ring TR 57 1 18.2"},
+        TextRequestCase{"CarriageReturnBeforeTheFeedDropped", "1025 1 0 a b\r", 1025, 1, "a b"},
+        TextRequestCase{"FieldsWithAnLParamRefused", "1025 1 7 a b", std::nullopt, 0, {}},
+        TextRequestCase{"PlainNoticeNumbersCarryNothing", "1025 1 7", 1025, 0, {}},
+        TextRequestCase{"PlainNoticeWithTrailingBlanks", "1025 0 0  ", 1025, 0, {}},
+        TextRequestCase{"TextOnThePlainNoticeRefused", "1025 0 0 0", std::nullopt, 0, {}},
+        TextRequestCase{"OpenAnAbsolutePath", "1026 0 0 /home/me/a job.nc", 1026, 0,
+                        "/home/me/a job.nc"},
+        TextRequestCase{"OpenARelativePathRefused", "1026 0 0 job.nc", std::nullopt, 0, {}},
+        TextRequestCase{"OpenWithoutAPathRefused", "1026 0 0", std::nullopt, 0, {}},
+        TextRequestCase{"TextOnTheCancelCommandRefused", "273 2 0 now", std::nullopt, 0, {}},
+        TextRequestCase{"ALineBreakInsideRefused", "1025 1 0 a\rb", std::nullopt, 0, {}}),
+    [](const testing::TestParamInfo<TextRequestCase>& info) { return std::string(info.param.Name); });
+
+TEST_F(Instances, TextsReachTheWindowWhole) {
+    RecordingWindow window;
+    platform::InstanceServer server(window);
+    ASSERT_TRUE(server.Listen());
+    std::string path = server.SocketPath().toStdString();
+    const std::string fields = "20x10  FT1 50\t0 0 ";
+    const std::string file = "/tmp/" + std::string(3000, 'n') + ".nc";
+    auto withFields = FromOtherProgram([&] {
+        return platform::SendInstanceText(path, platform::WM_NCDATA_ARRIVED,
+                                          platform::kNcDataWithJobFields, fields);
+    });
+    auto open = FromOtherProgram(
+        [&] { return platform::SendInstanceText(path, platform::WM_OPEN_NC_FILE, 0, file); });
+    EXPECT_EQ(withFields, std::optional<std::intptr_t>(41));
+    EXPECT_EQ(open, std::optional<std::intptr_t>(42));
+    ASSERT_EQ(window.received.size(), 2u);
+    EXPECT_EQ(window.received[0].Text, fields);
+    EXPECT_EQ(window.received[1].Text, file);
+    // What cannot travel on one line is not sent at all.
+    EXPECT_FALSE(platform::SendInstanceText(path, platform::WM_OPEN_NC_FILE, 0, "/a\nb"));
+    EXPECT_EQ(window.received.size(), 2u);
+}
+
+TEST_F(Instances, AfterStopListeningNothingReachesTheWindow) {
+    RecordingWindow window;
+    platform::InstanceServer server(window);
+    ASSERT_TRUE(server.Listen());
+    std::string path = server.SocketPath().toStdString();
+    server.StopListening();
+    auto answer = FromOtherProgram([&] { return SendInstanceMessage(path, 0x401, 0, 0); });
+    EXPECT_FALSE(answer.has_value());
+    EXPECT_TRUE(window.received.empty());
+    EXPECT_TRUE(FromOtherProgram([] { return platform::ListInstances(); }).empty());
 }
 
 TEST_F(Instances, ListingFindsLiveWindowsAndClearsLeftovers) {

@@ -4,6 +4,7 @@
 #include "platform/ui/Notifications.h"
 #include "serial/PortTable.h"
 #include "ui/main/MainWindow.h"
+#include "ui/main/ProgressWindow.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -19,6 +20,7 @@
 namespace testsupport {
 
 using ui::MainWindow;
+using ui::ProgressWindow;
 
 namespace {
 
@@ -49,7 +51,11 @@ int UnchangingAnswer(platform::BoxButtons buttons) {
     }
 }
 
+// A port is busy, or a job waits for its port (a vise command queued behind
+// another one).
 bool AnyPortBusy() {
+    if (ProgressWindow::LiveJobWindows() > 0)
+        return true;
     serial::PortTable& table = serial::GetPortTable();
     for (int row = 0; row < table.Count(); ++row)
         if (table.IsBusy(row))
@@ -100,6 +106,8 @@ void RunNext(const std::shared_ptr<Script>& script) {
         window->NcDataList.Count() < first)
         return Later(script, kPollMilliseconds);
     if (action == "wait-idle" && AnyPortBusy())
+        return Later(script, kPollMilliseconds);
+    if (action == "wait-shown" && window->isHidden())
         return Later(script, kPollMilliseconds);
     std::fprintf(stderr, "action: %s\n", action.c_str());
     // The next action is due before this one runs: a click may open a modal

@@ -25,7 +25,10 @@ namespace testsupport {
 //                              dialog (\r, \n and \s stand for CR, LF, blank)
 //   modal-press:<id>           clicks a button of the open modal dialog
 //   wait-items:<n>             until the NC data list holds at least n items
-//   wait-idle                  until no port of the port table is busy
+//   wait-idle                  until no port of the port table is busy and
+//                              no job waits for its port
+//   wait-shown                 until the main window is shown (again, after
+//                              a job)
 class TestActions {
 public:
     static constexpr char kVariable[] = "VELMORA_TEST_ACTIONS";

@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <ostream>
 
 #include <csignal>
@@ -107,8 +109,11 @@ protected:
     }
 
     // Runs a velmora-job subcommand; gives its exit status and output.
-    static std::pair<int, std::string> Tool(const std::string& command) {
-        Program tool({VELMORA_JOB, command}, true);
+    static std::pair<int, std::string> Tool(const std::string& command,
+                                            const std::vector<std::string>& arguments = {}) {
+        std::vector<std::string> line = {VELMORA_JOB, command};
+        line.insert(line.end(), arguments.begin(), arguments.end());
+        Program tool(line, true);
         int status = tool.Wait();
         return {status, tool.Output()};
     }
@@ -200,6 +205,37 @@ TEST_F(InstanceStartTest, NotifyReachesEveryRunningWindowAndFailsWithoutOne) {
     auto [again, none] = Tool("close-all");
     EXPECT_EQ(again, 0);
     EXPECT_EQ(none, "0\n");
+}
+
+TEST_F(InstanceStartTest, NotifyWithFieldsSaysWhetherTheSpoolFileHeldNcData) {
+    // A spool folder of this test's own, which the other instance inherits;
+    // it starts with no spool file, so with nothing to ask about.
+    const std::string spool = folders_.Home().File("spool");
+    std::filesystem::create_directories(spool);
+    const char* old = std::getenv("VELMORA_SPOOL_DIR");
+    const std::string previous = old ? old : "";
+    ::setenv("VELMORA_SPOOL_DIR", spool.c_str(), 1);
+    auto other = StartOther();
+    {
+        auto [status, output] = Tool("notify", {"--fields", "20x10 FT1 50 0 0"});
+        EXPECT_EQ(status, 1) << "no spool file: nothing was added";
+        EXPECT_EQ(output, "1\n");
+    }
+    std::ofstream(spool + "/ncdata.dat", std::ios::binary) << "G01X1Y1\r\n";
+    {
+        auto [status, output] = Tool("notify", {"--fields=20x10 FT1 50 0 0"});
+        EXPECT_EQ(status, 0);
+        EXPECT_EQ(output, "1\n");
+    }
+    for (const std::vector<std::string>& wrong :
+         {std::vector<std::string>{"--fields"}, {"--field", "a"}, {"--fields", "a\nb"}})
+        EXPECT_EQ(Tool("notify", wrong).first, 2) << wrong[0];
+    EXPECT_EQ(Tool("close-all").first, 0);
+    EXPECT_EQ(other->Wait(), 0);
+    if (old)
+        ::setenv("VELMORA_SPOOL_DIR", previous.c_str(), 1);
+    else
+        ::unsetenv("VELMORA_SPOOL_DIR");
 }
 
 struct CommandLineCase {

@@ -7,19 +7,26 @@
 #include "platform/instance/InstanceChannel.h"
 
 #include <cstdio>
+#include <optional>
 #include <string>
+#include <string_view>
 
 namespace velmora_job {
 
 namespace {
 
 constexpr char kNotifyUsage[] =
-    "Usage: velmora-job notify\n"
+    "Usage: velmora-job notify [--fields \"SIZE DRIVER PLATE VISE DIAMETER\"]\n"
     "Tells every running Velmora main window of this user that the spool file\n"
-    "(ncdata.dat) holds new NC data, so that each adds it to its NC data list.\n"
+    "(ncdata.dat) holds new NC data, so that each adds it to its NC data list,\n"
+    "also while it is sending a job (the job then waits in the list).\n"
     "Each window has handled the message before the next one is told.\n"
+    "  --fields TEXT  the job's five fields, separated by single blanks, as\n"
+    "                 velmora takes them on its command line: they replace the\n"
+    "                 window's job fields before it reads the spool file.\n"
     "Prints the number of windows told. Exit status 0 when at least one window\n"
-    "was told, 1 when none runs.\n";
+    "was told (with --fields: and at least one found NC data in the spool\n"
+    "file), 1 otherwise.\n";
 
 constexpr char kCloseAllUsage[] =
     "Usage: velmora-job close-all\n"
@@ -42,16 +49,51 @@ int SendToAll(unsigned message, std::uintptr_t wParam, int& failed) {
 }
 
 int RunNotify(const std::vector<std::string>& args) {
-    if (!args.empty()) {
-        PrintError("notify takes no arguments");
+    std::optional<std::string> fields;
+    if (args.size() == 2 && args[0] == "--fields") {
+        fields = args[1];
+    } else if (args.size() == 1 && args[0].starts_with("--fields=")) {
+        fields = args[0].substr(std::string_view("--fields=").size());
+    } else if (!args.empty()) {
+        PrintError(args[0] == "--fields" ? "--fields needs the job fields as one argument"
+                                         : "notify takes only --fields");
         std::fputs(kNotifyUsage, stderr);
         return kExitUsage;
     }
-    int failed = 0;
-    int told = SendToAll(platform::WM_NCDATA_ARRIVED, 0, failed);
+    if (fields && !platform::IsSendableInstanceText(*fields)) {
+        PrintError("the job fields must be one line");
+        return kExitUsage;
+    }
+    if (!fields) {
+        int failed = 0;
+        int told = SendToAll(platform::WM_NCDATA_ARRIVED, platform::kNcDataOnly, failed);
+        std::printf("%d\n", told);
+        if (told == 0) {
+            PrintError("no running Velmora window was told");
+            return kExitFailed;
+        }
+        return kExitOk;
+    }
+    // Each window answers how many items it added: none when the spool file
+    // is missing or empty.
+    int told = 0;
+    int added = 0;
+    for (const std::string& socket : platform::ListInstances()) {
+        std::optional<std::intptr_t> result = platform::SendInstanceText(
+            socket, platform::WM_NCDATA_ARRIVED, platform::kNcDataWithJobFields, *fields);
+        if (!result)
+            continue;
+        ++told;
+        if (*result > 0)
+            ++added;
+    }
     std::printf("%d\n", told);
     if (told == 0) {
         PrintError("no running Velmora window was told");
+        return kExitFailed;
+    }
+    if (added == 0) {
+        PrintError("the spool file holds no NC data: nothing was added");
         return kExitFailed;
     }
     return kExitOk;

@@ -46,10 +46,6 @@ void MainWindow::DeclareMessageMap() {
         SaveSettingsOnDestroy();
         return 0;
     });
-    OnMessage(platform::WM_NCDATA_ARRIVED, [this](std::uintptr_t, std::intptr_t) -> std::intptr_t {
-        AddNcFile(SpoolFile);
-        return 0;
-    });
     OnCommand(id::kModelList, CBN_SELENDOK, [this] { OnModelChanged(); });
     OnCommand(id::kMaterialList, CBN_SELENDOK, [this] { OnMaterialChosen(); });
     OnCommand(id::kFeedRate, EN_CHANGE, [this] { OnFeedTextChanged(); });
@@ -61,6 +57,7 @@ void MainWindow::DeclareMessageMap() {
     DeclarePresetHandlers();
     DeclareNcDataHandlers();
     DeclareTransmitHandlers();
+    DeclareHandOverHandlers();
     if (createdHook)
         createdHook(*this);
 }
@@ -123,6 +120,8 @@ bool MainWindow::OnInitDialog() {
     ApplyModelLayout();
     ApplySettingsRules();
     AddNcFile(SpoolFile);
+    for (const std::string& path : FilesToOpen)
+        OpenNcFile(path);
     // 17
     SetTimer(kPortWatchTimer, kPortWatchPeriod);
     // 18

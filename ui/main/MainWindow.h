@@ -13,6 +13,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 class QPainter;
 
@@ -88,6 +89,12 @@ public:
     void RefillPortList();
     void FillPresetList(int presetType);
     void AddNcFile(const std::string& path);
+    // Reads the file's header line into the job fields, as "Open..." does,
+    // and adds the file. True when an item was added.
+    bool OpenNcFile(const std::string& path);
+    // NC data files named on the command line: opened as "Open..." opens
+    // them, after the spool file, when the window starts.
+    std::vector<std::string> FilesToOpen;
     void SendDirectCommand(const std::string& command);
 
     // Port list (PortListPanel.cpp): the text of a port's item, and the port
@@ -136,6 +143,11 @@ private:
     // carries the tag (MainWindowLifecycle.cpp).
     void ListenForOtherPrograms();
     std::unique_ptr<platform::InstanceServer> instanceServer_;
+    // What other programs hand over: the spool file (with job fields), or
+    // an NC data file to open.
+    void DeclareHandOverHandlers();
+    std::intptr_t OnNcDataArrived(std::uintptr_t what, std::intptr_t fieldsText);
+    std::intptr_t OnOpenNcFileRequest(std::intptr_t pathText);
 
     // Job settings panel (JobSettingsPanel.cpp).
     void DeclareJobSettingsHandlers();
@@ -171,10 +183,15 @@ private:
     void OnTransmit();
     void OnOption();
     void OnTransmitCommand();
-    // Set once "7. Transmit" has handed a job over: the port is busy with
-    // it from then on, so selecting the next NC data item tells the machine
-    // no vise (a refused command would end the application with its job).
+    // Set while a job that "7. Transmit" handed over runs (the window
+    // hidden): its port is busy, so selecting the next NC data item tells
+    // the machine no vise (a refused command would end the application
+    // with its job). Cleared when the window comes back after the job.
     bool jobHandedOver_ = false;
+    // Every job has ended: the application ends when no NC data waits, else
+    // the window comes back with the next item.
+    void OnJobsEnded();
+    void ComeBackAfterJob();
     // The end of the run after a job: the window was hidden without ending
     // its run, so the dialog's own end, which skips a hidden dialog, is
     // given a window that counts as shown but is never on screen.

@@ -1,9 +1,11 @@
 // The main window's side of the life of a transmission and of the program:
 // closing cancels every job, and other programs of the user reach the window
-// through its instance server.
+// through its instance server to hand NC data over, also while a job runs.
 
 #include "ui/main/MainWindow.h"
 
+#include "job/JobFields.h"
+#include "platform/WindowMessages.h"
 #include "platform/instance/InstanceServer.h"
 #include "serial/PortTable.h"
 
@@ -22,6 +24,36 @@ void MainWindow::ListenForOtherPrograms() {
     // without its tag; nothing else depends on it.
     if (!instanceServer_->Listen())
         instanceServer_.reset();
+}
+
+void MainWindow::DeclareHandOverHandlers() {
+    OnMessage(platform::WM_NCDATA_ARRIVED, [this](std::uintptr_t what, std::intptr_t fields) {
+        return OnNcDataArrived(what, fields);
+    });
+    OnMessage(platform::WM_OPEN_NC_FILE,
+              [this](std::uintptr_t, std::intptr_t path) { return OnOpenNcFileRequest(path); });
+}
+
+// Handled the same whether the window is shown or hidden behind a running
+// job: the spool file is read at once, as the next hand-over may overwrite
+// it, and the item waits in the list for the window to come back.
+std::intptr_t MainWindow::OnNcDataArrived(std::uintptr_t what, std::intptr_t fieldsText) {
+    if (what != platform::kNcDataWithJobFields && what != platform::kNcDataWhileSending) {
+        AddNcFile(SpoolFile);
+        return 0;
+    }
+    if (what == platform::kNcDataWhileSending && !jobHandedOver_)
+        return platform::kNotSendingAJob;
+    const char* fields = reinterpret_cast<const char*>(fieldsText);
+    app::ParseJobFields(fields ? fields : "");
+    const int before = NcDataList.Count();
+    AddNcFile(SpoolFile);
+    return NcDataList.Count() > before ? 1 : 0;
+}
+
+std::intptr_t MainWindow::OnOpenNcFileRequest(std::intptr_t pathText) {
+    const char* path = reinterpret_cast<const char*>(pathText);
+    return path && OpenNcFile(path) ? 1 : 0;
 }
 
 } // namespace ui

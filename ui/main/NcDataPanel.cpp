@@ -180,15 +180,21 @@ void MainWindow::OnOpenNcFile() {
     std::optional<std::string> path = platform::ui::RunFileDialog(NcFileRequest(false));
     if (!path)
         return;
+    OpenNcFile(*path);
+}
+
+bool MainWindow::OpenNcFile(const std::string& path) {
     std::string bytes;
-    if (!platform::ReadFileBytes(*path, bytes))
-        return;
+    if (!platform::ReadFileBytes(path, bytes))
+        return false;
     if (!bytes.empty() && bytes[0] == '^') {
         std::size_t end = bytes.find_first_of("\r\n", 1);
         app::ParseJobFields(std::string_view(bytes).substr(
             1, end == std::string::npos ? std::string::npos : end - 1));
     }
-    AddNcFile(*path);
+    const int before = NcDataList.Count();
+    AddNcFile(path);
+    return NcDataList.Count() > before;
 }
 
 void MainWindow::OnSaveNcFile() {

@@ -267,8 +267,16 @@ void ProgressWindow::OnDestroy() {
         // running or waiting (a whole job is never cut off because a direct
         // command's window happened to end first): the main window's modal
         // run ends (with exit code 0) once this handler has returned.
+        // A main window that handles the end itself may instead carry on
+        // with NC data handed over while the job ran.
         if (platform::ui::Dialog* main = ApplicationMainWindow(); main && main != this)
-            QMetaObject::invokeMethod(main, [main] { main->EndDialog(0); }, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                main,
+                [main] {
+                    if (main->SendMessage(platform::WM_JOBS_ENDED, 0, 0) == 0)
+                        main->EndDialog(0);
+                },
+                Qt::QueuedConnection);
     }
 }
 

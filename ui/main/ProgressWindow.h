@@ -36,7 +36,9 @@ namespace ui {
 // earlier job keeps reporting to its own window throughout. A job that
 // cannot be started is reported and the window closes. With the
 // application's ExitAfterTransmit set, the last window with a job to end
-// ends the application.
+// tells the main window (WM_JOBS_ENDED), which ends the application or
+// carries on with the NC data still waiting; a main window that does not
+// handle that message has its modal run ended.
 class ProgressWindow : public platform::ui::Dialog {
     Q_OBJECT
 public:
@@ -72,6 +74,9 @@ public:
     static std::string BusyPortText(const std::string& portName);
     // The text shown when a job could not be started (%s: port).
     static std::string NotStartedText(const std::string& portName);
+
+    // Windows whose job is waiting for its port or running.
+    static int LiveJobWindows() { return liveJobWindows_; }
 
     // The worker's report, also when it arrives through the relay.
     void OnProgress(std::intptr_t lParam);

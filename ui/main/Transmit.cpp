@@ -5,9 +5,11 @@
 #include "ui/main/MainWindow.h"
 
 #include "job/BuildJob.h"
+#include "nc/NcModalState.h"
 #include "platform/GlobalBlock.h"
 #include "platform/StringTable.h"
 #include "platform/WindowMessages.h"
+#include "platform/instance/InstanceServer.h"
 #include "platform/ui/Notifications.h"
 #include "serial/PortTable.h"
 #include "settings/ProfileKeys.h"
@@ -45,6 +47,10 @@ void MainWindow::DeclareTransmitHandlers() {
     OnCommand(id::kTransmit, BN_CLICKED, [this] { OnTransmit(); });
     OnCommand(id::kOption, BN_CLICKED, [this] { OnOption(); });
     OnCommand(id::kTransmitCommand, BN_CLICKED, [this] { OnTransmitCommand(); });
+    OnMessage(platform::WM_JOBS_ENDED, [this](std::uintptr_t, std::intptr_t) -> std::intptr_t {
+        OnJobsEnded();
+        return 1;
+    });
 }
 
 void MainWindow::OnTransmit() {
@@ -125,6 +131,42 @@ void MainWindow::OnTransmit() {
     // the window's plain hide keeps the run going until the job has ended.
     KillTimer(kPortWatchTimer);
     QWidget::setVisible(false);
+}
+
+void MainWindow::OnJobsEnded() {
+    if (NcDataList.Count() > 0) {
+        ComeBackAfterJob();
+        return;
+    }
+    // Nothing waits: the application ends, as it always did after a job.
+    // From here on nothing more is taken from other programs, so no job is
+    // handed to a window that is ending.
+    if (instanceServer_)
+        instanceServer_->StopListening();
+    EndDialog(0);
+}
+
+void MainWindow::ComeBackAfterJob() {
+    // Jobs handed over while the last one ran wait in the list: the window
+    // is shown again (none of the start-up is repeated), and the next job
+    // needs "7. Transmit" as the first did.
+    SetExitAfterTransmit(false);
+    jobHandedOver_ = false;
+    // Each job of the run is read as the first job of a run is: the
+    // interpreter's modes and last position that the job just sent left
+    // behind would otherwise move the next job's extents, and so its
+    // prologue, away from what the same NC data gives at a fresh start.
+    nc::NcModalState() = nc::NcModal{};
+    QWidget::setVisible(true);
+    activateWindow();
+    // The port is free again: selecting the next item tells the machine its
+    // vise, as when an item arrives with the window shown.
+    NcDataList.SetCurSel(0);
+    OnNcDataSelected();
+    EnableTransmitButton();
+    // The ports may have changed while the job ran.
+    OnPortWatchTimer();
+    SetTimer(kPortWatchTimer, kPortWatchPeriod);
 }
 
 void MainWindow::done(int result) {

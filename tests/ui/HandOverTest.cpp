@@ -1,0 +1,189 @@
+// NC data handed to the main window while its job runs: the hidden window
+// reads it at once, and when the job has ended it comes back with the next
+// item instead of ending the application; with nothing left it ends.
+
+#include "TransmissionTestSupport.h"
+#include "UiTestSupport.h"
+
+#include "job/JobFields.h"
+#include "platform/instance/InstanceChannel.h"
+#include "settings/ProfileKeys.h"
+#include "ui/main/ExitAfterTransmit.h"
+#include "ui/main/MainWindow.h"
+#include "ui/main/MainWindowIds.h"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
+namespace {
+
+namespace id = ui::id;
+
+std::string DataFile(const std::string& name) {
+    std::ifstream in(std::string(VELMORA_TEST_DATA) + "/nc/" + name, std::ios::binary);
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    return bytes.str();
+}
+
+std::string JobParamsOf(const ui::MainWindow& window, int item) {
+    const auto* params = reinterpret_cast<const std::string*>(window.NcDataList.GetItemUserData(item));
+    return params ? *params : "<none>";
+}
+
+class HandOverTest : public testing::Test {
+protected:
+    HandOverTest() : spool_(folders_.Home().File("spool")) {
+        std::filesystem::create_directories(spool_);
+        const char* old = std::getenv("VELMORA_SPOOL_DIR");
+        if (old)
+            oldSpool_ = old;
+        ::setenv("VELMORA_SPOOL_DIR", spool_.c_str(), 1);
+    }
+    ~HandOverTest() override {
+        if (oldSpool_)
+            ::setenv("VELMORA_SPOOL_DIR", oldSpool_->c_str(), 1);
+        else
+            ::unsetenv("VELMORA_SPOOL_DIR");
+    }
+    void TearDown() override {
+        EXPECT_TRUE(WaitUntil([] { return !AnyRowBusy(); }));
+        if (window_) {
+            window_->KillTimer(ui::MainWindow::kPortWatchTimer);
+            window_->DestroyWindow();
+        }
+        ui::SetExitAfterTransmit(false);
+        platform::ui::Dialog::SetApplicationMainWindow(nullptr);
+        window_.reset();
+        serial::GetPortTable().Rebuild();
+    }
+
+    void WriteSpool(const std::string& bytes) {
+        std::ofstream(spool_ + "/ncdata.dat", std::ios::binary | std::ios::trunc) << bytes;
+    }
+
+    // The window as the start-up shows it, with a flat job from the spool
+    // file and a machine model (so the engraver's port is selected).
+    ui::MainWindow& Open() {
+        settings::WriteInt(settings::kMachineType, 0);
+        app::ParseJobFields("20x10 FT1 50 0 0");
+        WriteSpool(DataFile("plate.nc"));
+        serial::GetPortTable().Rebuild();
+        window_ = std::make_unique<ui::MainWindow>();
+        platform::ui::Dialog::SetApplicationMainWindow(window_.get());
+        EXPECT_TRUE(window_->Create());
+        window_->show();
+        return *window_;
+    }
+
+    // "7. Transmit" with the machine holding the line: the job runs.
+    void TransmitAndHold(ui::MainWindow& window, Engraver& engraver) {
+        ASSERT_TRUE(WaitUntil([] { return !AnyRowBusy(); }));
+        window.PressButton(id::kTransmit);
+        ASSERT_TRUE(window.isHidden());
+        ASSERT_TRUE(engraver.WaitForPortHold());
+    }
+
+    std::intptr_t HandOver(ui::MainWindow& window, std::uintptr_t what, const std::string& fields) {
+        return window.SendMessage(platform::WM_NCDATA_ARRIVED, what,
+                                  reinterpret_cast<std::intptr_t>(fields.c_str()));
+    }
+
+    SerialTestFolders folders_;
+    std::string spool_;
+    std::optional<std::string> oldSpool_;
+    std::unique_ptr<ui::MainWindow> window_;
+};
+
+TEST_F(HandOverTest, JobsHandedOverWhileOneRunsWaitAndTheWindowComesBackWithTheFirst) {
+    Engraver engraver(folders_, {"--hold-after", "8"});
+    ASSERT_TRUE(engraver.Ready());
+    BoxRecorder boxes;
+    ui::MainWindow& window = Open();
+    ASSERT_EQ(window.NcDataList.Count(), 1);
+    TransmitAndHold(window, engraver);
+    EXPECT_FALSE(window.IsTimerRunning(ui::MainWindow::kPortWatchTimer));
+
+    // Two hand-overs, the spool file overwritten between them: each is read
+    // at once, with the fields that came with it.
+    WriteSpool(DataFile("ring-bl40.nc"));
+    EXPECT_EQ(HandOver(window, platform::kNcDataWhileSending, "ring TR 57 1 18.2"), 1);
+    WriteSpool(DataFile("nameplate.nc"));
+    EXPECT_EQ(HandOver(window, platform::kNcDataWithJobFields, "60x20 FT1 60 0 0"), 1);
+    WriteSpool("");
+    EXPECT_EQ(HandOver(window, platform::kNcDataWithJobFields, "60x20 FT1 60 0 0"), 0)
+        << "an empty spool file adds nothing";
+    ASSERT_EQ(window.NcDataList.Count(), 2);
+    EXPECT_EQ(JobParamsOf(window, 0), "ring TR 57 1 18.2");
+    EXPECT_EQ(JobParamsOf(window, 1), "60x20 FT1 60 0 0");
+    EXPECT_TRUE(window.isHidden()) << "the job still runs";
+
+    engraver.Release();
+    ASSERT_TRUE(WaitUntil([&] { return window.isVisible() || window.HasEnded(); }));
+    EXPECT_FALSE(window.HasEnded()) << "NC data waits: the application goes on";
+    EXPECT_FALSE(ui::ExitAfterTransmit());
+    EXPECT_EQ(window.NcDataList.CurSel(), 0) << "the next job in line is selected";
+    EXPECT_EQ(window.PresetType, 1) << "and shown: a ring";
+    EXPECT_TRUE(window.IsTimerRunning(ui::MainWindow::kPortWatchTimer));
+    EXPECT_FALSE(window.IsTimerRunning(ui::MainWindow::kModelPromptTimer));
+    EXPECT_TRUE(window.Control(id::kTransmit)->isEnabled());
+    // Back in the window, a second start's job is no longer taken: it asks
+    // the question of a start with another Velmora running instead.
+    WriteSpool(DataFile("plate.nc"));
+    EXPECT_EQ(HandOver(window, platform::kNcDataWhileSending, "20x10 FT1 50 0 0"),
+              platform::kNotSendingAJob);
+    EXPECT_EQ(window.NcDataList.Count(), 2);
+    EXPECT_TRUE(boxes.Requests().empty()) << boxes.Requests()[0].Text;
+
+    // The free port is told the ring vise of the selected item.
+    ASSERT_TRUE(WaitUntil([] { return !AnyRowBusy(); }));
+    const std::string received = engraver.Quit();
+    const std::string ringVise = std::string("!VB0;") + '\0';
+    ASSERT_GE(received.size(), ringVise.size());
+    EXPECT_EQ(received.substr(received.size() - ringVise.size()), ringVise);
+}
+
+TEST_F(HandOverTest, WithNothingLeftTheApplicationEndsAfterTheJobAndTakesNoMore) {
+    Engraver engraver(folders_, {"--hold-after", "8"});
+    ASSERT_TRUE(engraver.Ready());
+    ui::MainWindow& window = Open();
+    TransmitAndHold(window, engraver);
+    EXPECT_EQ(platform::ListInstances().size(), 1u) << "reachable while the job runs";
+    engraver.Release();
+    ASSERT_TRUE(WaitUntil([&] { return window.HasEnded(); }));
+    EXPECT_TRUE(window.isHidden());
+    EXPECT_EQ(window.Result(), 0);
+    // The ending window listens no more: nothing is handed to it.
+    EXPECT_TRUE(platform::ListInstances().empty());
+}
+
+TEST_F(HandOverTest, AJobThatFailsComesBackToTheWaitingItemsToo) {
+    // The machine vanishes mid-job, like an unplugged adapter (two vise
+    // commands of six bytes go first). Telling the ended engraver to quit
+    // then writes to a closed pipe.
+    auto previousPipe = std::signal(SIGPIPE, SIG_IGN);
+    Engraver engraver(folders_, {"--vanish-after", "20"});
+    ASSERT_TRUE(engraver.Ready());
+    BoxRecorder boxes;
+    ui::MainWindow& window = Open();
+    WriteSpool(DataFile("nameplate.nc"));
+    // The item arrives before Transmit: it is the one left when the job ends.
+    EXPECT_EQ(HandOver(window, platform::kNcDataWithJobFields, "60x20 FT1 60 0 0"), 1);
+    window.NcDataList.SetCurSel(0);
+    ASSERT_TRUE(WaitUntil([] { return !AnyRowBusy(); }));
+    window.PressButton(id::kTransmit);
+    ASSERT_TRUE(window.isHidden());
+    ASSERT_TRUE(WaitUntil([&] { return window.isVisible() || window.HasEnded(); }));
+    EXPECT_FALSE(window.HasEnded());
+    ASSERT_EQ(window.NcDataList.Count(), 1);
+    EXPECT_EQ(JobParamsOf(window, 0), "60x20 FT1 60 0 0");
+    EXPECT_FALSE(boxes.Requests().empty()) << "the failure was reported";
+    engraver.Quit();
+    std::signal(SIGPIPE, previousPipe);
+}
+
+} // namespace
