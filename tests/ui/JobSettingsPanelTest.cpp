@@ -84,16 +84,16 @@ TEST_F(JobSettingsPanelTest, ChoosingAMaterialSetsSliderAndText) {
 
 TEST_F(JobSettingsPanelTest, MethodEngravingClearsCoolantAndCuttingRestoresThePresets) {
     ui::MainWindow& window = Open(); // first preset: cutting with coolant
-    window.ControlAs<QAbstractButton>(id::kMethodEngraving)->click();
+    window.ControlAs<QAbstractButton>(id::kMethodEngravingRadio)->click();
     window.ReadControls();
     EXPECT_EQ(window.MethodIndex, 0);
     EXPECT_EQ(window.CoolantOn, 0);
-    EXPECT_FALSE(window.Control(id::kCoolant)->isEnabled());
+    EXPECT_FALSE(window.Control(id::kCoolantCheck)->isEnabled());
     window.SendCommand(id::kMethodCuttingPicture, platform::ui::STN_CLICKED);
     window.ReadControls();
     EXPECT_EQ(window.MethodIndex, 1);
     EXPECT_EQ(window.CoolantOn, 1);
-    EXPECT_TRUE(window.Control(id::kCoolant)->isEnabled());
+    EXPECT_TRUE(window.Control(id::kCoolantCheck)->isEnabled());
     window.SendCommand(id::kEngravingPicture, platform::ui::STN_CLICKED);
     window.ReadControls();
     EXPECT_EQ(window.MethodIndex, 0);
@@ -120,16 +120,16 @@ TEST_P(MeasurePictures, ChecksTheOptionAndFocusesItsRadioButton) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Pictures, MeasurePictures,
-                         testing::Values(MeasureCase{id::kNonePicture, 0, id::kMeasureNone},
-                                         MeasureCase{id::kHeightPicture, 1, id::kMeasureHeight},
-                                         MeasureCase{id::kSlopePicture, 2, id::kMeasureSlope}));
+                         testing::Values(MeasureCase{id::kNonePicture, 0, id::kMeasureNoneRadio},
+                                         MeasureCase{id::kHeightPicture, 1, id::kMeasureHeightRadio},
+                                         MeasureCase{id::kSlopePicture, 2, id::kMeasureSlopeRadio}));
 
 TEST_F(JobSettingsPanelTest, FlatReReadsThePresetsCoolantAndMethodAndTheStoredSlope) {
     settings::WriteInt(settings::kSlope, 0);
     ui::MainWindow& window = Open();
-    window.CheckButton(id::kCoolant, 0);
+    window.CheckButton(id::kCoolantCheck, 0);
     BoxRecorder boxes;
-    window.ControlAs<QAbstractButton>(id::kViseFlat)->click();
+    window.ControlAs<QAbstractButton>(id::kViseFlatRadio)->click();
     window.ReadControls();
     EXPECT_EQ(window.CoolantOn, 1);
     EXPECT_EQ(window.MethodIndex, 1);
@@ -146,10 +146,10 @@ TEST_F(JobSettingsPanelTest, InsideOnZk9ClearsCoolantAndCuttingAndDisablesSlope)
     window.ReadControls();
     EXPECT_EQ(window.ViseIndex, 3);
     EXPECT_EQ(window.CoolantOn, 0);
-    EXPECT_FALSE(window.Control(id::kCoolant)->isEnabled());
+    EXPECT_FALSE(window.Control(id::kCoolantCheck)->isEnabled());
     EXPECT_EQ(window.MethodIndex, 0);
-    EXPECT_FALSE(window.Control(id::kMethodCutting)->isEnabled());
-    EXPECT_FALSE(window.Control(id::kMeasureSlope)->isEnabled());
+    EXPECT_FALSE(window.Control(id::kMethodCuttingRadio)->isEnabled());
+    EXPECT_FALSE(window.Control(id::kMeasureSlopeRadio)->isEnabled());
     EXPECT_EQ(CountBoxes(boxes, kNoPortText), before + 1);
 }
 

@@ -131,7 +131,7 @@ TEST_F(MainWindowTest, HiddenControlsAndControlsBelowTheVisibleArea) {
     }
     // Below the 337-unit client area: they exist, are visible and enabled
     // to the window system, and are never seen.
-    for (int below : {id::kCuttingPicture, id::kViseCutting, id::kMaterialList, id::kOpen,
+    for (int below : {id::kCuttingPicture, id::kViseCuttingRadio, id::kMaterialList, id::kOpen,
                       id::kRemove, id::kSaveAs}) {
         SCOPED_TRACE(below);
         QWidget* widget = window.Control(below);
@@ -179,19 +179,19 @@ TEST_F(MainWindowTest, ArrowKeysReachTheViseCuttingButtonOutOfSight) {
     window.show();
     QApplication::setActiveWindow(&window);
     ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
-    window.Control(id::kViseFlat)->setFocus();
-    QTest::keyClick(window.Control(id::kViseFlat), Qt::Key_Down);
-    EXPECT_EQ(QApplication::focusWidget(), window.Control(id::kViseCutting));
+    window.Control(id::kViseFlatRadio)->setFocus();
+    QTest::keyClick(window.Control(id::kViseFlatRadio), Qt::Key_Down);
+    EXPECT_EQ(QApplication::focusWidget(), window.Control(id::kViseCuttingRadio));
     window.ReadControls();
     EXPECT_EQ(window.ViseIndex, 1);
-    QTest::keyClick(window.Control(id::kViseCutting), Qt::Key_Right);
+    QTest::keyClick(window.Control(id::kViseCuttingRadio), Qt::Key_Right);
     window.ReadControls();
     EXPECT_EQ(window.ViseIndex, 2);
-    QTest::keyClick(window.Control(id::kViseRotary), Qt::Key_Up);
-    QTest::keyClick(window.Control(id::kViseCutting), Qt::Key_Up);
+    QTest::keyClick(window.Control(id::kViseRotaryRadio), Qt::Key_Up);
+    QTest::keyClick(window.Control(id::kViseCuttingRadio), Qt::Key_Up);
     window.ReadControls();
     EXPECT_EQ(window.ViseIndex, 0);
-    QTest::keyClick(window.Control(id::kViseFlat), Qt::Key_Left);
+    QTest::keyClick(window.Control(id::kViseFlatRadio), Qt::Key_Left);
     window.ReadControls();
     EXPECT_EQ(window.ViseIndex, 3) << "wraps to the group's last button";
 }
@@ -223,18 +223,18 @@ TEST_P(RadioPositions, WriteChecksExactlyThePositionAndReadGivesItBack) {
 INSTANTIATE_TEST_SUITE_P(
     Groups, RadioPositions,
     testing::Values(RadioCase{&ui::MainWindow::ViseIndex,
-                              {id::kViseFlat, id::kViseCutting, id::kViseRotary, id::kViseInside}},
+                              {id::kViseFlatRadio, id::kViseCuttingRadio, id::kViseRotaryRadio, id::kViseInsideRadio}},
                     RadioCase{&ui::MainWindow::MethodIndex,
-                              {id::kMethodEngraving, id::kMethodCutting}},
+                              {id::kMethodEngravingRadio, id::kMethodCuttingRadio}},
                     RadioCase{&ui::MainWindow::MeasureIndex,
-                              {id::kMeasureNone, id::kMeasureHeight, id::kMeasureSlope}}));
+                              {id::kMeasureNoneRadio, id::kMeasureHeightRadio, id::kMeasureSlopeRadio}}));
 
 TEST_F(MainWindowTest, ScreenOrderOfRadioButtonsDiffersFromTheirPositions) {
     ui::MainWindow& window = Open();
     auto x = [&](int control) { return window.ControlRect(control).x(); };
-    EXPECT_LT(x(id::kMethodCutting), x(id::kMethodEngraving));
-    EXPECT_LT(x(id::kMeasureHeight), x(id::kMeasureSlope));
-    EXPECT_LT(x(id::kMeasureSlope), x(id::kMeasureNone));
+    EXPECT_LT(x(id::kMethodCuttingRadio), x(id::kMethodEngravingRadio));
+    EXPECT_LT(x(id::kMeasureHeightRadio), x(id::kMeasureSlopeRadio));
+    EXPECT_LT(x(id::kMeasureSlopeRadio), x(id::kMeasureNoneRadio));
 }
 
 TEST_F(MainWindowTest, ClickingARadioButtonClearsTheOthersOfItsGroupOnly) {
@@ -242,9 +242,9 @@ TEST_F(MainWindowTest, ClickingARadioButtonClearsTheOthersOfItsGroupOnly) {
     ui::MainWindow& window = Open();
     window.MethodIndex = 0;
     window.WriteControls();
-    window.ControlAs<QRadioButton>(id::kViseRotary)->click();
-    window.ControlAs<QRadioButton>(id::kViseInside)->click();
-    window.ControlAs<QRadioButton>(id::kViseInside)->click(); // stays checked
+    window.ControlAs<QRadioButton>(id::kViseRotaryRadio)->click();
+    window.ControlAs<QRadioButton>(id::kViseInsideRadio)->click();
+    window.ControlAs<QRadioButton>(id::kViseInsideRadio)->click(); // stays checked
     window.ReadControls();
     EXPECT_EQ(window.ViseIndex, 3);
     EXPECT_EQ(window.MethodIndex, 0);

@@ -99,19 +99,19 @@ TEST_P(ModelLayoutTest, ShowsTheModelsOptionsAndCorrectsTheVise) {
     Set(model, vise);
     window_->ApplyModelLayout();
     EXPECT_EQ(window_->ViseIndex, row.Vise[vise + 1]);
-    for (int control : {id::kViseFlat, id::kFlatPicture}) {
+    for (int control : {id::kViseFlatRadio, id::kFlatPicture}) {
         EXPECT_EQ(Shown(control), row.Flat) << control;
         EXPECT_EQ(Enabled(control), row.Flat) << control;
     }
-    for (int control : {id::kViseRotary, id::kRotaryPicture, id::kViseInside, id::kInsidePicture}) {
+    for (int control : {id::kViseRotaryRadio, id::kRotaryPicture, id::kViseInsideRadio, id::kInsidePicture}) {
         EXPECT_EQ(Shown(control), row.RotaryInside) << control;
         EXPECT_EQ(Enabled(control), row.RotaryInside) << control;
     }
-    for (int control : {id::kCoolantGroup, id::kCoolantPicture, id::kCoolant})
+    for (int control : {id::kCoolantGroup, id::kCoolantPicture, id::kCoolantCheck})
         EXPECT_EQ(Shown(control), row.Coolant) << control;
-    for (int control : {id::kMethodCuttingPicture, id::kMethodCutting})
+    for (int control : {id::kMethodCuttingPicture, id::kMethodCuttingRadio})
         EXPECT_EQ(Shown(control), row.Cutting) << control;
-    EXPECT_TRUE(Shown(id::kMethodEngraving));
+    EXPECT_TRUE(Shown(id::kMethodEngravingRadio));
     EXPECT_EQ(serial::GetPortTable().BaudRate.load(), model == 1 ? 19200 : 115200);
 }
 
@@ -145,17 +145,17 @@ TEST_P(SettingsRulesTest, EnablesWhatTheModelAndViseAllowAndCorrectsTheSettings)
             settings::WriteInt(settings::kSlope, stored);
         Set(model, vise, 1, 1, 0);
         window_->ApplySettingsRules();
-        EXPECT_EQ(Enabled(id::kCoolant), e.Coolant);
+        EXPECT_EQ(Enabled(id::kCoolantCheck), e.Coolant);
         EXPECT_EQ(Enabled(id::kCoolantGroup), e.Coolant);
         EXPECT_EQ(window_->CoolantOn, e.Coolant ? 1 : 0);
-        EXPECT_EQ(Enabled(id::kMethodCutting), e.Cutting);
+        EXPECT_EQ(Enabled(id::kMethodCuttingRadio), e.Cutting);
         EXPECT_EQ(Enabled(id::kMethodCuttingPicture), e.Cutting);
         EXPECT_EQ(window_->MethodIndex, e.Cutting ? 1 : 0);
-        EXPECT_TRUE(Enabled(id::kMeasureNone));
+        EXPECT_TRUE(Enabled(id::kMeasureNoneRadio));
         EXPECT_TRUE(Enabled(id::kNonePicture));
-        EXPECT_EQ(Enabled(id::kMeasureHeight), e.Height);
+        EXPECT_EQ(Enabled(id::kMeasureHeightRadio), e.Height);
         EXPECT_EQ(Enabled(id::kHeightPicture), e.Height);
-        EXPECT_EQ(Enabled(id::kMeasureSlope), e.Slope);
+        EXPECT_EQ(Enabled(id::kMeasureSlopeRadio), e.Slope);
         EXPECT_EQ(Enabled(id::kSlopePicture), e.Slope);
         // The measurement returns to the stored value (1 when none), then is
         // kept to what is enabled.
@@ -177,14 +177,14 @@ TEST_F(ModelRulesTest, WithoutAModelOnlyTheBaudRateAndTheMeasurementChange) {
         serial::GetPortTable().BaudRate = 19200;
         settings::WriteInt(settings::kSlope, 2);
         Set(model, 3, 1, 1, 0);
-        const bool slopeBefore = Enabled(id::kMeasureSlope);
+        const bool slopeBefore = Enabled(id::kMeasureSlopeRadio);
         window_->ApplyModelLayout();
         window_->ApplySettingsRules();
         EXPECT_EQ(serial::GetPortTable().BaudRate.load(), 115200);
         EXPECT_EQ(window_->MeasureIndex, 2);
         EXPECT_EQ(window_->CoolantOn, 1);
         EXPECT_EQ(window_->MethodIndex, 1);
-        EXPECT_EQ(Enabled(id::kMeasureSlope), slopeBefore);
+        EXPECT_EQ(Enabled(id::kMeasureSlopeRadio), slopeBefore);
     }
 }
 
@@ -196,7 +196,7 @@ TEST_F(ModelRulesTest, ChoosingAModelStoresItAndRunsBothRules) {
     EXPECT_EQ(window_->ModelIndex, 6);
     EXPECT_EQ(settings::ReadInt(settings::kMachineType), 6);
     EXPECT_EQ(window_->ViseIndex, 2) << "BL-LOOP has no flat vise";
-    EXPECT_FALSE(Enabled(id::kMeasureSlope));
+    EXPECT_FALSE(Enabled(id::kMeasureSlopeRadio));
     EXPECT_EQ(boxes.Requests().size(), 1u);
 }
 

@@ -51,7 +51,7 @@ TEST_F(PresetListTest, NewFileListsEveryBuiltInWithSeparatorsAndAppliesTheFirst)
     EXPECT_EQ(window.FeedRateText, "4mm/s");
     EXPECT_EQ(window.MethodIndex, 1);
     EXPECT_EQ(window.CoolantOn, 1);
-    EXPECT_TRUE(window.Control(id::kCoolant)->isEnabled());
+    EXPECT_TRUE(window.Control(id::kCoolantCheck)->isEnabled());
     // The global box handler fails the test on any box: nothing was sent.
 }
 

@@ -78,16 +78,13 @@ void MainWindow::OnTransmit() {
                    platform::BoxIcon::Warning);
         return;
     }
+    // The edit is the master: a feed it cannot give is refused, not sent.
+    if (!IsSendableFeedRate(FeedRateText)) {
+        MessageBox(kFeedRateRangeText, platform::BoxButtons::Ok, platform::BoxIcon::Warning);
+        return;
+    }
     // 5, 6
-    job::JobSettings settings;
-    settings.ModelIndex = ModelIndex;
-    settings.ViseIndex = ViseIndex;
-    settings.MeasureIndex = MeasureIndex;
-    settings.MethodIndex = MethodIndex;
-    settings.CoolantOn = CoolantOn;
-    settings.FeedRateText = FeedRateText;
-    settings.RingSize = RingSize;
-    settings.RingDiameter = RingDiameter;
+    job::JobSettings settings = FieldSettings();
     if (CoolantOn == 1) {
         settings.DwellOnText = settings::ReadText(settings::kDwellAfterCoolantOn);
         settings.DwellOffText = settings::ReadText(settings::kDwellAfterCoolantOff);
