@@ -10,6 +10,8 @@
 #include <QSlider>
 #include <QTest>
 
+#include <ostream>
+
 namespace {
 
 namespace id = ui::id;
@@ -71,6 +73,63 @@ TEST_F(JobSettingsPanelTest, MovingTheSliderWritesTheTextAndClearsTheMaterial) {
     EXPECT_EQ(window.ItemText(id::kFeedRate), "7mm/s");
     EXPECT_EQ(window.FeedRateText, "7mm/s");
     EXPECT_EQ(Materials(window).currentIndex(), -1);
+}
+
+struct LimitKeyCase {
+    const char* Name;
+    const char* Text; // in the edit before the key
+    Qt::Key Key;
+    const char* Rewritten;
+};
+void PrintTo(const LimitKeyCase& c, std::ostream* os) { *os << c.Name; }
+
+class SliderKeyAtItsLimit : public PanelTest, public testing::WithParamInterface<LimitKeyCase> {};
+
+// The slider cannot move, but the operator touched it: the text becomes its
+// position, as a trackbar reports every key.
+TEST_P(SliderKeyAtItsLimit, RewritesTheTextWithTheSlidersPosition) {
+    const LimitKeyCase& c = GetParam();
+    ui::MainWindow& window = Open();
+    window.SetItemText(id::kFeedRate, c.Text);
+    QTest::keyClick(&Slider(window), c.Key);
+    EXPECT_EQ(window.ItemText(id::kFeedRate), c.Rewritten);
+    EXPECT_EQ(Materials(window).currentIndex(), -1);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Keys, SliderKeyAtItsLimit,
+    testing::Values(LimitKeyCase{"LeftAtOne", "1.5mm/s", Qt::Key_Left, "1mm/s"},
+                    LimitKeyCase{"HomeWithoutANumber", "abc", Qt::Key_Home, "1mm/s"},
+                    LimitKeyCase{"RightAtThirtyTwo", "32.5mm/s", Qt::Key_Right, "32mm/s"},
+                    LimitKeyCase{"EndAboveTheRange", "99mm/s", Qt::Key_End, "32mm/s"}),
+    [](const testing::TestParamInfo<LimitKeyCase>& info) { return std::string(info.param.Name); });
+
+// A key that could not move the slider once left a mark that took the next
+// position the edit set for the operator's move: "20" became "2mm/s0".
+TEST_F(JobSettingsPanelTest, TypingAfterAKeyAtTheSlidersLimitKeepsWhatIsTyped) {
+    ui::MainWindow& window = Open();
+    window.SetItemText(id::kFeedRate, "1mm/s");
+    for (Qt::Key key : {Qt::Key_Left, Qt::Key_Home, Qt::Key_PageUp}) {
+        SCOPED_TRACE(key);
+        window.SetItemText(id::kFeedRate, "1mm/s");
+        QTest::keyClick(&Slider(window), key);
+        auto* edit = window.ControlAs<QLineEdit>(id::kFeedRate);
+        edit->clear();
+        for (char typed : std::string("20"))
+            edit->insert(QString(QChar(typed)));
+        EXPECT_EQ(window.ItemText(id::kFeedRate), "20");
+        EXPECT_EQ(Slider(window).value(), 20);
+        window.SendCommand(id::kFeedRate, platform::ui::EN_KILLFOCUS);
+        EXPECT_EQ(window.FeedRateText, "20mm/s");
+    }
+}
+
+TEST_F(JobSettingsPanelTest, ThePositionsTheProgramSetsAreNotTakenForTheOperatorsMoves) {
+    ui::MainWindow& window = Open();
+    Slider(window).setValue(9);
+    EXPECT_EQ(window.ItemText(id::kFeedRate), "4mm/s") << "the first preset's feed stays";
+    QTest::keyClick(&Slider(window), Qt::Key_Right);
+    EXPECT_EQ(window.ItemText(id::kFeedRate), "10mm/s");
 }
 
 TEST_F(JobSettingsPanelTest, ChoosingAMaterialSetsSliderAndText) {
