@@ -35,6 +35,18 @@ std::int32_t ViseForModel(std::int32_t model, std::int32_t vise) {
     return vise;
 }
 
+bool HasVise(std::int32_t model, std::int32_t vise) {
+    return vise == kNone || ViseForModel(model, vise) == vise;
+}
+
+std::string NoViseText(std::int32_t model, std::int32_t vise) {
+    static constexpr const char* kViseNames[] = {"flat", "cutting", "rotary", "inside"};
+    const char* name = vise >= kViseFlat && vise <= kViseInside ? kViseNames[vise] : "chosen";
+    const char* machine = IsModel(model) ? kModelNames[model] : "machine";
+    return std::string("The ") + machine + " has no " + name +
+           " vise.\r\n\r\nChoose the machine model that this job is for.";
+}
+
 AllowedOptions AllowedFor(std::int32_t model, std::int32_t vise, std::int32_t method) {
     AllowedOptions allowed;
     if (!IsModel(model))

@@ -3,6 +3,7 @@
 #include "job/JobSettings.h"
 
 #include <cstdint>
+#include <string>
 
 namespace job {
 
@@ -33,6 +34,12 @@ ModelLayout LayoutOf(std::int32_t model);
 // vise only turns every other choice (none included) into "Flat"; the
 // BL-LOOP, which has no flat vise, turns "Flat" into "Rotary".
 std::int32_t ViseForModel(std::int32_t model, std::int32_t vise);
+
+// Whether the model has the vise: no vise chosen (-1) and no model count as
+// having it. A job for a vise the model lacks cannot be sent as shown.
+bool HasVise(std::int32_t model, std::int32_t vise);
+// "The BL-30 has no rotary vise..." for a vise the model lacks.
+std::string NoViseText(std::int32_t model, std::int32_t vise);
 
 // What the operator may choose on the model with the vise and method: the
 // options not allowed are greyed and their settings corrected.

@@ -5,6 +5,7 @@
 #include "ui/main/MainWindow.h"
 
 #include "job/BuildJob.h"
+#include "job/ModelRules.h"
 #include "platform/GlobalBlock.h"
 #include "platform/StringTable.h"
 #include "platform/WindowMessages.h"
@@ -75,6 +76,13 @@ void MainWindow::OnTransmit() {
     serial::PortTable& table = serial::GetPortTable();
     if (table.IsBusy(row)) {
         MessageBox(ProgressWindow::BusyPortText(table.GetPortName(row)), platform::BoxButtons::Ok,
+                   platform::BoxIcon::Warning);
+        return;
+    }
+    // NC data of the other family shows the vises of its own, also those
+    // the model lacks (greyed): such a job is refused, not sent.
+    if (!job::HasVise(ModelIndex, ViseIndex)) {
+        MessageBox(job::NoViseText(ModelIndex, ViseIndex), platform::BoxButtons::Ok,
                    platform::BoxIcon::Warning);
         return;
     }
