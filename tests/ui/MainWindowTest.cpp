@@ -5,6 +5,7 @@
 #include "platform/ui/Notifications.h"
 #include "platform/ui/StaticControl.h"
 #include "settings/ProfileKeys.h"
+#include "platform/ui/DialogUnits.h"
 #include "ui/main/MainWindow.h"
 #include "ui/main/MainWindowIds.h"
 
@@ -18,6 +19,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSlider>
+#include <QPainter>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -416,29 +418,47 @@ TEST_F(MainWindowTest, WindowMenuOffersAboutOnAFreeAreaAndOpensTheAboutBox) {
 struct IndicatorCase {
     const char* Text;
     QColor Fill;
+    const char* Label;
 };
 
 void PrintTo(const IndicatorCase& c, std::ostream* os) { *os << '"' << c.Text << '"'; }
 
 class SpeedIndicator : public MainWindowTest, public testing::WithParamInterface<IndicatorCase> {};
 
-TEST_P(SpeedIndicator, FillFollowsTheFeedRateText) {
+// The whole rectangle: filled in the colour, the label in black in the
+// dialog font, centred on one line, over the frame.
+TEST_P(SpeedIndicator, FillAndLabelFollowTheFeedRateText) {
+    const IndicatorCase& c = GetParam();
     ui::MainWindow& window = Open();
-    window.SetItemText(id::kFeedRate, GetParam().Text);
-    QImage image = window.Control(id::kSpeedIndicator)->grab().toImage();
-    // A corner, clear of the label.
-    EXPECT_EQ(image.pixelColor(1, 1), GetParam().Fill) << GetParam().Text;
+    window.SetItemText(id::kFeedRate, c.Text);
+    QWidget* indicator = window.Control(id::kSpeedIndicator);
+    const QImage shown = indicator->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    QImage expected(shown.size(), QImage::Format_RGB32);
+    {
+        QPainter painter(&expected);
+        painter.fillRect(expected.rect(), c.Fill);
+        painter.setFont(platform::ui::SystemFont());
+        painter.setPen(Qt::black);
+        painter.drawText(expected.rect(), Qt::AlignCenter | Qt::TextSingleLine,
+                         QString::fromLatin1(c.Label));
+    }
+    EXPECT_EQ(shown.pixelColor(1, 1), c.Fill) << "a corner, clear of the label";
+    EXPECT_TRUE(shown == expected) << "the label \"" << c.Label << "\" on the fill";
+    QImage fillOnly(shown.size(), QImage::Format_RGB32);
+    fillOnly.fill(c.Fill);
+    EXPECT_FALSE(shown == fillOnly) << "a label is drawn at all";
 }
 
-INSTANTIATE_TEST_SUITE_P(Values, SpeedIndicator,
-                         testing::Values(IndicatorCase{"2mm/s", QColor(255, 255, 0)},
-                                         IndicatorCase{"abc", QColor(255, 255, 0)},
-                                         IndicatorCase{"3mm/s", QColor(0, 255, 0)},
-                                         IndicatorCase{"6", QColor(0, 255, 0)},
-                                         IndicatorCase{"7mm/s", QColor(255, 128, 0)},
-                                         IndicatorCase{"10", QColor(255, 128, 0)},
-                                         IndicatorCase{"11mm/s", QColor(255, 0, 0)},
-                                         IndicatorCase{"32", QColor(255, 0, 0)}));
+INSTANTIATE_TEST_SUITE_P(
+    Values, SpeedIndicator,
+    testing::Values(IndicatorCase{"2mm/s", QColor(255, 255, 0), "Steady"},
+                    IndicatorCase{"abc", QColor(255, 255, 0), "Steady"},
+                    IndicatorCase{"3mm/s", QColor(0, 255, 0), "Normal"},
+                    IndicatorCase{"6", QColor(0, 255, 0), "Normal"},
+                    IndicatorCase{"7mm/s", QColor(255, 128, 0), "Fast"},
+                    IndicatorCase{"10", QColor(255, 128, 0), "Fast"},
+                    IndicatorCase{"11mm/s", QColor(255, 0, 0), "Very Fast"},
+                    IndicatorCase{"32", QColor(255, 0, 0), "Very Fast"}));
 
 TEST_F(MainWindowTest, EscapeAndCloseEndTheWindowWithCancelButEnterDoesNot) {
     ui::MainWindow& window = Open();
