@@ -14,11 +14,11 @@ inline constexpr char kExternalDeviceOff[] = "!ED0;";
 inline constexpr char kSpindleOn[] = "!SR1;";
 inline constexpr char kSpindleOff[] = "!SR0;";
 inline constexpr char kToolChange[] = "!MT;";
-inline constexpr char kViseFlat[] = "!VA0;";
-inline constexpr char kViseCutting[] = "!VA1;";
-inline constexpr char kViseRotary[] = "!VB0;";
-inline constexpr char kViseInside[] = "!VB1;";
-inline constexpr char kViseFlatAny[] = "!VA;";
+inline constexpr char kViseFlatCommand[] = "!VA0;";
+inline constexpr char kViseCuttingCommand[] = "!VA1;";
+inline constexpr char kViseRotaryCommand[] = "!VB0;";
+inline constexpr char kViseInsideCommand[] = "!VB1;";
+inline constexpr char kViseFlatAnyCommand[] = "!VA;"; // either flat vise
 
 // The job block of a direct command: the command text and its terminating
 // zero byte, so the machine receives the text followed by one zero byte

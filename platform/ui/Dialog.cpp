@@ -53,6 +53,26 @@ constexpr std::uintptr_t MakeCommandParam(int id, int notification) {
            static_cast<std::uintptr_t>(id & 0xFFFF);
 }
 
+// The trackbar's scroll code of a slider action.
+int ScrollCodeOf(int action) {
+    switch (action) {
+    case QAbstractSlider::SliderSingleStepSub:
+        return SB_LINEUP;
+    case QAbstractSlider::SliderSingleStepAdd:
+        return SB_LINEDOWN;
+    case QAbstractSlider::SliderPageStepSub:
+        return SB_PAGEUP;
+    case QAbstractSlider::SliderPageStepAdd:
+        return SB_PAGEDOWN;
+    case QAbstractSlider::SliderToMinimum:
+        return SB_TOP;
+    case QAbstractSlider::SliderToMaximum:
+        return SB_BOTTOM;
+    default:
+        return SB_THUMBTRACK;
+    }
+}
+
 bool IsFreeArea(QWidget* child) {
     if (!child)
         return true;
@@ -195,21 +215,17 @@ void Dialog::ConnectNotifications(const ControlTemplate& entry, QWidget* widget)
             NotifyFromControl(id, CBN_SELENDOK);
         });
     } else if (auto* slider = qobject_cast<QSlider*>(widget)) {
-        // Only the operator's moves are reported, after the position changed.
-        auto pending = std::make_shared<int>(-1);
-        connect(slider, &QSlider::actionTriggered, this,
-                [pending](int) { *pending = SB_THUMBTRACK; });
-        connect(slider, &QSlider::valueChanged, this, [this, pending, id](int) {
-            if (*pending < 0)
-                return;
-            int code = *pending;
-            *pending = -1;
-            Dispatch(WM_HSCROLL, static_cast<std::uintptr_t>(code), id);
+        // Every key, wheel turn, click or drag of the operator's is reported,
+        // also one that cannot move the slider (Left at the minimum, a click
+        // at the end of the track): a trackbar tells its parent each action.
+        // The action's position is taken first, so the handler reads it as
+        // the slider's value; positions set by the program report nothing.
+        connect(slider, &QSlider::actionTriggered, this, [this, slider, id](int action) {
+            slider->setValue(slider->sliderPosition());
+            Dispatch(WM_HSCROLL, static_cast<std::uintptr_t>(ScrollCodeOf(action)), id);
         });
-        connect(slider, &QSlider::sliderReleased, this, [this, pending, id] {
-            *pending = -1;
-            Dispatch(WM_HSCROLL, SB_ENDSCROLL, id);
-        });
+        connect(slider, &QSlider::sliderReleased, this,
+                [this, id] { Dispatch(WM_HSCROLL, SB_ENDSCROLL, id); });
     }
 }
 

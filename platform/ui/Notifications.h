@@ -30,8 +30,15 @@ inline constexpr unsigned WM_TIMER = 0x0113;
 // wParam: scroll code; lParam: the id of the trackbar that moved.
 inline constexpr unsigned WM_HSCROLL = 0x0114;
 
-// Scroll codes carried by WM_HSCROLL.
+// Scroll codes carried by WM_HSCROLL (a trackbar's: a line or page towards
+// the minimum or the maximum, a drag, an end, and the release of a drag).
+inline constexpr int SB_LINEUP = 0;
+inline constexpr int SB_LINEDOWN = 1;
+inline constexpr int SB_PAGEUP = 2;
+inline constexpr int SB_PAGEDOWN = 3;
 inline constexpr int SB_THUMBTRACK = 5;
+inline constexpr int SB_TOP = 6;
+inline constexpr int SB_BOTTOM = 7;
 inline constexpr int SB_ENDSCROLL = 8;
 
 // Window menu command of the About item: the low four bits of a window menu

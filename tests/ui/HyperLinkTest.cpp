@@ -16,10 +16,11 @@ namespace {
 // Records the addresses that would be opened.
 class AddressRecorder {
 public:
-    AddressRecorder() {
-        previous_ = platform::ui::SetOpenAddressHandler([this](const std::string& address) {
+    // started: whether a browser could be started.
+    explicit AddressRecorder(bool started = true) {
+        previous_ = platform::ui::SetOpenAddressHandler([this, started](const std::string& address) {
             opened_.push_back(address);
-            return true;
+            return started;
         });
     }
     ~AddressRecorder() { platform::ui::SetOpenAddressHandler(std::move(previous_)); }
@@ -74,6 +75,23 @@ TEST(HyperLink, StatesColoursAndTheAddressOpened) {
     EXPECT_EQ(TextColour(control), QColor(5, 34, 143));
     Enter(control);
     EXPECT_EQ(TextColour(control), QColor(5, 34, 143)) << "visited wins over hover";
+}
+
+TEST(HyperLink, SaysSoWhenNoBrowserCanBeStarted) {
+    AddressRecorder addresses(false);
+    BoxRecorder boxes;
+    ui::AboutDialog about;
+    ASSERT_TRUE(about.Create());
+    about.show();
+    QWidget* control = about.Control(ui::AboutDialog::kLinkId);
+    QTest::mouseClick(control, Qt::LeftButton, {}, QPoint(3, 3));
+    const std::string address = about.ItemText(ui::AboutDialog::kLinkId);
+    ASSERT_EQ(boxes.Requests().size(), 1u);
+    EXPECT_EQ(boxes.Requests()[0].Text, "No web browser could be started to open " + address +
+                                            ".\r\n\r\nOpen the address in a browser yourself.");
+    EXPECT_EQ(boxes.Requests()[0].Buttons, platform::BoxButtons::Ok);
+    EXPECT_EQ(boxes.Requests()[0].Icon, platform::BoxIcon::Warning);
+    EXPECT_TRUE(about.Link.Visited) << "the link was used all the same";
 }
 
 TEST(HyperLink, UsesAnUnderlinedCopyOfItsOwnDialogsFont) {

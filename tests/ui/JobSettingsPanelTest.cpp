@@ -10,6 +10,8 @@
 #include <QSlider>
 #include <QTest>
 
+#include <ostream>
+
 namespace {
 
 namespace id = ui::id;
@@ -73,6 +75,63 @@ TEST_F(JobSettingsPanelTest, MovingTheSliderWritesTheTextAndClearsTheMaterial) {
     EXPECT_EQ(Materials(window).currentIndex(), -1);
 }
 
+struct LimitKeyCase {
+    const char* Name;
+    const char* Text; // in the edit before the key
+    Qt::Key Key;
+    const char* Rewritten;
+};
+void PrintTo(const LimitKeyCase& c, std::ostream* os) { *os << c.Name; }
+
+class SliderKeyAtItsLimit : public PanelTest, public testing::WithParamInterface<LimitKeyCase> {};
+
+// The slider cannot move, but the operator touched it: the text becomes its
+// position, as a trackbar reports every key.
+TEST_P(SliderKeyAtItsLimit, RewritesTheTextWithTheSlidersPosition) {
+    const LimitKeyCase& c = GetParam();
+    ui::MainWindow& window = Open();
+    window.SetItemText(id::kFeedRate, c.Text);
+    QTest::keyClick(&Slider(window), c.Key);
+    EXPECT_EQ(window.ItemText(id::kFeedRate), c.Rewritten);
+    EXPECT_EQ(Materials(window).currentIndex(), -1);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Keys, SliderKeyAtItsLimit,
+    testing::Values(LimitKeyCase{"LeftAtOne", "1.5mm/s", Qt::Key_Left, "1mm/s"},
+                    LimitKeyCase{"HomeWithoutANumber", "abc", Qt::Key_Home, "1mm/s"},
+                    LimitKeyCase{"RightAtThirtyTwo", "32.5mm/s", Qt::Key_Right, "32mm/s"},
+                    LimitKeyCase{"EndAboveTheRange", "99mm/s", Qt::Key_End, "32mm/s"}),
+    [](const testing::TestParamInfo<LimitKeyCase>& info) { return std::string(info.param.Name); });
+
+// A key that could not move the slider once left a mark that took the next
+// position the edit set for the operator's move: "20" became "2mm/s0".
+TEST_F(JobSettingsPanelTest, TypingAfterAKeyAtTheSlidersLimitKeepsWhatIsTyped) {
+    ui::MainWindow& window = Open();
+    window.SetItemText(id::kFeedRate, "1mm/s");
+    for (Qt::Key key : {Qt::Key_Left, Qt::Key_Home, Qt::Key_PageUp}) {
+        SCOPED_TRACE(key);
+        window.SetItemText(id::kFeedRate, "1mm/s");
+        QTest::keyClick(&Slider(window), key);
+        auto* edit = window.ControlAs<QLineEdit>(id::kFeedRate);
+        edit->clear();
+        for (char typed : std::string("20"))
+            edit->insert(QString(QChar(typed)));
+        EXPECT_EQ(window.ItemText(id::kFeedRate), "20");
+        EXPECT_EQ(Slider(window).value(), 20);
+        window.SendCommand(id::kFeedRate, platform::ui::EN_KILLFOCUS);
+        EXPECT_EQ(window.FeedRateText, "20mm/s");
+    }
+}
+
+TEST_F(JobSettingsPanelTest, ThePositionsTheProgramSetsAreNotTakenForTheOperatorsMoves) {
+    ui::MainWindow& window = Open();
+    Slider(window).setValue(9);
+    EXPECT_EQ(window.ItemText(id::kFeedRate), "4mm/s") << "the first preset's feed stays";
+    QTest::keyClick(&Slider(window), Qt::Key_Right);
+    EXPECT_EQ(window.ItemText(id::kFeedRate), "10mm/s");
+}
+
 TEST_F(JobSettingsPanelTest, ChoosingAMaterialSetsSliderAndText) {
     ui::MainWindow& window = Open();
     Materials(window).setCurrentIndex(4);
@@ -84,16 +143,16 @@ TEST_F(JobSettingsPanelTest, ChoosingAMaterialSetsSliderAndText) {
 
 TEST_F(JobSettingsPanelTest, MethodEngravingClearsCoolantAndCuttingRestoresThePresets) {
     ui::MainWindow& window = Open(); // first preset: cutting with coolant
-    window.ControlAs<QAbstractButton>(id::kMethodEngraving)->click();
+    window.ControlAs<QAbstractButton>(id::kMethodEngravingRadio)->click();
     window.ReadControls();
     EXPECT_EQ(window.MethodIndex, 0);
     EXPECT_EQ(window.CoolantOn, 0);
-    EXPECT_FALSE(window.Control(id::kCoolant)->isEnabled());
+    EXPECT_FALSE(window.Control(id::kCoolantCheck)->isEnabled());
     window.SendCommand(id::kMethodCuttingPicture, platform::ui::STN_CLICKED);
     window.ReadControls();
     EXPECT_EQ(window.MethodIndex, 1);
     EXPECT_EQ(window.CoolantOn, 1);
-    EXPECT_TRUE(window.Control(id::kCoolant)->isEnabled());
+    EXPECT_TRUE(window.Control(id::kCoolantCheck)->isEnabled());
     window.SendCommand(id::kEngravingPicture, platform::ui::STN_CLICKED);
     window.ReadControls();
     EXPECT_EQ(window.MethodIndex, 0);
@@ -120,16 +179,16 @@ TEST_P(MeasurePictures, ChecksTheOptionAndFocusesItsRadioButton) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Pictures, MeasurePictures,
-                         testing::Values(MeasureCase{id::kNonePicture, 0, id::kMeasureNone},
-                                         MeasureCase{id::kHeightPicture, 1, id::kMeasureHeight},
-                                         MeasureCase{id::kSlopePicture, 2, id::kMeasureSlope}));
+                         testing::Values(MeasureCase{id::kNonePicture, 0, id::kMeasureNoneRadio},
+                                         MeasureCase{id::kHeightPicture, 1, id::kMeasureHeightRadio},
+                                         MeasureCase{id::kSlopePicture, 2, id::kMeasureSlopeRadio}));
 
 TEST_F(JobSettingsPanelTest, FlatReReadsThePresetsCoolantAndMethodAndTheStoredSlope) {
     settings::WriteInt(settings::kSlope, 0);
     ui::MainWindow& window = Open();
-    window.CheckButton(id::kCoolant, 0);
+    window.CheckButton(id::kCoolantCheck, 0);
     BoxRecorder boxes;
-    window.ControlAs<QAbstractButton>(id::kViseFlat)->click();
+    window.ControlAs<QAbstractButton>(id::kViseFlatRadio)->click();
     window.ReadControls();
     EXPECT_EQ(window.CoolantOn, 1);
     EXPECT_EQ(window.MethodIndex, 1);
@@ -146,10 +205,10 @@ TEST_F(JobSettingsPanelTest, InsideOnZk9ClearsCoolantAndCuttingAndDisablesSlope)
     window.ReadControls();
     EXPECT_EQ(window.ViseIndex, 3);
     EXPECT_EQ(window.CoolantOn, 0);
-    EXPECT_FALSE(window.Control(id::kCoolant)->isEnabled());
+    EXPECT_FALSE(window.Control(id::kCoolantCheck)->isEnabled());
     EXPECT_EQ(window.MethodIndex, 0);
-    EXPECT_FALSE(window.Control(id::kMethodCutting)->isEnabled());
-    EXPECT_FALSE(window.Control(id::kMeasureSlope)->isEnabled());
+    EXPECT_FALSE(window.Control(id::kMethodCuttingRadio)->isEnabled());
+    EXPECT_FALSE(window.Control(id::kMeasureSlopeRadio)->isEnabled());
     EXPECT_EQ(CountBoxes(boxes, kNoPortText), before + 1);
 }
 

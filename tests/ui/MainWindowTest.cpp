@@ -5,6 +5,7 @@
 #include "platform/ui/Notifications.h"
 #include "platform/ui/StaticControl.h"
 #include "settings/ProfileKeys.h"
+#include "platform/ui/DialogUnits.h"
 #include "ui/main/MainWindow.h"
 #include "ui/main/MainWindowIds.h"
 
@@ -18,6 +19,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSlider>
+#include <QPainter>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -131,7 +133,7 @@ TEST_F(MainWindowTest, HiddenControlsAndControlsBelowTheVisibleArea) {
     }
     // Below the 337-unit client area: they exist, are visible and enabled
     // to the window system, and are never seen.
-    for (int below : {id::kCuttingPicture, id::kViseCutting, id::kMaterialList, id::kOpen,
+    for (int below : {id::kCuttingPicture, id::kViseCuttingRadio, id::kMaterialList, id::kOpen,
                       id::kRemove, id::kSaveAs}) {
         SCOPED_TRACE(below);
         QWidget* widget = window.Control(below);
@@ -179,19 +181,19 @@ TEST_F(MainWindowTest, ArrowKeysReachTheViseCuttingButtonOutOfSight) {
     window.show();
     QApplication::setActiveWindow(&window);
     ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
-    window.Control(id::kViseFlat)->setFocus();
-    QTest::keyClick(window.Control(id::kViseFlat), Qt::Key_Down);
-    EXPECT_EQ(QApplication::focusWidget(), window.Control(id::kViseCutting));
+    window.Control(id::kViseFlatRadio)->setFocus();
+    QTest::keyClick(window.Control(id::kViseFlatRadio), Qt::Key_Down);
+    EXPECT_EQ(QApplication::focusWidget(), window.Control(id::kViseCuttingRadio));
     window.ReadControls();
     EXPECT_EQ(window.ViseIndex, 1);
-    QTest::keyClick(window.Control(id::kViseCutting), Qt::Key_Right);
+    QTest::keyClick(window.Control(id::kViseCuttingRadio), Qt::Key_Right);
     window.ReadControls();
     EXPECT_EQ(window.ViseIndex, 2);
-    QTest::keyClick(window.Control(id::kViseRotary), Qt::Key_Up);
-    QTest::keyClick(window.Control(id::kViseCutting), Qt::Key_Up);
+    QTest::keyClick(window.Control(id::kViseRotaryRadio), Qt::Key_Up);
+    QTest::keyClick(window.Control(id::kViseCuttingRadio), Qt::Key_Up);
     window.ReadControls();
     EXPECT_EQ(window.ViseIndex, 0);
-    QTest::keyClick(window.Control(id::kViseFlat), Qt::Key_Left);
+    QTest::keyClick(window.Control(id::kViseFlatRadio), Qt::Key_Left);
     window.ReadControls();
     EXPECT_EQ(window.ViseIndex, 3) << "wraps to the group's last button";
 }
@@ -223,18 +225,18 @@ TEST_P(RadioPositions, WriteChecksExactlyThePositionAndReadGivesItBack) {
 INSTANTIATE_TEST_SUITE_P(
     Groups, RadioPositions,
     testing::Values(RadioCase{&ui::MainWindow::ViseIndex,
-                              {id::kViseFlat, id::kViseCutting, id::kViseRotary, id::kViseInside}},
+                              {id::kViseFlatRadio, id::kViseCuttingRadio, id::kViseRotaryRadio, id::kViseInsideRadio}},
                     RadioCase{&ui::MainWindow::MethodIndex,
-                              {id::kMethodEngraving, id::kMethodCutting}},
+                              {id::kMethodEngravingRadio, id::kMethodCuttingRadio}},
                     RadioCase{&ui::MainWindow::MeasureIndex,
-                              {id::kMeasureNone, id::kMeasureHeight, id::kMeasureSlope}}));
+                              {id::kMeasureNoneRadio, id::kMeasureHeightRadio, id::kMeasureSlopeRadio}}));
 
 TEST_F(MainWindowTest, ScreenOrderOfRadioButtonsDiffersFromTheirPositions) {
     ui::MainWindow& window = Open();
     auto x = [&](int control) { return window.ControlRect(control).x(); };
-    EXPECT_LT(x(id::kMethodCutting), x(id::kMethodEngraving));
-    EXPECT_LT(x(id::kMeasureHeight), x(id::kMeasureSlope));
-    EXPECT_LT(x(id::kMeasureSlope), x(id::kMeasureNone));
+    EXPECT_LT(x(id::kMethodCuttingRadio), x(id::kMethodEngravingRadio));
+    EXPECT_LT(x(id::kMeasureHeightRadio), x(id::kMeasureSlopeRadio));
+    EXPECT_LT(x(id::kMeasureSlopeRadio), x(id::kMeasureNoneRadio));
 }
 
 TEST_F(MainWindowTest, ClickingARadioButtonClearsTheOthersOfItsGroupOnly) {
@@ -242,9 +244,9 @@ TEST_F(MainWindowTest, ClickingARadioButtonClearsTheOthersOfItsGroupOnly) {
     ui::MainWindow& window = Open();
     window.MethodIndex = 0;
     window.WriteControls();
-    window.ControlAs<QRadioButton>(id::kViseRotary)->click();
-    window.ControlAs<QRadioButton>(id::kViseInside)->click();
-    window.ControlAs<QRadioButton>(id::kViseInside)->click(); // stays checked
+    window.ControlAs<QRadioButton>(id::kViseRotaryRadio)->click();
+    window.ControlAs<QRadioButton>(id::kViseInsideRadio)->click();
+    window.ControlAs<QRadioButton>(id::kViseInsideRadio)->click(); // stays checked
     window.ReadControls();
     EXPECT_EQ(window.ViseIndex, 3);
     EXPECT_EQ(window.MethodIndex, 0);
@@ -416,29 +418,47 @@ TEST_F(MainWindowTest, WindowMenuOffersAboutOnAFreeAreaAndOpensTheAboutBox) {
 struct IndicatorCase {
     const char* Text;
     QColor Fill;
+    const char* Label;
 };
 
 void PrintTo(const IndicatorCase& c, std::ostream* os) { *os << '"' << c.Text << '"'; }
 
 class SpeedIndicator : public MainWindowTest, public testing::WithParamInterface<IndicatorCase> {};
 
-TEST_P(SpeedIndicator, FillFollowsTheFeedRateText) {
+// The whole rectangle: filled in the colour, the label in black in the
+// dialog font, centred on one line, over the frame.
+TEST_P(SpeedIndicator, FillAndLabelFollowTheFeedRateText) {
+    const IndicatorCase& c = GetParam();
     ui::MainWindow& window = Open();
-    window.SetItemText(id::kFeedRate, GetParam().Text);
-    QImage image = window.Control(id::kSpeedIndicator)->grab().toImage();
-    // A corner, clear of the label.
-    EXPECT_EQ(image.pixelColor(1, 1), GetParam().Fill) << GetParam().Text;
+    window.SetItemText(id::kFeedRate, c.Text);
+    QWidget* indicator = window.Control(id::kSpeedIndicator);
+    const QImage shown = indicator->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    QImage expected(shown.size(), QImage::Format_RGB32);
+    {
+        QPainter painter(&expected);
+        painter.fillRect(expected.rect(), c.Fill);
+        painter.setFont(platform::ui::SystemFont());
+        painter.setPen(Qt::black);
+        painter.drawText(expected.rect(), Qt::AlignCenter | Qt::TextSingleLine,
+                         QString::fromLatin1(c.Label));
+    }
+    EXPECT_EQ(shown.pixelColor(1, 1), c.Fill) << "a corner, clear of the label";
+    EXPECT_TRUE(shown == expected) << "the label \"" << c.Label << "\" on the fill";
+    QImage fillOnly(shown.size(), QImage::Format_RGB32);
+    fillOnly.fill(c.Fill);
+    EXPECT_FALSE(shown == fillOnly) << "a label is drawn at all";
 }
 
-INSTANTIATE_TEST_SUITE_P(Values, SpeedIndicator,
-                         testing::Values(IndicatorCase{"2mm/s", QColor(255, 255, 0)},
-                                         IndicatorCase{"abc", QColor(255, 255, 0)},
-                                         IndicatorCase{"3mm/s", QColor(0, 255, 0)},
-                                         IndicatorCase{"6", QColor(0, 255, 0)},
-                                         IndicatorCase{"7mm/s", QColor(255, 128, 0)},
-                                         IndicatorCase{"10", QColor(255, 128, 0)},
-                                         IndicatorCase{"11mm/s", QColor(255, 0, 0)},
-                                         IndicatorCase{"32", QColor(255, 0, 0)}));
+INSTANTIATE_TEST_SUITE_P(
+    Values, SpeedIndicator,
+    testing::Values(IndicatorCase{"2mm/s", QColor(255, 255, 0), "Steady"},
+                    IndicatorCase{"abc", QColor(255, 255, 0), "Steady"},
+                    IndicatorCase{"3mm/s", QColor(0, 255, 0), "Normal"},
+                    IndicatorCase{"6", QColor(0, 255, 0), "Normal"},
+                    IndicatorCase{"7mm/s", QColor(255, 128, 0), "Fast"},
+                    IndicatorCase{"10", QColor(255, 128, 0), "Fast"},
+                    IndicatorCase{"11mm/s", QColor(255, 0, 0), "Very Fast"},
+                    IndicatorCase{"32", QColor(255, 0, 0), "Very Fast"}));
 
 TEST_F(MainWindowTest, EscapeAndCloseEndTheWindowWithCancelButEnterDoesNot) {
     ui::MainWindow& window = Open();

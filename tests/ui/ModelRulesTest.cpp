@@ -99,77 +99,122 @@ TEST_P(ModelLayoutTest, ShowsTheModelsOptionsAndCorrectsTheVise) {
     Set(model, vise);
     window_->ApplyModelLayout();
     EXPECT_EQ(window_->ViseIndex, row.Vise[vise + 1]);
-    for (int control : {id::kViseFlat, id::kFlatPicture}) {
+    for (int control : {id::kViseFlatRadio, id::kFlatPicture}) {
         EXPECT_EQ(Shown(control), row.Flat) << control;
         EXPECT_EQ(Enabled(control), row.Flat) << control;
     }
-    for (int control : {id::kViseRotary, id::kRotaryPicture, id::kViseInside, id::kInsidePicture}) {
+    for (int control : {id::kViseRotaryRadio, id::kRotaryPicture, id::kViseInsideRadio, id::kInsidePicture}) {
         EXPECT_EQ(Shown(control), row.RotaryInside) << control;
         EXPECT_EQ(Enabled(control), row.RotaryInside) << control;
     }
-    for (int control : {id::kCoolantGroup, id::kCoolantPicture, id::kCoolant})
+    for (int control : {id::kCoolantGroup, id::kCoolantPicture, id::kCoolantCheck})
         EXPECT_EQ(Shown(control), row.Coolant) << control;
-    for (int control : {id::kMethodCuttingPicture, id::kMethodCutting})
+    for (int control : {id::kMethodCuttingPicture, id::kMethodCuttingRadio})
         EXPECT_EQ(Shown(control), row.Cutting) << control;
-    EXPECT_TRUE(Shown(id::kMethodEngraving));
+    EXPECT_TRUE(Shown(id::kMethodEngravingRadio));
     EXPECT_EQ(serial::GetPortTable().BaudRate.load(), model == 1 ? 19200 : 115200);
 }
 
 INSTANTIATE_TEST_SUITE_P(Models, ModelLayoutTest, testing::ValuesIn(EveryModelAndVise()),
                          CaseName);
 
-// What may be combined, for each model and vise.
-struct RulesExpectation {
+// What may be combined, for each model and vise, with a cutting preset
+// (coolant on): the options left enabled, and the measurement after the
+// rules for nothing stored and for a stored "Slope" of 0, 1 and 2.
+struct RulesRow {
+    int Model;
+    int Vise;
     bool Coolant, Cutting, Height, Slope;
+    int Measure[4]; // stored: none, 0, 1, 2
 };
-
-RulesExpectation ExpectedRules(int model, int vise) {
-    const bool inside = vise == 3;
-    const bool rotaryOrInside = vise == 2 || vise == 3;
-    RulesExpectation e{};
-    e.Coolant = (model == 0 || model == 1) && !inside;
-    e.Cutting = model <= 3 && !inside;
-    e.Height = !(model == 1 && inside);
-    e.Slope = !rotaryOrInside;
-    return e;
+void PrintTo(const RulesRow& c, std::ostream* os) {
+    *os << kModelNames[c.Model] << " vise " << c.Vise;
 }
 
-class SettingsRulesTest : public ModelRulesTest, public testing::WithParamInterface<ModelVise> {};
+// clang-format off
+const RulesRow kRules[] = {
+    //       vise  coolant cutting height slope  measure after the rules
+    {0, -1, true,  true,  true,  true,  {1, 0, 1, 2}}, // ZK-9
+    {0,  0, true,  true,  true,  true,  {1, 0, 1, 2}},
+    {0,  1, true,  true,  true,  true,  {1, 0, 1, 2}},
+    {0,  2, true,  true,  true,  false, {1, 0, 1, 1}},
+    {0,  3, false, false, true,  false, {1, 0, 1, 1}},
+    {1, -1, true,  true,  true,  true,  {1, 0, 1, 2}}, // ZK-7
+    {1,  0, true,  true,  true,  true,  {1, 0, 1, 2}},
+    {1,  1, true,  true,  true,  true,  {1, 0, 1, 2}},
+    {1,  2, true,  true,  true,  false, {1, 0, 1, 1}},
+    {1,  3, false, false, false, false, {0, 0, 0, 0}},
+    {2, -1, false, true,  true,  true,  {1, 0, 1, 2}}, // BL-40
+    {2,  0, false, true,  true,  true,  {1, 0, 1, 2}},
+    {2,  1, false, true,  true,  true,  {1, 0, 1, 2}},
+    {2,  2, false, true,  true,  false, {1, 0, 1, 1}},
+    {2,  3, false, false, true,  false, {1, 0, 1, 1}},
+    {3, -1, false, true,  true,  true,  {1, 0, 1, 2}}, // BL-30
+    {3,  0, false, true,  true,  true,  {1, 0, 1, 2}},
+    {3,  1, false, true,  true,  true,  {1, 0, 1, 2}},
+    {3,  2, false, true,  true,  false, {1, 0, 1, 1}},
+    {3,  3, false, false, true,  false, {1, 0, 1, 1}},
+    {4, -1, false, false, true,  true,  {1, 0, 1, 2}}, // BL-25
+    {4,  0, false, false, true,  true,  {1, 0, 1, 2}},
+    {4,  1, false, false, true,  true,  {1, 0, 1, 2}},
+    {4,  2, false, false, true,  false, {1, 0, 1, 1}},
+    {4,  3, false, false, true,  false, {1, 0, 1, 1}},
+    {5, -1, false, false, true,  true,  {1, 0, 1, 2}}, // BL-10
+    {5,  0, false, false, true,  true,  {1, 0, 1, 2}},
+    {5,  1, false, false, true,  true,  {1, 0, 1, 2}},
+    {5,  2, false, false, true,  false, {1, 0, 1, 1}},
+    {5,  3, false, false, true,  false, {1, 0, 1, 1}},
+    {6, -1, false, false, true,  true,  {1, 0, 1, 2}}, // BL-LOOP
+    {6,  0, false, false, true,  true,  {1, 0, 1, 2}},
+    {6,  1, false, false, true,  true,  {1, 0, 1, 2}},
+    {6,  2, false, false, true,  false, {1, 0, 1, 1}},
+    {6,  3, false, false, true,  false, {1, 0, 1, 1}},
+};
+// clang-format on
+
+class SettingsRulesTest : public ModelRulesTest, public testing::WithParamInterface<RulesRow> {};
 
 TEST_P(SettingsRulesTest, EnablesWhatTheModelAndViseAllowAndCorrectsTheSettings) {
-    const auto [model, vise] = GetParam();
-    const RulesExpectation e = ExpectedRules(model, vise);
-    for (int stored : {-2, 0, 1, 2}) { // -2: nothing stored
-        SCOPED_TRACE(stored);
-        if (stored != -2)
-            settings::WriteInt(settings::kSlope, stored);
-        Set(model, vise, 1, 1, 0);
+    const RulesRow& row = GetParam();
+    const int stored[] = {-2, 0, 1, 2}; // -2: nothing stored
+    for (int i = 0; i < 4; ++i) {
+        SCOPED_TRACE(stored[i]);
+        if (stored[i] != -2)
+            settings::WriteInt(settings::kSlope, stored[i]);
+        Set(row.Model, row.Vise, 1, 1, 0);
         window_->ApplySettingsRules();
-        EXPECT_EQ(Enabled(id::kCoolant), e.Coolant);
-        EXPECT_EQ(Enabled(id::kCoolantGroup), e.Coolant);
-        EXPECT_EQ(window_->CoolantOn, e.Coolant ? 1 : 0);
-        EXPECT_EQ(Enabled(id::kMethodCutting), e.Cutting);
-        EXPECT_EQ(Enabled(id::kMethodCuttingPicture), e.Cutting);
-        EXPECT_EQ(window_->MethodIndex, e.Cutting ? 1 : 0);
-        EXPECT_TRUE(Enabled(id::kMeasureNone));
+        EXPECT_EQ(Enabled(id::kCoolantCheck), row.Coolant);
+        EXPECT_EQ(Enabled(id::kCoolantGroup), row.Coolant);
+        EXPECT_EQ(window_->CoolantOn, row.Coolant ? 1 : 0);
+        EXPECT_EQ(Enabled(id::kMethodCuttingRadio), row.Cutting);
+        EXPECT_EQ(Enabled(id::kMethodCuttingPicture), row.Cutting);
+        EXPECT_EQ(window_->MethodIndex, row.Cutting ? 1 : 0);
+        EXPECT_TRUE(Enabled(id::kMeasureNoneRadio));
         EXPECT_TRUE(Enabled(id::kNonePicture));
-        EXPECT_EQ(Enabled(id::kMeasureHeight), e.Height);
-        EXPECT_EQ(Enabled(id::kHeightPicture), e.Height);
-        EXPECT_EQ(Enabled(id::kMeasureSlope), e.Slope);
-        EXPECT_EQ(Enabled(id::kSlopePicture), e.Slope);
-        // The measurement returns to the stored value (1 when none), then is
-        // kept to what is enabled.
-        int measure = stored == -2 ? 1 : stored;
-        if (!e.Height)
-            measure = 0;
-        else if (!e.Slope && measure == 2)
-            measure = 1;
-        EXPECT_EQ(window_->MeasureIndex, measure);
+        EXPECT_EQ(Enabled(id::kMeasureHeightRadio), row.Height);
+        EXPECT_EQ(Enabled(id::kHeightPicture), row.Height);
+        EXPECT_EQ(Enabled(id::kMeasureSlopeRadio), row.Slope);
+        EXPECT_EQ(Enabled(id::kSlopePicture), row.Slope);
+        EXPECT_EQ(window_->MeasureIndex, row.Measure[i]);
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Models, SettingsRulesTest, testing::ValuesIn(EveryModelAndVise()),
-                         CaseName);
+INSTANTIATE_TEST_SUITE_P(Models, SettingsRulesTest, testing::ValuesIn(kRules),
+                         [](const testing::TestParamInfo<RulesRow>& info) {
+                             return CaseName(testing::TestParamInfo<ModelVise>(
+                                 {info.param.Model, info.param.Vise}, info.index));
+                         });
+
+// Engraving keeps coolant off on every model that has it.
+TEST_F(ModelRulesTest, CoolantIsGreyedWhileEngraving) {
+    for (int model : {0, 1}) {
+        SCOPED_TRACE(model);
+        Set(model, 0, 1, 0, 1);
+        window_->ApplySettingsRules();
+        EXPECT_FALSE(Enabled(id::kCoolantCheck));
+        EXPECT_EQ(window_->CoolantOn, 0);
+    }
+}
 
 TEST_F(ModelRulesTest, WithoutAModelOnlyTheBaudRateAndTheMeasurementChange) {
     for (int model : {-1, 7, 42}) {
@@ -177,14 +222,14 @@ TEST_F(ModelRulesTest, WithoutAModelOnlyTheBaudRateAndTheMeasurementChange) {
         serial::GetPortTable().BaudRate = 19200;
         settings::WriteInt(settings::kSlope, 2);
         Set(model, 3, 1, 1, 0);
-        const bool slopeBefore = Enabled(id::kMeasureSlope);
+        const bool slopeBefore = Enabled(id::kMeasureSlopeRadio);
         window_->ApplyModelLayout();
         window_->ApplySettingsRules();
         EXPECT_EQ(serial::GetPortTable().BaudRate.load(), 115200);
         EXPECT_EQ(window_->MeasureIndex, 2);
         EXPECT_EQ(window_->CoolantOn, 1);
         EXPECT_EQ(window_->MethodIndex, 1);
-        EXPECT_EQ(Enabled(id::kMeasureSlope), slopeBefore);
+        EXPECT_EQ(Enabled(id::kMeasureSlopeRadio), slopeBefore);
     }
 }
 
@@ -196,7 +241,7 @@ TEST_F(ModelRulesTest, ChoosingAModelStoresItAndRunsBothRules) {
     EXPECT_EQ(window_->ModelIndex, 6);
     EXPECT_EQ(settings::ReadInt(settings::kMachineType), 6);
     EXPECT_EQ(window_->ViseIndex, 2) << "BL-LOOP has no flat vise";
-    EXPECT_FALSE(Enabled(id::kMeasureSlope));
+    EXPECT_FALSE(Enabled(id::kMeasureSlopeRadio));
     EXPECT_EQ(boxes.Requests().size(), 1u);
 }
 

@@ -113,10 +113,10 @@ TEST_F(NcDataPanelTest, FlatFieldsGiveAFlatJob) {
     EXPECT_EQ(window.RingSize, 0.0);
     EXPECT_EQ(window.RingDiameter, 0.0);
     window.show();
-    for (int shown : {id::kFlatPicture, id::kViseFlat})
+    for (int shown : {id::kFlatPicture, id::kViseFlatRadio})
         EXPECT_TRUE(window.Control(shown)->isVisible()) << shown;
-    for (int hidden : {id::kCuttingPicture, id::kViseCutting, id::kRotaryPicture, id::kViseRotary,
-                       id::kInsidePicture, id::kViseInside})
+    for (int hidden : {id::kCuttingPicture, id::kViseCuttingRadio, id::kRotaryPicture, id::kViseRotaryRadio,
+                       id::kInsidePicture, id::kViseInsideRadio})
         EXPECT_FALSE(window.Control(hidden)->isVisible()) << hidden;
 }
 
@@ -130,9 +130,9 @@ TEST_F(NcDataPanelTest, RingFieldsGiveARotaryJob) {
     EXPECT_EQ(window.ViseIndex, 2);
     EXPECT_NE(window.InfoText.find("Vise: Rotary\r\n"), std::string::npos);
     window.show();
-    for (int hidden : {id::kFlatPicture, id::kViseFlat, id::kCuttingPicture, id::kViseCutting})
+    for (int hidden : {id::kFlatPicture, id::kViseFlatRadio, id::kCuttingPicture, id::kViseCuttingRadio})
         EXPECT_FALSE(window.Control(hidden)->isVisible()) << hidden;
-    for (int shown : {id::kRotaryPicture, id::kViseRotary, id::kInsidePicture, id::kViseInside})
+    for (int shown : {id::kRotaryPicture, id::kViseRotaryRadio, id::kInsidePicture, id::kViseInsideRadio})
         EXPECT_TRUE(window.Control(shown)->isVisible()) << shown;
 }
 

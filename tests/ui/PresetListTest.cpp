@@ -51,7 +51,7 @@ TEST_F(PresetListTest, NewFileListsEveryBuiltInWithSeparatorsAndAppliesTheFirst)
     EXPECT_EQ(window.FeedRateText, "4mm/s");
     EXPECT_EQ(window.MethodIndex, 1);
     EXPECT_EQ(window.CoolantOn, 1);
-    EXPECT_TRUE(window.Control(id::kCoolant)->isEnabled());
+    EXPECT_TRUE(window.Control(id::kCoolantCheck)->isEnabled());
     // The global box handler fails the test on any box: nothing was sent.
 }
 
@@ -282,6 +282,33 @@ TEST_F(PresetListTest, ApplyingAPresetTellsAChangedViseOnlyAfterStartUp) {
         window.SendCommand(id::kPresetList, platform::ui::LBN_SELCHANGE);
         EXPECT_EQ(CountBoxes(boxes, kNoPortText), step.Commands) << "row " << step.Row;
     }
+}
+
+} // namespace
+
+namespace {
+
+// A preset that gives no feed at all (Speed=0): applying it says so, and the
+// edit shows what the preset holds, to be mended before Transmit.
+TEST_F(PresetListTest, APresetWithoutAFeedRateSaysSoWhenApplied) {
+    settings::WriteBuiltInPresets();
+    settings::PresetStore store = Store();
+    for (const char* key : {"Type", "Speed", "Measure", "Vise", "Spindle", "Coolant"})
+        store.SetInt("Zero feed", key, std::string(key) == "Type" ? -1 : 0);
+    ui::MainWindow& window = Open(); // the first built-in is applied: 4mm/s
+    BoxRecorder boxes;
+    const int row = static_cast<int>(PresetTexts().size()) - 1;
+    ASSERT_EQ(PresetTexts()[row], "Zero feed");
+    Presets().setCurrentRow(row);
+    window.SendCommand(id::kPresetList, platform::ui::LBN_SELCHANGE);
+    ASSERT_EQ(boxes.Requests().size(), 1u);
+    EXPECT_EQ(boxes.Requests()[0].Text, "Enter a feed rate from 1 to 32 mm/s.");
+    EXPECT_EQ(window.ItemText(id::kFeedRate), "0mm/s");
+    // A preset with a feed rate says nothing.
+    Presets().setCurrentRow(0);
+    window.SendCommand(id::kPresetList, platform::ui::LBN_SELCHANGE);
+    EXPECT_EQ(boxes.Requests().size(), 1u);
+    EXPECT_EQ(window.ItemText(id::kFeedRate), "4mm/s");
 }
 
 } // namespace

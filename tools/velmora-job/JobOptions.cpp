@@ -28,8 +28,7 @@ const char* const kJobOptionsUsage =
 
 namespace {
 
-constexpr std::array<const char*, 7> kModels = {"ZK-9", "ZK-7", "BL-40", "BL-30",
-                                                "BL-25", "BL-10", "BL-LOOP"};
+constexpr std::array<const char*, job::kModelCount> kModels = std::to_array(job::kModelNames);
 constexpr std::array<const char*, 4> kVises = {"Flat", "Cutting", "Rotary", "Inside"};
 constexpr std::array<const char*, 3> kMeasures = {"N/A", "Height", "Slope"};
 constexpr std::array<const char*, 2> kMethods = {"Engraving", "Cutting"};

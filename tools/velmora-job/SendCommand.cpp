@@ -6,6 +6,7 @@
 #include "tools/velmora-job/Subcommand.h"
 
 #include "job/BuildJob.h"
+#include "job/ModelRules.h"
 #include "platform/GlobalBlock.h"
 #include "platform/MessageBox.h"
 #include "platform/MessageTarget.h"
@@ -38,9 +39,9 @@ const std::string kUsage =
                 "and sends it to the serial port COMn, showing the progress on standard error.\n"
                 "Ctrl-C cancels; while the machine holds the line (XOFF), you are asked to stop\n"
                 "the machine first, and the port is let go once it has released the line.\n"
-                "The baud rate follows the model: 19200 for ZK-7 and when no model is given,\n"
-                "115200 for every other model. Messages that need an answer wait for Enter\n"
-                "when standard input is a terminal.\n"
+                "The baud rate follows the model as in the main window: 19200 for ZK-7,\n"
+                "115200 for every other model and when no model is given. Messages that\n"
+                "need an answer wait for Enter when standard input is a terminal.\n"
                 "Exit status: 0 when the whole job was sent, 1 when it was not (no such port,\n"
                 "refused job, failed or cancelled transmission), 2 on a usage error.\n\n"
                 "Options:\n"
@@ -140,8 +141,7 @@ int RunSend(const std::vector<std::string>& args) {
                    " (ports found: " + (found.empty() ? "none" : found) + ")");
         return kExitFailed;
     }
-    if (settings.ModelIndex >= 0)
-        table.BaudRate = settings.ModelIndex == job::kModelZk7 ? 19200 : 115200;
+    table.BaudRate = job::BaudRateOf(settings.ModelIndex);
 
     // The worker's boxes: printed, and confirmed with Enter on a terminal.
     std::atomic<int> boxes{0};

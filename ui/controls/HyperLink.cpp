@@ -1,5 +1,6 @@
 #include "ui/controls/HyperLink.h"
 
+#include "platform/MessageBox.h"
 #include "platform/ui/ShellOpen.h"
 #include "platform/ui/StaticControl.h"
 
@@ -32,7 +33,16 @@ void HyperLink::Attach(QWidget* widget) {
     ApplyColor();
 }
 
-void HyperLink::OpenAddress(const std::string& address) { platform::ui::OpenAddress(address); }
+std::string HyperLink::NoBrowserText(const std::string& address) {
+    return "No web browser could be started to open " + address +
+           ".\r\n\r\nOpen the address in a browser yourself.";
+}
+
+void HyperLink::OpenAddress(const std::string& address) {
+    if (!platform::ui::OpenAddress(address))
+        platform::ShowMessageBox(NoBrowserText(address), platform::BoxButtons::Ok,
+                                 platform::BoxIcon::Warning);
+}
 
 QColor HyperLink::TextColor() const {
     if (Visited)

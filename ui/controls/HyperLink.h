@@ -31,8 +31,10 @@ public:
     void Attach(QWidget* control);
 
     void SetTarget(const std::string& address) { Target = address; }
-    // Hands the address to the desktop; the outcome is not examined.
+    // Hands the address to the desktop; when no browser can be started
+    // (or the address is no web address), a message box says so.
     static void OpenAddress(const std::string& address);
+    static std::string NoBrowserText(const std::string& address);
 
     // The colour the text is drawn in now.
     QColor TextColor() const;

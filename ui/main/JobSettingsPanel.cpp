@@ -5,6 +5,8 @@
 
 #include "ui/main/MainWindow.h"
 
+#include "job/DirectCommand.h"
+#include "job/JobSettings.h"
 #include "platform/LeadingNumber.h"
 #include "platform/ui/DialogUnits.h"
 #include "platform/ui/Notifications.h"
@@ -35,12 +37,6 @@ constexpr Material kMaterials[] = {
 constexpr int kSliderMinimum = 1;
 constexpr int kSliderMaximum = 32;
 constexpr int kSliderTicks = 4;
-
-// Vise commands of the panel's vise choices.
-constexpr char kViseFlatCommand[] = "!VA0;";
-constexpr char kViseCuttingCommand[] = "!VA1;";
-constexpr char kViseRotaryCommand[] = "!VB0;";
-constexpr char kViseInsideCommand[] = "!VB1;";
 
 // Characters kept by the feed text when the edit is left.
 constexpr char kFeedDigits[] = "0123456789.";
@@ -101,6 +97,10 @@ void MainWindow::OnFeedTextChanged() {
         indicator->update();
 }
 
+bool MainWindow::IsSendableFeedRate(const std::string& feedRateText) {
+    return platform::LeadingInt(feedRateText) >= kSliderMinimum;
+}
+
 void MainWindow::OnFeedTextCompleted() {
     ReadControls();
     std::size_t run = FeedRateText.find_first_not_of(kFeedDigits);
@@ -123,22 +123,22 @@ void MainWindow::OnFeedSlider(std::intptr_t control) {
 void MainWindow::DeclareJobSettingsHandlers() {
     using platform::ui::BN_CLICKED;
     using platform::ui::STN_CLICKED;
-    OnCommand(id::kViseFlat, BN_CLICKED, [this] { OnViseFlat(); });
-    OnCommand(id::kViseCutting, BN_CLICKED, [this] { OnViseCutting(); });
-    OnCommand(id::kViseRotary, BN_CLICKED, [this] { OnViseRotary(); });
-    OnCommand(id::kViseInside, BN_CLICKED, [this] { OnViseInside(); });
-    OnCommand(id::kFlatPicture, STN_CLICKED, [this] { OnVisePicture(0); });
-    OnCommand(id::kCuttingPicture, STN_CLICKED, [this] { OnVisePicture(1); });
-    OnCommand(id::kRotaryPicture, STN_CLICKED, [this] { OnVisePicture(2); });
-    OnCommand(id::kInsidePicture, STN_CLICKED, [this] { OnVisePicture(3); });
-    OnCommand(id::kMethodCutting, BN_CLICKED, [this] { OnMethodCutting(); });
-    OnCommand(id::kMethodEngraving, BN_CLICKED, [this] { OnMethodEngraving(); });
-    OnCommand(id::kMethodCuttingPicture, STN_CLICKED, [this] { OnMethodPicture(1); });
-    OnCommand(id::kEngravingPicture, STN_CLICKED, [this] { OnMethodPicture(0); });
-    OnCommand(id::kNonePicture, STN_CLICKED, [this] { OnMeasurePicture(0); });
-    OnCommand(id::kHeightPicture, STN_CLICKED, [this] { OnMeasurePicture(1); });
-    OnCommand(id::kSlopePicture, STN_CLICKED, [this] { OnMeasurePicture(2); });
-    OnCommand(id::kCoolant, BN_CLICKED, [this] { ReadControls(); });
+    OnCommand(id::kViseFlatRadio, BN_CLICKED, [this] { OnViseFlat(); });
+    OnCommand(id::kViseCuttingRadio, BN_CLICKED, [this] { OnViseCutting(); });
+    OnCommand(id::kViseRotaryRadio, BN_CLICKED, [this] { OnViseRotary(); });
+    OnCommand(id::kViseInsideRadio, BN_CLICKED, [this] { OnViseInside(); });
+    OnCommand(id::kFlatPicture, STN_CLICKED, [this] { OnVisePicture(job::kViseFlat); });
+    OnCommand(id::kCuttingPicture, STN_CLICKED, [this] { OnVisePicture(job::kViseCutting); });
+    OnCommand(id::kRotaryPicture, STN_CLICKED, [this] { OnVisePicture(job::kViseRotary); });
+    OnCommand(id::kInsidePicture, STN_CLICKED, [this] { OnVisePicture(job::kViseInside); });
+    OnCommand(id::kMethodCuttingRadio, BN_CLICKED, [this] { OnMethodCutting(); });
+    OnCommand(id::kMethodEngravingRadio, BN_CLICKED, [this] { OnMethodEngraving(); });
+    OnCommand(id::kMethodCuttingPicture, STN_CLICKED, [this] { OnMethodPicture(job::kMethodCutting); });
+    OnCommand(id::kEngravingPicture, STN_CLICKED, [this] { OnMethodPicture(job::kMethodEngraving); });
+    OnCommand(id::kNonePicture, STN_CLICKED, [this] { OnMeasurePicture(job::kMeasureNone); });
+    OnCommand(id::kHeightPicture, STN_CLICKED, [this] { OnMeasurePicture(job::kMeasureHeight); });
+    OnCommand(id::kSlopePicture, STN_CLICKED, [this] { OnMeasurePicture(job::kMeasureSlope); });
+    OnCommand(id::kCoolantCheck, BN_CLICKED, [this] { ReadControls(); });
     OnCommand(id::kFeedRate, platform::ui::EN_KILLFOCUS, [this] { OnFeedTextCompleted(); });
     OnMessage(platform::ui::WM_HSCROLL,
               [this](std::uintptr_t, std::intptr_t control) -> std::intptr_t {
@@ -165,33 +165,33 @@ void MainWindow::OnViseFlat() {
     ApplyPresetViseSettings();
     ApplySettingsRules();
     if (Initialized == 1)
-        SendDirectCommand(kViseFlatCommand);
+        SendDirectCommand(job::kViseFlatCommand);
 }
 
 void MainWindow::OnViseRotary() {
     ApplyPresetViseSettings();
     ApplySettingsRules();
     if (Initialized == 1)
-        SendDirectCommand(kViseRotaryCommand);
+        SendDirectCommand(job::kViseRotaryCommand);
 }
 
 void MainWindow::OnViseInside() {
     ReadControls();
     CoolantOn = 0;
     MeasureIndex = settings::ReadInt(settings::kSlope);
-    MethodIndex = 0;
+    MethodIndex = job::kMethodEngraving;
     WriteControls();
     ApplySettingsRules();
     if (Initialized == 1)
-        SendDirectCommand(kViseInsideCommand);
+        SendDirectCommand(job::kViseInsideCommand);
 }
 
 void MainWindow::OnViseCutting() {
     ApplyPresetViseSettings();
-    // The model layout, not the settings rules: models without the cutting
-    // vise turn it back to "Flat".
+    // The model layout, not the settings rules (the measurement stays as
+    // read): models without the cutting vise turn it back to "Flat".
     ApplyModelLayout();
-    SendDirectCommand(kViseCuttingCommand);
+    SendDirectCommand(job::kViseCuttingCommand);
 }
 
 void MainWindow::OnVisePicture(int vise) {
@@ -199,16 +199,16 @@ void MainWindow::OnVisePicture(int vise) {
     ViseIndex = vise;
     WriteControls();
     switch (vise) {
-    case 0:
+    case job::kViseFlat:
         OnViseFlat();
         break;
-    case 1:
+    case job::kViseCutting:
         OnViseCutting();
         break;
-    case 2:
+    case job::kViseRotary:
         OnViseRotary();
         break;
-    case 3:
+    case job::kViseInside:
         OnViseInside();
         break;
     }
@@ -223,29 +223,34 @@ void MainWindow::OnMethodCutting() {
     } else {
         CoolantOn = 0;
     }
-    EnableItem(id::kCoolant, true);
+    EnableItem(id::kCoolantCheck, true);
+    // The preset's coolant only where the model and vise allow it.
+    EnforceModelRules();
     WriteControls();
 }
 
 void MainWindow::OnMethodEngraving() {
     ReadControls();
     CoolantOn = 0;
+    EnforceModelRules();
     WriteControls();
-    EnableItem(id::kCoolant, false);
+    EnableItem(id::kCoolantCheck, false);
 }
 
 void MainWindow::OnMethodPicture(int method) {
     ReadControls();
     MethodIndex = method;
     WriteControls();
-    if (method != 0)
+    if (method != job::kMethodEngraving)
         OnMethodCutting();
     else
         OnMethodEngraving();
 }
 
 void MainWindow::OnMeasurePicture(int measure) {
-    static constexpr int kFocusTo[] = {id::kMeasureNone, id::kMeasureHeight, id::kMeasureSlope};
+    // By measurement index.
+    static constexpr int kFocusTo[] = {id::kMeasureNoneRadio, id::kMeasureHeightRadio,
+                                       id::kMeasureSlopeRadio};
     ReadControls();
     MeasureIndex = measure;
     WriteControls();

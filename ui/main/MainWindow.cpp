@@ -71,12 +71,12 @@ void MainWindow::DoDataExchange(DataExchange& dx) {
     dx.Control(id::kNcDataList, NcDataList);
     dx.Control(id::kPortList, PortList);
     dx.Check(id::kShowAllPortsCheck, ShowAllPorts);
-    dx.Radio(id::kMeasureNone, MeasureIndex);
+    dx.Radio(id::kMeasureNoneRadio, MeasureIndex);
     dx.Text(id::kInfo, InfoText);
-    dx.Radio(id::kViseFlat, ViseIndex);
+    dx.Radio(id::kViseFlatRadio, ViseIndex);
     dx.Text(id::kFeedRate, FeedRateText);
-    dx.Check(id::kCoolant, CoolantOn);
-    dx.Radio(id::kMethodEngraving, MethodIndex);
+    dx.Check(id::kCoolantCheck, CoolantOn);
+    dx.Radio(id::kMethodEngravingRadio, MethodIndex);
     dx.ComboIndex(id::kModelList, ModelIndex);
 }
 

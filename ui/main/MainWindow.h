@@ -1,5 +1,6 @@
 #pragma once
 
+#include "job/JobSettings.h"
 #include "platform/ui/Dialog.h"
 #include "platform/ui/ImageList.h"
 #include "ui/controls/HyperLink.h"
@@ -40,6 +41,10 @@ public:
     // pixels included its two 3-pixel frame edges; here the window manager
     // draws the frame, so the client gets the rest.
     static constexpr int kExpandMargin = 20 - 2 * 3;
+    // A feed text whose leading number is below 1 would send F0 on every
+    // cutting move: applying it says so, and Transmit refuses it with this.
+    static constexpr char kFeedRateRangeText[] = "Enter a feed rate from 1 to 32 mm/s.";
+    static bool IsSendableFeedRate(const std::string& feedRateText);
 
     explicit MainWindow(QWidget* parent = nullptr);
     ~MainWindow() override;
@@ -101,14 +106,9 @@ public:
     // table row of the selected item (-1 without a selection).
     static std::string PortItemText(const std::string& model, const std::string& portName);
     int SelectedPortIndex() const;
-    // Machine-model rules (ModelRules.cpp): the options a model has.
-    struct ModelLayout {
-        bool Flat = false;            // vise "Flat"
-        bool RotaryAndInside = false; // vises "Rotary" and "Inside"
-        bool Coolant = false;         // the coolant group
-        bool Cutting = false;         // the method "Cutting"
-    };
-    static ModelLayout LayoutOf(int model);
+    // The job settings that the fields hold (the dwell times are the
+    // Option dialog's, read at Transmit).
+    job::JobSettings FieldSettings() const;
 
 protected:
     void DeclareMessageMap() override;
@@ -134,6 +134,11 @@ private:
     void OnShowAllPortsClicked();
     // Machine-model rules (ModelRules.cpp).
     void ShowOption(int id, bool available);
+    // Greys what the model, vise and method do not allow and corrects the
+    // fields to it, so that a setting the model forbids never reaches a job;
+    // every path that sets coolant, method or measurement ends with it.
+    // Nothing for no model. Fields only: callers bracket it.
+    void EnforceModelRules();
     // Direct commands (DirectCommands.cpp).
     void DeclareMachineHandlers();
     void OnExternalDeviceClicked();

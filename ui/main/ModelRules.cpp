@@ -1,9 +1,11 @@
-// The machine-model rules: which vises, coolant and methods a model has, which
-// settings may be combined for the model and the vise, and the baud rate of
-// every transmission.
+// The machine-model rules in the window: the options of the model shown or
+// hidden, those its vise and method allow enabled or greyed, the settings
+// corrected to them, and the line rate of every transmission. The rules
+// themselves are job::ModelRules'.
 
 #include "ui/main/MainWindow.h"
 
+#include "job/ModelRules.h"
 #include "serial/PortTable.h"
 #include "settings/ProfileKeys.h"
 #include "ui/main/MainWindowIds.h"
@@ -12,103 +14,78 @@ namespace ui {
 
 namespace {
 
-// Models, by their index in combo 1049.
-constexpr int kZk9 = 0;
-constexpr int kZk7 = 1;
-constexpr int kLastModel = 6;
-// Vises, by their position in the vise radio group.
-constexpr int kViseFlat = 0;
-constexpr int kViseRotary = 2;
-constexpr int kViseInside = 3;
-// Measurements.
-constexpr int kMeasureNone = 0;
-constexpr int kMeasureHeight = 1;
-constexpr int kMeasureSlope = 2;
 // The measurement when none was stored by a transmission yet.
-constexpr int kDefaultMeasure = 1;
-
-// The machine's line rate: the ZK-7 runs at 19200 baud, every other model
-// (and no model) at 115200.
-constexpr std::int32_t BaudRateOf(int model) { return model == kZk7 ? 19200 : 115200; }
-
-bool IsModel(int model) { return model >= 0 && model <= kLastModel; }
+constexpr int kDefaultMeasure = job::kMeasureHeight;
 
 } // namespace
-
-MainWindow::ModelLayout MainWindow::LayoutOf(int model) {
-    ModelLayout layout;
-    layout.Flat = model != 6;
-    layout.RotaryAndInside = model != 3 && model != 5;
-    layout.Coolant = model == kZk9 || model == kZk7;
-    layout.Cutting = model >= 0 && model <= 3;
-    return layout;
-}
 
 void MainWindow::ShowOption(int id, bool available) {
     ShowItem(id, available);
     EnableItem(id, available);
 }
 
+job::JobSettings MainWindow::FieldSettings() const {
+    job::JobSettings settings;
+    settings.ModelIndex = ModelIndex;
+    settings.ViseIndex = ViseIndex;
+    settings.MeasureIndex = MeasureIndex;
+    settings.MethodIndex = MethodIndex;
+    settings.CoolantOn = CoolantOn;
+    settings.FeedRateText = FeedRateText;
+    settings.RingSize = RingSize;
+    settings.RingDiameter = RingDiameter;
+    return settings;
+}
+
+void MainWindow::EnforceModelRules() {
+    if (!job::IsModel(ModelIndex))
+        return;
+    job::JobSettings settings = FieldSettings();
+    const job::AllowedOptions allowed = job::ApplyModelRules(settings);
+    MethodIndex = settings.MethodIndex;
+    CoolantOn = settings.CoolantOn;
+    MeasureIndex = settings.MeasureIndex;
+    EnableItem(id::kCoolantCheck, allowed.Coolant);
+    EnableItem(id::kCoolantGroup, allowed.Coolant);
+    EnableItem(id::kMethodCuttingRadio, allowed.Cutting);
+    EnableItem(id::kMethodCuttingPicture, allowed.Cutting);
+    EnableItem(id::kMeasureNoneRadio, true);
+    EnableItem(id::kNonePicture, true);
+    EnableItem(id::kMeasureHeightRadio, allowed.Height);
+    EnableItem(id::kHeightPicture, allowed.Height);
+    EnableItem(id::kMeasureSlopeRadio, allowed.Slope);
+    EnableItem(id::kSlopePicture, allowed.Slope);
+}
+
 void MainWindow::ApplyModelLayout() {
     ReadControls();
-    serial::GetPortTable().BaudRate = BaudRateOf(ModelIndex);
-    if (IsModel(ModelIndex)) {
-        const ModelLayout layout = LayoutOf(ModelIndex);
-        ShowOption(id::kViseFlat, layout.Flat);
+    serial::GetPortTable().BaudRate = job::BaudRateOf(ModelIndex);
+    if (job::IsModel(ModelIndex)) {
+        const job::ModelLayout layout = job::LayoutOf(ModelIndex);
+        ShowOption(id::kViseFlatRadio, layout.Flat);
         ShowOption(id::kFlatPicture, layout.Flat);
-        ShowOption(id::kViseRotary, layout.RotaryAndInside);
+        ShowOption(id::kViseRotaryRadio, layout.RotaryAndInside);
         ShowOption(id::kRotaryPicture, layout.RotaryAndInside);
-        ShowOption(id::kViseInside, layout.RotaryAndInside);
+        ShowOption(id::kViseInsideRadio, layout.RotaryAndInside);
         ShowOption(id::kInsidePicture, layout.RotaryAndInside);
-        if (!layout.RotaryAndInside && ViseIndex != kViseFlat)
-            ViseIndex = kViseFlat;
-        if (!layout.Flat && ViseIndex == kViseFlat)
-            ViseIndex = kViseRotary;
+        ViseIndex = job::ViseForModel(ModelIndex, ViseIndex);
         ShowItem(id::kCoolantGroup, layout.Coolant);
         ShowItem(id::kCoolantPicture, layout.Coolant);
-        ShowItem(id::kCoolant, layout.Coolant);
+        ShowItem(id::kCoolantCheck, layout.Coolant);
         ShowItem(id::kMethodCuttingPicture, layout.Cutting);
-        ShowItem(id::kMethodCutting, layout.Cutting);
+        ShowItem(id::kMethodCuttingRadio, layout.Cutting);
     }
+    // A hidden option is also one the settings may not use: the vise
+    // "Cutting" runs only this layout, and must not keep a preset's coolant
+    // or method that the model lacks.
+    EnforceModelRules();
     WriteControls();
 }
 
 void MainWindow::ApplySettingsRules() {
     ReadControls();
     MeasureIndex = settings::ReadInt(settings::kSlope, kDefaultMeasure);
-    if (IsModel(ModelIndex)) {
-        const bool coolant = (ModelIndex == kZk9 || ModelIndex == kZk7) && ViseIndex != kViseInside;
-        EnableItem(id::kCoolant, coolant);
-        EnableItem(id::kCoolantGroup, coolant);
-        if (!coolant)
-            CoolantOn = 0;
-
-        const bool cutting = ModelIndex <= 3 && ViseIndex != kViseInside;
-        EnableItem(id::kMethodCutting, cutting);
-        EnableItem(id::kMethodCuttingPicture, cutting);
-        if (!cutting)
-            MethodIndex = 0;
-
-        EnableItem(id::kMeasureNone, true);
-        EnableItem(id::kNonePicture, true);
-        EnableItem(id::kMeasureHeight, true);
-        EnableItem(id::kHeightPicture, true);
-        bool height = true;
-        bool slope = true;
-        if (ModelIndex == kZk7 && ViseIndex == kViseInside) {
-            height = false;
-            slope = false;
-            MeasureIndex = kMeasureNone;
-        } else if (ViseIndex == kViseRotary || ViseIndex == kViseInside) {
-            slope = false;
-            if (MeasureIndex == kMeasureSlope)
-                MeasureIndex = kMeasureHeight;
-        }
-        EnableItem(id::kMeasureHeight, height);
-        EnableItem(id::kHeightPicture, height);
-        EnableItem(id::kMeasureSlope, slope);
-        EnableItem(id::kSlopePicture, slope);
-    }
+    EnforceModelRules();
     WriteControls();
 }
 

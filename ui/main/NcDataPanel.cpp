@@ -114,9 +114,9 @@ void MainWindow::OnNcDataSelected() {
         picture(id::kFlatPicture, 146);
         picture(id::kRotaryPicture, 137);
         picture(id::kInsidePicture, 149);
-        for (int hidden : {id::kFlatPicture, id::kViseFlat, id::kCuttingPicture, id::kViseCutting})
+        for (int hidden : {id::kFlatPicture, id::kViseFlatRadio, id::kCuttingPicture, id::kViseCuttingRadio})
             ShowItem(hidden, false);
-        for (int shown : {id::kRotaryPicture, id::kViseRotary, id::kInsidePicture, id::kViseInside})
+        for (int shown : {id::kRotaryPicture, id::kViseRotaryRadio, id::kInsidePicture, id::kViseInsideRadio})
             ShowItem(shown, true);
         if (PortList.CurSel() >= 0 && !jobHandedOver_) {
             int ringMode = settings::ReadInt(settings::kRingMode);
@@ -132,10 +132,10 @@ void MainWindow::OnNcDataSelected() {
         picture(id::kFlatPicture, 146);
         picture(id::kRotaryPicture, 144);
         picture(id::kInsidePicture, 150);
-        for (int shown : {id::kFlatPicture, id::kViseFlat})
+        for (int shown : {id::kFlatPicture, id::kViseFlatRadio})
             ShowItem(shown, true);
-        for (int hidden : {id::kCuttingPicture, id::kViseCutting, id::kRotaryPicture,
-                           id::kViseRotary, id::kInsidePicture, id::kViseInside})
+        for (int hidden : {id::kCuttingPicture, id::kViseCuttingRadio, id::kRotaryPicture,
+                           id::kViseRotaryRadio, id::kInsidePicture, id::kViseInsideRadio})
             ShowItem(hidden, false);
         int model = settings::ReadInt(settings::kMachineType);
         bool hasFlatVise = model >= 0 && model <= 6 && model != 3;

@@ -181,6 +181,8 @@ void MainWindow::OnPresetSelChange() {
         slider->setValue(platform::LeadingInt(FeedRateText));
     if (QWidget* indicator = Control(id::kSpeedIndicator))
         indicator->update();
+    if (!IsSendableFeedRate(FeedRateText))
+        MessageBox(kFeedRateRangeText, platform::BoxButtons::Ok, platform::BoxIcon::Warning);
     if (Initialized == 1 && ViseIndex != previousVise && !jobHandedOver_) {
         // Applying a preset tells both flat vises as "!VA;".
         const char* command = "";

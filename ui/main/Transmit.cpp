@@ -5,6 +5,7 @@
 #include "ui/main/MainWindow.h"
 
 #include "job/BuildJob.h"
+#include "job/ModelRules.h"
 #include "nc/NcModalState.h"
 #include "platform/GlobalBlock.h"
 #include "platform/StringTable.h"
@@ -82,16 +83,20 @@ void MainWindow::OnTransmit() {
                    platform::BoxIcon::Warning);
         return;
     }
+    // NC data of the other family shows the vises of its own, also those
+    // the model lacks (greyed): such a job is refused, not sent.
+    if (!job::HasVise(ModelIndex, ViseIndex)) {
+        MessageBox(job::NoViseText(ModelIndex, ViseIndex), platform::BoxButtons::Ok,
+                   platform::BoxIcon::Warning);
+        return;
+    }
+    // The edit is the master: a feed it cannot give is refused, not sent.
+    if (!IsSendableFeedRate(FeedRateText)) {
+        MessageBox(kFeedRateRangeText, platform::BoxButtons::Ok, platform::BoxIcon::Warning);
+        return;
+    }
     // 5, 6
-    job::JobSettings settings;
-    settings.ModelIndex = ModelIndex;
-    settings.ViseIndex = ViseIndex;
-    settings.MeasureIndex = MeasureIndex;
-    settings.MethodIndex = MethodIndex;
-    settings.CoolantOn = CoolantOn;
-    settings.FeedRateText = FeedRateText;
-    settings.RingSize = RingSize;
-    settings.RingDiameter = RingDiameter;
+    job::JobSettings settings = FieldSettings();
     if (CoolantOn == 1) {
         settings.DwellOnText = settings::ReadText(settings::kDwellAfterCoolantOn);
         settings.DwellOffText = settings::ReadText(settings::kDwellAfterCoolantOff);

@@ -1,0 +1,151 @@
+// "7. Transmit" refuses what it cannot send as shown: a feed text whose
+// leading number is below 1 (a job with F0 on every cutting move), and a
+// vise the model lacks. It says so, sends nothing and keeps the window and
+// its NC data for another try.
+
+#include "TransmissionTestSupport.h"
+#include "UiTestSupport.h"
+
+#include "job/JobFields.h"
+#include "settings/ProfileKeys.h"
+#include "ui/main/ExitAfterTransmit.h"
+#include "ui/main/MainWindow.h"
+#include "ui/main/MainWindowIds.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <ostream>
+
+namespace {
+
+namespace id = ui::id;
+
+// The window on the virtual engraver with one NC data item from the spool
+// file, whose vise command has gone out.
+class TransmitRefusal : public testing::Test {
+protected:
+    void Open(int model, const std::string& fields) {
+        const std::string spool = folders_.Home().File("spool");
+        std::filesystem::create_directories(spool);
+        ::setenv("VELMORA_SPOOL_DIR", spool.c_str(), 1);
+        std::ofstream(spool + "/ncdata.dat", std::ios::binary) << "G01 X10 Y5\r\nG01 X20 Y10\r\n";
+        app::ParseJobFields(fields);
+        settings::WriteInt(settings::kMachineType, model);
+        engraver_ = std::make_unique<Engraver>(folders_);
+        ASSERT_TRUE(engraver_->Ready());
+        serial::GetPortTable().Rebuild();
+        window_ = std::make_unique<ui::MainWindow>();
+        platform::ui::Dialog::SetApplicationMainWindow(window_.get());
+        ASSERT_TRUE(window_->Create());
+        window_->KillTimer(ui::MainWindow::kPortWatchTimer);
+        window_->show();
+        ASSERT_TRUE(WaitUntil([] { return !AnyRowBusy(); })) << "the vise command of the NC data";
+    }
+    // Ends the run; what the engraver received.
+    std::string Received() {
+        platform::ui::Dialog::SetApplicationMainWindow(nullptr);
+        window_.reset();
+        EXPECT_TRUE(WaitUntil([] { return !AnyRowBusy(); }));
+        return engraver_->Quit();
+    }
+    void TearDown() override {
+        platform::ui::Dialog::SetApplicationMainWindow(nullptr);
+        window_.reset();
+        ui::SetExitAfterTransmit(false);
+        app::ParseJobFields("");
+    }
+    void ExpectRefusedWith(const std::string& text, std::size_t boxesBefore) {
+        ASSERT_EQ(boxes_.Requests().size(), boxesBefore + 1);
+        EXPECT_EQ(boxes_.Requests()[boxesBefore].Text, text);
+        EXPECT_EQ(boxes_.Requests()[boxesBefore].Icon, platform::BoxIcon::Warning);
+        EXPECT_FALSE(window_->HasEnded());
+        EXPECT_TRUE(window_->isVisible());
+        EXPECT_EQ(window_->NcDataList.Count(), 1) << "kept for another try";
+    }
+
+    SerialTestFolders folders_;
+    BoxRecorder boxes_;
+    std::unique_ptr<Engraver> engraver_;
+    std::unique_ptr<ui::MainWindow> window_;
+};
+
+struct FeedCase {
+    const char* Name;
+    const char* Typed;
+    bool Sent;
+};
+void PrintTo(const FeedCase& c, std::ostream* os) { *os << c.Name; }
+
+class FeedAtTransmit : public TransmitRefusal, public testing::WithParamInterface<FeedCase> {};
+
+TEST_P(FeedAtTransmit, BelowOneIsRefusedAndNothingIsSent) {
+    const FeedCase& c = GetParam();
+    Open(0, "20x10 FT1 50 0 0");
+    if (HasFatalFailure())
+        return;
+    const std::size_t before = boxes_.Requests().size();
+    window_->SetItemText(id::kFeedRate, c.Typed);
+    window_->PressButton(id::kTransmit);
+    if (c.Sent) {
+        EXPECT_TRUE(WaitUntil([&] { return window_->HasEnded(); }));
+        EXPECT_EQ(boxes_.Requests().size(), before);
+    } else {
+        ExpectRefusedWith("Enter a feed rate from 1 to 32 mm/s.", before);
+        EXPECT_EQ(window_->ItemText(id::kFeedRate), c.Typed) << "the edit stays as typed";
+    }
+    const std::string received = Received();
+    // The flat vise command of the NC data came first; the job follows only
+    // when it was sent.
+    EXPECT_EQ(received.substr(0, 5), std::string("!VA;\0", 5));
+    EXPECT_EQ(received.size() > 5, c.Sent) << testing::PrintToString(received);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Feeds, FeedAtTransmit,
+    testing::Values(FeedCase{"NoNumber", "mm/s", false}, FeedCase{"Letters", "abc", false},
+                    FeedCase{"Zero", "0mm/s", false}, FeedCase{"BelowOne", "0.9mm/s", false},
+                    FeedCase{"One", "1mm/s", true}),
+    [](const testing::TestParamInfo<FeedCase>& info) { return std::string(info.param.Name); });
+
+struct ViseCase {
+    const char* Name;
+    int Model;
+    const char* Fields;
+    const char* ViseCommand; // sent when the NC data was selected
+    const char* Refusal;
+};
+void PrintTo(const ViseCase& c, std::ostream* os) { *os << c.Name; }
+
+class ViseAtTransmit : public TransmitRefusal, public testing::WithParamInterface<ViseCase> {};
+
+// NC data of the other family shows its own vises, greyed where the model
+// lacks them: that job cannot be done on the machine.
+TEST_P(ViseAtTransmit, AViseTheModelLacksIsRefused) {
+    const ViseCase& c = GetParam();
+    Open(c.Model, c.Fields);
+    if (HasFatalFailure())
+        return;
+    const std::size_t before = boxes_.Requests().size();
+    window_->PressButton(id::kTransmit);
+    ExpectRefusedWith(c.Refusal, before);
+    EXPECT_EQ(Received(), std::string(c.ViseCommand) + std::string(1, '\0'));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Vises, ViseAtTransmit,
+    testing::Values(
+        ViseCase{"RingJobOnTheBl30", 3, "ring TR 57 1 18.2", "!VB0;",
+                 "The BL-30 has no rotary vise.\r\n\r\nChoose the machine model that this job is "
+                 "for."},
+        ViseCase{"RingJobOnTheBl10", 5, "ring TR 57 1 18.2", "!VB0;",
+                 "The BL-10 has no rotary vise.\r\n\r\nChoose the machine model that this job is "
+                 "for."},
+        ViseCase{"FlatJobOnTheBlLoop", 6, "20x10 FT1 50 0 0", "!VA;",
+                 "The BL-LOOP has no flat vise.\r\n\r\nChoose the machine model that this job is "
+                 "for."}),
+    [](const testing::TestParamInfo<ViseCase>& info) { return std::string(info.param.Name); });
+
+} // namespace
