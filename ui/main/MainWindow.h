@@ -82,6 +82,9 @@ public:
     void RefillPortList();
     void FillPresetList(int presetType);
     void AddNcFile(const std::string& path);
+    // What "Open..." does with each chosen file: its header line into the
+    // job fields, then AddNcFile. Also for files dropped on the window.
+    void OpenNcFile(const std::string& path);
     void SendDirectCommand(const std::string& command);
 
     // Port list (PortListPanel.cpp): the text of a port's item, and the port

@@ -177,18 +177,27 @@ void MainWindow::OnViewNcData() {
 }
 
 void MainWindow::OnOpenNcFile() {
-    std::optional<std::string> path = platform::ui::RunFileDialog(NcFileRequest(false));
-    if (!path)
+    // Every file the operator chose, in the dialog's order, each with its own
+    // header line; a cancelled dialog chooses none.
+    for (const std::string& path : platform::ui::RunFileDialogForFiles(NcFileRequest(false)))
+        OpenNcFile(path);
+}
+
+void MainWindow::OpenNcFile(const std::string& path) {
+    // Only a regular file is read: a FIFO or a device (a dropped /dev/zero)
+    // would never end.
+    struct stat info {};
+    if (::stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode))
         return;
     std::string bytes;
-    if (!platform::ReadFileBytes(*path, bytes))
+    if (!platform::ReadFileBytes(path, bytes))
         return;
     if (!bytes.empty() && bytes[0] == '^') {
         std::size_t end = bytes.find_first_of("\r\n", 1);
         app::ParseJobFields(std::string_view(bytes).substr(
             1, end == std::string::npos ? std::string::npos : end - 1));
     }
-    AddNcFile(*path);
+    AddNcFile(path);
 }
 
 void MainWindow::OnSaveNcFile() {
