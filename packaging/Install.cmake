@@ -5,15 +5,6 @@
 # Included from the top-level CMakeLists.txt after every target exists.
 include(GNUInstallDirs)
 
-# Who makes and publishes the package. The defaults are placeholders that
-# Debian's checks accept; a packager sets the real ones.
-set(VELMORA_MAINTAINER "Velmora developers <velmora@example.org>" CACHE STRING
-    "Name and mail address of the package's maintainer (Maintainer field, changelog)")
-set(VELMORA_HOMEPAGE "https://velmora.example.org" CACHE STRING
-    "Velmora's web address (AppStream homepage; the screenshots lie below it)")
-set(VELMORA_APPSTREAM_ID "org.example.velmora" CACHE STRING
-    "Reverse-DNS AppStream component id of whoever publishes Velmora")
-
 # Each program answers --version with the project's version.
 foreach(program velmora-job virtual-engraver)
     target_compile_definitions(${program} PRIVATE VELMORA_VERSION="${PROJECT_VERSION}")
