@@ -1,7 +1,8 @@
 # What `cmake --install` puts where (GNU layout under the prefix): the three
-# programs in bin/, the desktop entry and the application icon in the
-# freedesktop places, and the man pages. Included from the top-level
-# CMakeLists.txt after every target exists.
+# programs in bin/, the desktop entry, the NC file type, the AppStream
+# description and the application icon in the freedesktop places, the man
+# pages, and the package's copyright, changelog and lintian overrides.
+# Included from the top-level CMakeLists.txt after every target exists.
 include(GNUInstallDirs)
 
 # Each program answers --version with the project's version.
@@ -9,22 +10,52 @@ foreach(program velmora-job virtual-engraver)
     target_compile_definitions(${program} PRIVATE VELMORA_VERSION="${PROJECT_VERSION}")
 endforeach()
 
-# The man pages carry the version too.
+# The man pages carry the version too. They and the changelog are installed
+# compressed, as Debian wants them: gzip -9n (no name, no time stamp, so the
+# same sources give the same bytes).
 set(man_dir ${CMAKE_BINARY_DIR}/man)
+set(doc_dir ${CMAKE_BINARY_DIR}/doc)
+configure_file(${CMAKE_CURRENT_LIST_DIR}/changelog.in ${doc_dir}/changelog @ONLY)
+configure_file(${CMAKE_CURRENT_LIST_DIR}/copyright.in ${doc_dir}/copyright @ONLY)
+set(compressed)
 foreach(page velmora velmora-job virtual-engraver)
     configure_file(${CMAKE_CURRENT_LIST_DIR}/man/${page}.1.in ${man_dir}/${page}.1 @ONLY)
+    list(APPEND compressed ${man_dir}/${page}.1)
 endforeach()
+list(APPEND compressed ${doc_dir}/changelog)
+set(compressed_files)
+foreach(file ${compressed})
+    add_custom_command(
+        OUTPUT ${file}.gz
+        COMMAND gzip -9nkf ${file}
+        DEPENDS ${file}
+        COMMENT "Compressing ${file}")
+    list(APPEND compressed_files ${file}.gz)
+endforeach()
+add_custom_target(velmora_compressed_docs ALL DEPENDS ${compressed_files})
 
 install(TARGETS velmora-job virtual-engraver RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-install(FILES ${man_dir}/velmora-job.1 ${man_dir}/virtual-engraver.1
+install(FILES ${man_dir}/velmora-job.1.gz ${man_dir}/virtual-engraver.1.gz
     DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+# The package's own documents, where Debian looks for them.
+set(package_doc_dir ${CMAKE_INSTALL_DATADIR}/doc/velmora)
+install(FILES ${doc_dir}/copyright ${doc_dir}/changelog.gz DESTINATION ${package_doc_dir})
+install(FILES ${CMAKE_CURRENT_LIST_DIR}/lintian-overrides RENAME velmora
+    DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides)
 
 if(VELMORA_UI)
     target_compile_definitions(velmora PRIVATE VELMORA_VERSION="${PROJECT_VERSION}")
     install(TARGETS velmora RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-    install(FILES ${man_dir}/velmora.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+    install(FILES ${man_dir}/velmora.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
     install(FILES ${CMAKE_CURRENT_LIST_DIR}/velmora.desktop
         DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+    # The NC file type that the desktop entry opens, as a shared-mime-info
+    # package (Debian's shared-mime-info rebuilds its database by trigger).
+    install(FILES ${CMAKE_CURRENT_LIST_DIR}/velmora-mime.xml RENAME velmora.xml
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/mime/packages)
+    set(metainfo ${doc_dir}/${VELMORA_APPSTREAM_ID}.metainfo.xml)
+    configure_file(${CMAKE_CURRENT_LIST_DIR}/velmora.metainfo.xml.in ${metainfo} @ONLY)
+    install(FILES ${metainfo} DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
 
     # The application icon (picture 128) in the hicolor theme: the SVG as the
     # scalable icon, and PNG sizes rendered from it at build time for the

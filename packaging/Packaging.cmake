@@ -2,7 +2,7 @@
 # from the install rules, depending on Debian's own Qt 6 packages.
 set(CPACK_PACKAGE_NAME velmora)
 set(CPACK_PACKAGE_VENDOR "Velmora developers")
-set(CPACK_PACKAGE_CONTACT "Velmora developers <velmora@localhost>")
+set(CPACK_PACKAGE_CONTACT "${VELMORA_MAINTAINER}")
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Spooler for small engraving and cutting machines")
 string(CONCAT CPACK_PACKAGE_DESCRIPTION
@@ -15,6 +15,7 @@ set(CPACK_GENERATOR DEB)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION misc)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "${VELMORA_HOMEPAGE}")
 # The libraries the programs link (see ldd) plus the platform plugins that
 # Qt Gui needs to show a window at all (xcb, wayland), and the condensed
 # DejaVu face that the dialogs are laid out in; the versions are those of

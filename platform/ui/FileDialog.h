@@ -3,6 +3,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace platform::ui {
 
@@ -19,12 +20,28 @@ struct FileDialogRequest {
     bool AllowMultiSelect = false;
 };
 
-// The chosen path, or nothing when the operator cancelled. With multiple
-// selection allowed, the first chosen file.
-using FileDialogHandler = std::function<std::optional<std::string>(const FileDialogRequest&)>;
+// What the operator chose: no path when they cancelled, else the chosen
+// path, or with multiple selection allowed every chosen file in order. A
+// handler may answer with one path or none (std::optional) or with a list.
+struct FileDialogAnswer {
+    std::vector<std::string> Paths;
+
+    FileDialogAnswer() = default;
+    FileDialogAnswer(std::nullopt_t) {}
+    FileDialogAnswer(std::optional<std::string> path) {
+        if (path)
+            Paths.push_back(std::move(*path));
+    }
+    FileDialogAnswer(std::vector<std::string> paths) : Paths(std::move(paths)) {}
+};
+
+using FileDialogHandler = std::function<FileDialogAnswer(const FileDialogRequest&)>;
 
 FileDialogHandler SetFileDialogHandler(FileDialogHandler handler);
+// The first chosen path, or nothing when the operator cancelled.
 std::optional<std::string> RunFileDialog(const FileDialogRequest& request);
+// Every chosen path (several with AllowMultiSelect); empty when cancelled.
+std::vector<std::string> RunFileDialogForFiles(const FileDialogRequest& request);
 
 // "A|*.a|B|*.*||" as a Qt name filter list: "A (*.a);;B (*)".
 std::string QtNameFilters(const std::string& filter);

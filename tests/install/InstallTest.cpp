@@ -2,6 +2,9 @@
 // checks that every file lands where a Linux desktop looks for it, and runs
 // the installed programs: --help, --version, and velmora-job build on the
 // samples (the installed build must write what the build tree's does).
+// Debian's and freedesktop's own checkers (lintian, desktop-file-validate,
+// appstreamcli, xdg-mime) judge the package and the desktop files when they
+// are installed; scripts/deps installs them.
 #include "ProgramRun.h"
 
 #include <gtest/gtest.h>
@@ -43,10 +46,53 @@ protected:
         return (prefix_ / "bin" / program).string();
     }
 
+    // The Debian package made by CPack from the same install rules.
+    static std::string MakePackage() {
+        const fs::path out = prefix_ / "package";
+        ProgramRun cpack = Exec({VELMORA_CPACK, "-G", "DEB", "-B", out.string(), "--config",
+                                 VELMORA_BINARY_DIR "/CPackConfig.cmake"});
+        EXPECT_EQ(cpack.Status, 0) << cpack.Out << cpack.Err;
+        for (const auto& entry : fs::directory_iterator(out))
+            if (entry.path().extension() == ".deb")
+                return entry.path().string();
+        ADD_FAILURE() << "no .deb made\n" << cpack.Out;
+        return {};
+    }
+
+    // A gzip-compressed installed file, uncompressed.
+    static std::string Gunzip(const fs::path& file) {
+        ProgramRun gzip = Exec({"/bin/gzip", "-dc", file.string()});
+        EXPECT_EQ(gzip.Status, 0) << file << gzip.Err;
+        return gzip.Out;
+    }
+
     static fs::path prefix_;
 };
 
 fs::path InstallTest::prefix_;
+
+// The path of a checker program, or "" when it is not installed.
+std::string Tool(const std::string& name) {
+    for (const char* folder : {"/usr/bin", "/bin", "/usr/sbin"}) {
+        const fs::path path = fs::path(folder) / name;
+        if (access(path.c_str(), X_OK) == 0)
+            return path.string();
+    }
+    return {};
+}
+
+// The lines of a checker's report that begin with one of the prefixes.
+std::vector<std::string> LinesStartingWith(const std::string& text,
+                                           const std::vector<std::string>& prefixes) {
+    std::vector<std::string> found;
+    std::istringstream lines(text);
+    std::string line;
+    while (std::getline(lines, line))
+        for (const std::string& prefix : prefixes)
+            if (line.rfind(prefix, 0) == 0)
+                found.push_back(line);
+    return found;
+}
 
 std::vector<std::string> Programs() {
     std::vector<std::string> programs = {"velmora-job", "virtual-engraver"};
@@ -56,13 +102,17 @@ std::vector<std::string> Programs() {
 }
 
 TEST_F(InstallTest, FilesLandInTheirFreedesktopPlaces) {
-    std::vector<std::string> files;
+    std::vector<std::string> files = {"share/doc/velmora/copyright",
+                                      "share/doc/velmora/changelog.gz",
+                                      "share/lintian/overrides/velmora"};
     for (const std::string& program : Programs()) {
         files.push_back("bin/" + program);
-        files.push_back("share/man/man1/" + program + ".1");
+        files.push_back("share/man/man1/" + program + ".1.gz");
     }
     if (VELMORA_WITH_UI) {
         files.push_back("share/applications/velmora.desktop");
+        files.push_back("share/mime/packages/velmora.xml");
+        files.push_back("share/metainfo/" VELMORA_APPSTREAM_ID ".metainfo.xml");
         files.push_back("share/icons/hicolor/scalable/apps/velmora.svg");
         for (int size : {16, 22, 24, 32, 48, 64, 128, 256})
             files.push_back("share/icons/hicolor/" + std::to_string(size) + "x" +
@@ -73,7 +123,7 @@ TEST_F(InstallTest, FilesLandInTheirFreedesktopPlaces) {
     for (const std::string& program : Programs()) {
         const auto perms = fs::status(prefix_ / "bin" / program).permissions();
         EXPECT_NE(perms & fs::perms::others_exec, fs::perms::none) << program;
-        const std::string page = ReadFile(prefix_ / "share/man/man1" / (program + ".1"));
+        const std::string page = Gunzip(prefix_ / "share/man/man1" / (program + ".1.gz"));
         EXPECT_EQ(page.rfind(".TH ", 0), 0u) << program;
         EXPECT_NE(page.find(VELMORA_VERSION), std::string::npos) << program;
     }
@@ -104,9 +154,101 @@ TEST_F(InstallTest, TheDesktopEntryStartsTheInstalledProgramWithItsIcon) {
     if (!VELMORA_WITH_UI)
         GTEST_SKIP() << "built without the user interface";
     const std::string entry = ReadFile(prefix_ / "share/applications/velmora.desktop");
-    for (const char* line : {"[Desktop Entry]\n", "\nType=Application\n", "\nName=Velmora\n",
-                             "\nExec=velmora\n", "\nIcon=velmora\n", "\nTerminal=false\n"})
+    for (const char* line :
+         {"[Desktop Entry]\n", "\nType=Application\n", "\nName=Velmora\n", "\nExec=velmora %F\n",
+          "\nIcon=velmora\n", "\nTerminal=false\n", "\nMimeType=text/x-gcode;text/x.gcode;\n"})
         EXPECT_NE(entry.find(line), std::string::npos) << line;
+}
+
+// Any report of desktop-file-validate is a fault, a hint too (a second main
+// category puts Velmora twice into some menus).
+TEST_F(InstallTest, TheDesktopEntryPassesDesktopFileValidate) {
+    if (!VELMORA_WITH_UI)
+        GTEST_SKIP() << "built without the user interface";
+    const std::string validate = Tool("desktop-file-validate");
+    if (validate.empty())
+        GTEST_SKIP() << "desktop-file-validate (desktop-file-utils) is not installed";
+    ProgramRun run = Exec({validate, (prefix_ / "share/applications/velmora.desktop").string()});
+    EXPECT_EQ(run.Status, 0) << run.Out << run.Err;
+    EXPECT_EQ(run.Out + run.Err, "");
+}
+
+TEST_F(InstallTest, TheAppStreamDescriptionPassesAppstreamcliAndNamesTheEntryAndTheVersion) {
+    if (!VELMORA_WITH_UI)
+        GTEST_SKIP() << "built without the user interface";
+    const fs::path metainfo = prefix_ / "share/metainfo/" VELMORA_APPSTREAM_ID ".metainfo.xml";
+    const std::string text = ReadFile(metainfo);
+    for (const std::string& part :
+         {std::string("<id>" VELMORA_APPSTREAM_ID "</id>"),
+          std::string("<launchable type=\"desktop-id\">velmora.desktop</launchable>"),
+          std::string("<release version=\"") + VELMORA_VERSION + "\"", std::string("<caption>"),
+          std::string("<category>Science</category>")})
+        EXPECT_NE(text.find(part), std::string::npos) << part;
+    const std::string appstreamcli = Tool("appstreamcli");
+    if (appstreamcli.empty())
+        GTEST_SKIP() << "appstreamcli (appstream) is not installed";
+    // Without the network: the placeholder addresses are not fetched.
+    ProgramRun run = Exec({appstreamcli, "validate", "--pedantic", "--no-net", metainfo.string()});
+    EXPECT_EQ(run.Status, 0) << run.Out << run.Err;
+}
+
+// Runs a program found on PATH with the variables set, through env(1).
+ProgramRun RunWithEnvironment(const std::vector<std::string>& variables,
+                              const std::vector<std::string>& argv, const fs::path& scratch) {
+    std::vector<std::string> all = {"/usr/bin/env"};
+    all.insert(all.end(), variables.begin(), variables.end());
+    all.insert(all.end(), argv.begin(), argv.end());
+    return RunProgram(all, scratch, "/dev/null", {"XDG_CURRENT_DESKTOP", "DESKTOP_SESSION"});
+}
+
+struct MimeCase {
+    const char* Name;
+    const char* Bytes;
+};
+
+// The installed file type, in one database with the shared types that claim
+// the same names (as in /usr/share/mime once the package is installed):
+// NC programs by those names are text/x-gcode, and Velmora opens them.
+TEST_F(InstallTest, NcFilesAreTextXGcodeAndOpenWithVelmora) {
+    if (!VELMORA_WITH_UI)
+        GTEST_SKIP() << "built without the user interface";
+    for (const char* tool : {"xdg-mime", "update-mime-database", "update-desktop-database"})
+        if (Tool(tool).empty())
+            GTEST_SKIP() << tool << " is not installed";
+    // Without a desktop, xdg-mime asks mimetype(1) for a file's type.
+    if (Tool("mimetype").empty())
+        GTEST_SKIP() << "mimetype (libfile-mimeinfo-perl), which xdg-mime uses, is not installed";
+    const fs::path share = prefix_ / "share";
+    const fs::path shared = "/usr/share/mime/packages/freedesktop.org.xml";
+    if (fs::exists(shared))
+        fs::copy_file(shared, share / "mime/packages/freedesktop.org.xml");
+    ProgramRun mime = Exec({Tool("update-mime-database"), (share / "mime").string()});
+    ASSERT_EQ(mime.Status, 0) << mime.Err;
+    ProgramRun desktop = Exec({Tool("update-desktop-database"), (share / "applications").string()});
+    ASSERT_EQ(desktop.Status, 0) << desktop.Err;
+    fs::create_directories(prefix_ / "config");
+    const std::vector<std::string> environment = {
+        "XDG_CURRENT_DESKTOP=X-Generic", "XDG_DATA_DIRS=" + share.string(),
+        "XDG_DATA_HOME=" + (prefix_ / "data-home").string(),
+        "XDG_CONFIG_HOME=" + (prefix_ / "config").string(),
+        "XDG_CONFIG_DIRS=" + (prefix_ / "config").string()};
+
+    const std::vector<MimeCase> cases = {{"plate.nc", "%\nG90\nG01 X1 Y1\nM30\n"},
+                                         {"PLATE.NC", "G01 X1\n"},
+                                         {"ring.ngc", "G01 X1\n"},
+                                         {"ring.tap", "G01 X1\n"}};
+    for (const MimeCase& c : cases) {
+        const fs::path file = prefix_ / c.Name;
+        std::ofstream(file, std::ios::binary) << c.Bytes;
+        ProgramRun type =
+            RunWithEnvironment(environment, {"xdg-mime", "query", "filetype", file.string()}, prefix_);
+        EXPECT_EQ(type.Status, 0) << c.Name << type.Err;
+        EXPECT_EQ(type.Out, "text/x-gcode\n") << c.Name;
+    }
+    ProgramRun handler = RunWithEnvironment(
+        environment, {"xdg-mime", "query", "default", "text/x-gcode"}, prefix_);
+    EXPECT_EQ(handler.Status, 0) << handler.Err;
+    EXPECT_EQ(handler.Out, "velmora.desktop\n");
 }
 
 TEST_F(InstallTest, EveryProgramAnswersHelpAndVersionWithoutADisplay) {
@@ -197,15 +339,8 @@ TEST_F(InstallTest, InstalledVelmoraJobBuildsTheSamplesAsTheBuildTreeDoes) {
 // The Debian package made by CPack from the same install rules: named after
 // the project, holding the programs, depending on Debian's own Qt packages.
 TEST_F(InstallTest, TheDebianPackageHoldsTheProgramsAndDependsOnDebiansQt) {
-    const fs::path out = prefix_ / "package";
-    ProgramRun cpack = Exec({VELMORA_CPACK, "-G", "DEB", "-B", out.string(), "--config",
-                             VELMORA_BINARY_DIR "/CPackConfig.cmake"});
-    ASSERT_EQ(cpack.Status, 0) << cpack.Out << cpack.Err;
-    std::string deb;
-    for (const auto& entry : fs::directory_iterator(out))
-        if (entry.path().extension() == ".deb")
-            deb = entry.path().string();
-    ASSERT_NE(deb, "") << cpack.Out;
+    const std::string deb = MakePackage();
+    ASSERT_NE(deb, "");
     EXPECT_EQ(
         fs::path(deb).filename().string().rfind(std::string("velmora_") + VELMORA_VERSION + "_", 0),
         0u)
@@ -231,6 +366,44 @@ TEST_F(InstallTest, TheDebianPackageHoldsTheProgramsAndDependsOnDebiansQt) {
         EXPECT_NE(contents.Out.find(" ./usr/bin/" + program + "\n"), std::string::npos)
             << program << "\n"
             << contents.Out;
+}
+
+// Debian's package checker finds no error and no warning (the package's
+// override file answers the tags that are meant, each with its reason).
+TEST_F(InstallTest, TheDebianPackagePassesLintian) {
+    const std::string lintian = Tool("lintian");
+    if (lintian.empty())
+        GTEST_SKIP() << "lintian is not installed";
+    const std::string deb = MakePackage();
+    ASSERT_NE(deb, "");
+    ProgramRun run = Exec({lintian, "--fail-on", "error,warning", deb});
+    EXPECT_EQ(run.Status, 0) << run.Out << run.Err;
+    EXPECT_EQ(LinesStartingWith(run.Out + run.Err, {"E: ", "W: "}), std::vector<std::string>{})
+        << run.Out;
+}
+
+// The maintainer comes from the build's settings, the changelog's newest
+// entry is this version, and the copyright file is in Debian's
+// machine-readable format.
+TEST_F(InstallTest, ThePackageNamesItsMaintainerVersionAndCopyright) {
+    const std::string deb = MakePackage();
+    ASSERT_NE(deb, "");
+    ProgramRun fields = Exec({"/usr/bin/dpkg-deb", "-f", deb, "Maintainer"});
+    ASSERT_EQ(fields.Status, 0) << fields.Err;
+    EXPECT_EQ(fields.Out, std::string(VELMORA_MAINTAINER) + "\n");
+
+    const std::string changelog = Gunzip(prefix_ / "share/doc/velmora/changelog.gz");
+    EXPECT_EQ(changelog.rfind(std::string("velmora (") + VELMORA_VERSION + ") ", 0), 0u)
+        << changelog;
+    EXPECT_NE(changelog.find(std::string("\n -- ") + VELMORA_MAINTAINER + "  "), std::string::npos)
+        << changelog;
+
+    const std::string copyright = ReadFile(prefix_ / "share/doc/velmora/copyright");
+    EXPECT_EQ(copyright.rfind(
+                  "Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/\n", 0),
+              0u);
+    for (const char* field : {"\nFiles: *\n", "\nCopyright: ", "\nLicense: "})
+        EXPECT_NE(copyright.find(field), std::string::npos) << field;
 }
 
 } // namespace

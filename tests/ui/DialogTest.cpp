@@ -285,4 +285,19 @@ TEST(FileDialog, FiltersAndTheTestHook) {
     ps::SetFileDialogHandler(std::move(previous));
 }
 
+TEST(FileDialog, SeveralChosenFilesComeBackInTheirOrder) {
+    const std::vector<std::string> chosen = {"/tmp/b.nc", "/tmp/a.nc"};
+    std::vector<std::string> answer = chosen;
+    auto previous = ps::SetFileDialogHandler(
+        [&](const ps::FileDialogRequest&) { return ps::FileDialogAnswer(answer); });
+    ps::FileDialogRequest request;
+    request.AllowMultiSelect = true;
+    EXPECT_EQ(ps::RunFileDialogForFiles(request), chosen);
+    EXPECT_EQ(ps::RunFileDialog(request), std::optional<std::string>("/tmp/b.nc"));
+    answer.clear(); // cancelled
+    EXPECT_EQ(ps::RunFileDialogForFiles(request), std::vector<std::string>{});
+    EXPECT_EQ(ps::RunFileDialog(request), std::nullopt);
+    ps::SetFileDialogHandler(std::move(previous));
+}
+
 } // namespace

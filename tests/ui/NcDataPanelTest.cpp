@@ -17,18 +17,6 @@ constexpr char kWrongParameters[] = "Wrong command parameter was given";
 
 using NcDataPanelTest = PanelTest;
 
-std::string NcTextOf(const ui::MainWindow& window, int position) {
-    const auto* block =
-        static_cast<const platform::GlobalBlock*>(window.NcDataList.GetItemBuffer(position));
-    return block ? std::string(block->Data(), block->Size()) : std::string("(none)");
-}
-
-std::string JobParamsOf(const ui::MainWindow& window, int position) {
-    const auto* params =
-        reinterpret_cast<const std::string*>(window.NcDataList.GetItemUserData(position));
-    return params ? *params : std::string("(none)");
-}
-
 struct SizeCase {
     std::size_t Length;
     const char* Line;

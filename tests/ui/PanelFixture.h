@@ -3,6 +3,7 @@
 #include "TestHome.h"
 #include "UiTestSupport.h"
 #include "job/JobFields.h"
+#include "platform/GlobalBlock.h"
 #include "platform/ui/FileDialog.h"
 #include "ui/main/MainWindow.h"
 #include "ui/main/MainWindowIds.h"
@@ -75,11 +76,14 @@ protected:
 // Answers the file dialogs in place of the operator while it lives.
 class FileAnswer {
 public:
-    explicit FileAnswer(std::optional<std::string> path) {
+    explicit FileAnswer(std::optional<std::string> path)
+        : FileAnswer(path ? std::vector<std::string>{*path} : std::vector<std::string>{}) {}
+    // Several files chosen at once (none: cancelled).
+    explicit FileAnswer(std::vector<std::string> paths) {
         previous_ = platform::ui::SetFileDialogHandler(
-            [this, path](const platform::ui::FileDialogRequest& request) {
+            [this, paths](const platform::ui::FileDialogRequest& request) {
                 requests_.push_back(request);
-                return path;
+                return platform::ui::FileDialogAnswer(paths);
             });
     }
     ~FileAnswer() { platform::ui::SetFileDialogHandler(std::move(previous_)); }
@@ -91,6 +95,19 @@ private:
     platform::ui::FileDialogHandler previous_;
     std::vector<platform::ui::FileDialogRequest> requests_;
 };
+
+// An NC data item's NC text and job fields.
+inline std::string NcTextOf(const ui::MainWindow& window, int position) {
+    const auto* block =
+        static_cast<const platform::GlobalBlock*>(window.NcDataList.GetItemBuffer(position));
+    return block ? std::string(block->Data(), block->Size()) : std::string("(none)");
+}
+
+inline std::string JobParamsOf(const ui::MainWindow& window, int position) {
+    const auto* params =
+        reinterpret_cast<const std::string*>(window.NcDataList.GetItemUserData(position));
+    return params ? *params : std::string("(none)");
+}
 
 inline int CountBoxes(const BoxRecorder& boxes, const std::string& text) {
     int count = 0;

@@ -305,7 +305,7 @@ void Session::RandomAction() {
             Note(std::string("open NC data ") + fixture.Name);
             const std::string path = FixturePath(fixture);
             platform::ui::FileDialogHandler previous = platform::ui::SetFileDialogHandler(
-                [path](const platform::ui::FileDialogRequest&) { return path; });
+                [path](const platform::ui::FileDialogRequest&) -> std::optional<std::string> { return path; });
             w.PressButton(id::kOpen);
             platform::ui::SetFileDialogHandler(std::move(previous));
         }
@@ -460,7 +460,7 @@ void RunSeed(std::uint32_t seed) {
         session.Note(std::string("open NC data ") + fixture.Name);
         const std::string path = session.FixturePath(fixture);
         platform::ui::FileDialogHandler previous = platform::ui::SetFileDialogHandler(
-            [path](const platform::ui::FileDialogRequest&) { return path; });
+            [path](const platform::ui::FileDialogRequest&) -> std::optional<std::string> { return path; });
         window.PressButton(id::kOpen);
         platform::ui::SetFileDialogHandler(std::move(previous));
     }

@@ -11,6 +11,7 @@
 #include "settings/ProfileKeys.h"
 #include "ui/dialogs/AboutDialog.h"
 #include "ui/main/MainWindowIds.h"
+#include "ui/main/NcDataActions.h"
 
 #include <QComboBox>
 #include <QListWidget>
@@ -127,6 +128,8 @@ bool MainWindow::OnInitDialog() {
     // 18
     CheckButton(id::kExpandButton, settings::ReadInt(settings::kExpand));
     ApplyExpand();
+    // The NC data list's context menu, shortcuts and file drops.
+    new NcDataActions(*this);
     // 19, 20
     Initialized = 1;
     return true;

@@ -94,8 +94,9 @@ public:
     void RefillPortList();
     void FillPresetList(int presetType);
     void AddNcFile(const std::string& path);
-    // Reads the file's header line into the job fields, as "Open..." does,
-    // and adds the file. True when an item was added.
+    // What "Open..." does with each chosen file: its header line into the
+    // job fields, then AddNcFile. Also for files dropped on the window and
+    // named on the command line. True when an item was added.
     bool OpenNcFile(const std::string& path);
     // NC data files named on the command line: opened as "Open..." opens
     // them, after the spool file, when the window starts.

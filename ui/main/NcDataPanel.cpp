@@ -177,13 +177,18 @@ void MainWindow::OnViewNcData() {
 }
 
 void MainWindow::OnOpenNcFile() {
-    std::optional<std::string> path = platform::ui::RunFileDialog(NcFileRequest(false));
-    if (!path)
-        return;
-    OpenNcFile(*path);
+    // Every file the operator chose, in the dialog's order, each with its own
+    // header line; a cancelled dialog chooses none.
+    for (const std::string& path : platform::ui::RunFileDialogForFiles(NcFileRequest(false)))
+        OpenNcFile(path);
 }
 
 bool MainWindow::OpenNcFile(const std::string& path) {
+    // Only a regular file is read: a FIFO or a device (a dropped /dev/zero)
+    // would never end.
+    struct stat info {};
+    if (::stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode))
+        return false;
     std::string bytes;
     if (!platform::ReadFileBytes(path, bytes))
         return false;
