@@ -1,5 +1,6 @@
 #include "shell/SpoolerApp.h"
 #include "platform/ui/UiApplication.h"
+#include "serial/PortTable.h"
 
 #include <QApplication>
 
@@ -56,6 +57,8 @@ int main(int argc, char* argv[]) {
             return 0;
         }
     }
+    // The port table, with its first discovery, exists before the application.
+    serial::GetPortTable();
     QApplication application(argc, argv);
     platform::ui::SetUpApplication();
     // QApplication has taken its own options (-platform ...) out of argv.
