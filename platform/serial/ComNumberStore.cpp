@@ -139,6 +139,11 @@ std::vector<unsigned> ComNumberStore::NumbersFor(const std::vector<std::string>&
     return result;
 }
 
+std::map<std::string, unsigned> ComNumberStore::StoredKeys() {
+    std::string path = StorePath();
+    return path.empty() ? std::map<std::string, unsigned>() : Load(path);
+}
+
 std::set<unsigned> ComNumberStore::StoredNumbers() {
     std::set<unsigned> result;
     std::string path = StorePath();

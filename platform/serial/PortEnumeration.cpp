@@ -121,6 +121,21 @@ bool IsPresentAs(const std::string& portName, const std::string& devicePath) {
     return false;
 }
 
+bool NumberIsTakenInTheTree(unsigned number, std::string& devicePath) {
+    std::vector<SysfsTty> ttys;
+    if (!ScanSysfsSerialDevices(DeviceTreeRoot(), ttys))
+        return false;
+    const std::map<std::string, unsigned> stored = ComNumberStore::StoredKeys();
+    for (const SysfsTty& tty : ttys) {
+        auto found = stored.find(tty.Key);
+        if (found != stored.end() && found->second == number) {
+            devicePath = "/dev/" + tty.Name;
+            return true;
+        }
+    }
+    return false;
+}
+
 std::string FreePortName() {
     std::set<unsigned> used = ComNumberStore::StoredNumbers();
     std::vector<SerialDevice> devices;

@@ -29,6 +29,11 @@ bool FindSerialDevice(const std::string& portName, SerialDevice& device);
 // adapter that took the tty of an unplugged one).
 bool IsPresentAs(const std::string& portName, const std::string& devicePath);
 
+// Whether a present device of the tree has been given the number (it then
+// keeps it, and a declaration of that number is left out); devicePath names
+// it. Reads only: gives no device a number.
+bool NumberIsTakenInTheTree(unsigned number, std::string& devicePath);
+
 // A port name that no present device, no declaration and no stored COM number
 // uses: the lowest such "COM<n>".
 std::string FreePortName();

@@ -189,6 +189,17 @@ INSTANTIATE_TEST_SUITE_P(
                     {"COM1 /dev/ttyS0"}, "COM0000000000000062 is no port number"}),
     [](const auto& info) { return std::string(info.param.Name); });
 
+TEST_F(PortEnumerationTest, ANumberTakenInTheTreeIsFoundWithoutGivingOutNumbers) {
+    folders_.Home().Write(platform::ComNumberStore::kFileName, "COM3\ttty:ttyS0\n");
+    tree_.AddOnBoard("ttyS0", "00:05", 4);
+    tree_.AddOnBoard("ttyS1", "00:06", 4); // new: no number yet
+    std::string device;
+    EXPECT_TRUE(platform::NumberIsTakenInTheTree(3, device));
+    EXPECT_EQ(device, "/dev/ttyS0");
+    EXPECT_FALSE(platform::NumberIsTakenInTheTree(1, device));
+    EXPECT_EQ(folders_.Home().Read(platform::ComNumberStore::kFileName), "COM3\ttty:ttyS0\n");
+}
+
 TEST_F(PortEnumerationTest, ANumberStoredTwiceStaysWithItsFirstDevice) {
     folders_.Home().Write(platform::ComNumberStore::kFileName,
                           "COM1\ttty:ttyS0\nCOM1\ttty:ttyS1\n");

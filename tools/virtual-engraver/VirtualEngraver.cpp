@@ -131,15 +131,14 @@ bool VirtualEngraver::PortIsFree() const {
                      name.c_str());
         return false;
     }
-    std::vector<platform::SerialDevice> devices;
-    platform::EnumerateSerialDevices(devices);
-    for (const platform::SerialDevice& device : devices) {
-        if (platform::ComNumberOf(device.PortName) == number) {
-            std::fprintf(stderr,
-                         "virtual-engraver: %s is already the port of %s: choose another --port\n",
-                         device.PortName.c_str(), device.DevicePath.c_str());
-            return false;
-        }
+    // A declaration of the same port is refused when it is made; here, a
+    // device of the machine's own that has the number.
+    std::string device;
+    if (platform::NumberIsTakenInTheTree(number, device)) {
+        std::fprintf(stderr,
+                     "virtual-engraver: COM%u is already the port of %s: choose another --port\n",
+                     number, device.c_str());
+        return false;
     }
     return true;
 }
