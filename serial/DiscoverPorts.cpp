@@ -33,8 +33,15 @@ bool PortNumber(const std::string& name, unsigned& number) {
 } // namespace
 
 bool DiscoverPorts(std::vector<unsigned>& numbers, std::vector<std::string>& descriptions) {
+    std::vector<std::string> devicePaths;
+    return DiscoverPorts(numbers, descriptions, devicePaths);
+}
+
+bool DiscoverPorts(std::vector<unsigned>& numbers, std::vector<std::string>& descriptions,
+                   std::vector<std::string>& devicePaths) {
     numbers.clear();
     descriptions.clear();
+    devicePaths.clear();
     std::vector<platform::SerialDevice> devices;
     if (!platform::EnumerateSerialDevices(devices))
         return false;
@@ -44,6 +51,7 @@ bool DiscoverPorts(std::vector<unsigned>& numbers, std::vector<std::string>& des
             continue;
         numbers.push_back(number);
         descriptions.push_back(device.Description.substr(0, kMaxDescriptionLength));
+        devicePaths.push_back(device.DevicePath);
     }
     return true;
 }

@@ -16,4 +16,10 @@ inline constexpr std::size_t kMaxDescriptionLength = 255;
 // available; true when it ran, even if it found nothing.
 bool DiscoverPorts(std::vector<unsigned>& numbers, std::vector<std::string>& descriptions);
 
+// The same, with a third list in the same order: the device each port was
+// found at, which a job for that port opens (a name looked up again later
+// could lead to another device).
+bool DiscoverPorts(std::vector<unsigned>& numbers, std::vector<std::string>& descriptions,
+                   std::vector<std::string>& devicePaths);
+
 } // namespace serial

@@ -41,12 +41,14 @@ PortTable::~PortTable() {
 void PortTable::Rebuild() {
     std::vector<unsigned> numbers;
     std::vector<std::string> descriptions;
-    if (!DiscoverPorts(numbers, descriptions))
+    std::vector<std::string> devicePaths;
+    if (!DiscoverPorts(numbers, descriptions, devicePaths))
         numbers.clear();
     auto rows = std::make_shared<Rows>(numbers.size());
     int adapterCounter = 0;
     for (std::size_t i = 0; i < numbers.size(); ++i) {
         rows->PortNames[i] = "COM" + std::to_string(numbers[i]);
+        rows->DevicePaths[i] = devicePaths[i];
         rows->DisplayNames[i] = MakeDisplayName(numbers[i], descriptions[i], adapterCounter);
     }
     rows_ = std::move(rows);
@@ -100,6 +102,7 @@ bool PortTable::StartJob(int index) {
         std::memcpy(job->Buffer.Data(), staged.Data(), job->Length);
     job->Rows = rows_;
     job->NotifyWindow = rows.NotifyWindows[index];
+    job->DevicePath = rows.DevicePaths[index];
     job->BaudRate = BaudRate;
     job->CancelEvent = OpenCancelEvent(index);
     if (job->CancelEvent)
@@ -147,12 +150,6 @@ PortTable& GetPortTable() {
     static PortTable table;
     return table;
 }
-
-namespace {
-// Builds the table during static initialisation, so that discovery has run
-// before the application starts.
-[[maybe_unused]] const bool kTableBuilt = (GetPortTable(), true);
-} // namespace
 
 platform::EventHandle OpenCancelEvent(int index) {
     return platform::CreateNamedEvent("__CANCEL_TX_COM__" + std::to_string(index) + "__", false);

@@ -22,13 +22,15 @@ struct TransmitJob;
 //
 // Threads: every member is called on the user-interface thread. Each running
 // job has one worker thread, which touches only its own row's PortHandles
-// and ThreadHandles elements (atomics) in the row set it was started in,
-// and reads that row's PortNames element. There is no lock: the UI thread
+// and ThreadHandles elements (atomics) in the row set it was started in;
+// what it reads of the row (its device, window, cancel event) is handed to
+// it in its TransmitJob. There is no lock: the UI thread
 // never waits for a worker; it learns of a job's end from the worker's final
 // WM_TX_PROGRESS.
 class PortTable {
 public:
-    // One generation of the rows: seven parallel arrays of equal length.
+    // One generation of the rows: parallel arrays of equal length, the seven
+    // of the port table and DevicePaths.
     // Rebuild makes a new generation; a worker keeps the generation it was
     // started in alive and writes only there, so a Rebuild while a job runs
     // drops that job's row from the table without pulling its elements from
@@ -36,7 +38,8 @@ public:
     struct Rows {
         explicit Rows(std::size_t count)
             : DisplayNames(count), PortNames(count), JobBuffers(count), JobSizes(count, 0),
-              PortHandles(count), NotifyWindows(count, nullptr), ThreadHandles(count) {}
+              PortHandles(count), NotifyWindows(count, nullptr), ThreadHandles(count),
+              DevicePaths(count) {}
 
         std::vector<std::string> DisplayNames;
         std::vector<std::string> PortNames;
@@ -48,6 +51,10 @@ public:
         // The job the row's worker thread runs, null when there is none; set
         // by StartJob before the thread can run, cleared by the worker.
         std::vector<std::atomic<const TransmitJob*>> ThreadHandles;
+        // The device the row's port was discovered at: the row's jobs open
+        // it, so a job never goes to another device that has (or takes) the
+        // same port name.
+        std::vector<std::string> DevicePaths;
     };
 
     // Builds the rows from a first discovery; BaudRate 19200.
@@ -99,8 +106,10 @@ private:
     std::shared_ptr<Rows> rows_;
 };
 
-// The single static instance, built (with its first discovery) during static
-// initialisation.
+// The single static instance, built (with its first discovery) at the first
+// call: the program's start-up calls it before the application starts, and a
+// run that only answers --help never discovers (which may write the COM
+// numbers of new devices).
 PortTable& GetPortTable();
 
 // The row's cancel event "__CANCEL_TX_COM__<index>__": named, manual-reset,

@@ -8,6 +8,7 @@
 #include "platform/serial/NamedEvents.h"
 #include "platform/serial/PortEnumeration.h"
 #include "platform/serial/SerialPort.h"
+#include "serial/LineStaysHeld.h"
 #include "serial/TransmitJob.h"
 
 #include <cerrno>
@@ -85,6 +86,8 @@ std::string OpenFailureText(platform::SerialError error, const std::string& devi
         text += "\r\n\r\n" + platform::DeviceInUseHint(devicePath);
     else if (error == platform::SerialError::NotFound)
         text += "\r\n\r\n" + platform::DeviceMissingHint();
+    else if (error == platform::SerialError::NotSerial)
+        text += "\r\n\r\n" + platform::DeviceNotSerialHint(devicePath);
     return text;
 }
 
@@ -94,11 +97,13 @@ public:
         : job_(std::move(job)), rows_(*job_->Rows), index_(job_->PortIndex) {}
 
     void Run() {
-        // The port of the row's name, as the enumeration finds it now.
-        platform::SerialDevice device;
+        // The device the row was discovered at, never another one that
+        // answers to the row's name now, nor another port that has taken
+        // the device's path since.
+        const std::string& devicePath = job_->DevicePath;
         platform::SerialError openError = platform::SerialError::NotFound;
-        if (platform::FindSerialDevice(rows_.PortNames[index_], device))
-            port_ = platform::SerialPort::Open(device.DevicePath, openError);
+        if (platform::IsPresentAs(rows_.PortNames[index_], devicePath))
+            port_ = platform::SerialPort::Open(devicePath, openError);
         if (port_) {
             rows_.PortHandles[index_].store(port_.get());
             platform::SerialState state;
@@ -112,7 +117,7 @@ public:
         if (port_)
             WriteLoop();
         else
-            ShowWarning(OpenFailureText(openError, device.DevicePath));
+            ShowWarning(OpenFailureText(openError, devicePath));
         CleanUp();
     }
 
@@ -126,6 +131,12 @@ private:
         const std::uint32_t length = job_->Length;
         std::uint32_t request = length <= kChunkSize ? length : kChunkSize;
         while (sent_ < length) {
+            // A write that completed at once never waited on the cancel
+            // event: look at it before handing over the next chunk.
+            if (job_->CancelEvent && job_->CancelEvent->IsSet()) {
+                CancelPath();
+                return;
+            }
             std::size_t written = 0;
             platform::SerialError started =
                 port_->Write(job_->Buffer.Data() + sent_, request, written, writeEvent_);
@@ -166,15 +177,22 @@ private:
              platform::MakeProgressParam(percent));
     }
 
+    // From the moment the cancel is seen no further byte of the job goes to
+    // the device: the pending write ends here, so what the machine receives
+    // after it releases its hold is at most what the kernel already had.
     // A cancel never drops a line the machine is holding: the operator is
     // asked to stop the machine, and the port is released only after the
-    // hold has ended and the machine has had a moment to settle.
+    // hold has ended and the machine has had a moment to settle. An XOFF
+    // that the machine lifts within a moment was its flow control, and
+    // asks nothing.
     void CancelPath() {
+        port_->Purge(platform::kPurgeTxAbort);
+        if (!LineStaysHeld(*port_, std::chrono::milliseconds(kFlowControlGraceMs),
+                           std::chrono::milliseconds(kHoldPollMs)))
+            return;
         std::uint32_t errors = 0;
         platform::SerialStatus status;
-        port_->ClearCommError(errors, status);
-        if (!status.XoffHold)
-            return;
+        status.XoffHold = true;
         const std::string stopNow = platform::LoadString(kStopEngraverText);
         Send(platform::WM_TX_STATUS, 1, reinterpret_cast<std::intptr_t>(stopNow.c_str()));
         ShowWarning(stopNow);

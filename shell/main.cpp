@@ -1,5 +1,6 @@
 #include "shell/SpoolerApp.h"
 #include "platform/ui/UiApplication.h"
+#include "serial/PortTable.h"
 #ifdef VELMORA_SCRIPTED
 #include "platform/MessageBox.h"
 #include "support/TestActions.h"
@@ -73,6 +74,8 @@ int main(int argc, char* argv[]) {
             return 0;
         }
     }
+    // The port table, with its first discovery, exists before the application.
+    serial::GetPortTable();
     QApplication application(argc, argv);
     platform::ui::SetUpApplication();
 #ifdef VELMORA_SCRIPTED

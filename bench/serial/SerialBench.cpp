@@ -1,15 +1,20 @@
 // Serial transmission figures: line rate reached when streaming a job to the
 // virtual engraver, bytes that still arrive after its XOFF, the CPU the
-// sending side spends, and the cost of one discovery pass.
+// sending side spends, the cost of one discovery pass, the bytes that reach
+// the machine after a cancel while it holds the line, and how often a cancel
+// at a random moment asks the operator to stop a machine that only paced
+// the line.
 //
 // Run it as it is: it makes a Windows directory and a device tree of its own
 // before anything else runs, so it never touches the user's files or ports.
 
 #include "EngraverProcess.h"
+#include "PortHold.h"
 #include "RecordingTarget.h"
 
 #include "platform/serial/DeclaredPorts.h"
 #include "platform/serial/PortEnumeration.h"
+#include "platform/serial/UucpLock.h"
 #include "serial/PortTable.h"
 #include "serial/PortsChanged.h"
 
@@ -18,6 +23,8 @@
 #include <algorithm>
 #include <cstdlib>
 #include <ctime>
+#include <random>
+#include <thread>
 #include <filesystem>
 #include <sys/resource.h>
 
@@ -36,6 +43,8 @@ struct BenchHome {
             std::filesystem::permissions(Path + "/runtime", std::filesystem::perms::owner_all);
             setenv("XDG_RUNTIME_DIR", (Path + "/runtime").c_str(), 1);
             std::filesystem::create_directories(Path + "/sys/class/tty");
+            std::filesystem::create_directories(Path + "/lock");
+            platform::UucpLock::SetLockFolders({Path + "/lock"});
         }
     }
     ~BenchHome() {
@@ -173,6 +182,128 @@ BENCHMARK(BM_BytesAfterXoff)
     ->Iterations(1)
     ->UseManualTime()
     ->Unit(benchmark::kSecond);
+
+// The row of the only port, with an engraver started with options on it;
+// -1 when it did not start.
+int StartRow(EngraverProcess& engraver, std::int32_t baud) {
+    if (engraver.WaitForEvent("ready").empty())
+        return -1;
+    serial::PortTable& table = serial::GetPortTable();
+    table.Rebuild();
+    table.BaudRate = baud;
+    return table.Count() == 1 ? 0 : -1;
+}
+
+bool StartJob(int row, std::size_t length, platform::MessageTarget& target) {
+    serial::PortTable& table = serial::GetPortTable();
+    const std::string job = JobText(length);
+    platform::GlobalBlock block(job.size());
+    std::copy(job.begin(), job.end(), block.Data());
+    table.SetJobBuffer(row, std::move(block), static_cast<std::uint32_t>(job.size()));
+    table.SetNotifyWindow(row, &target);
+    return table.StartJob(row);
+}
+
+bool WaitForRowHold(int row) {
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (std::chrono::steady_clock::now() < limit) {
+        if (PortReportsHold(serial::GetPortTable().CurrentRows().PortHandles[row].load()))
+            return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return false;
+}
+
+// The machine holds the line 5000 bytes into the job's first 14400-byte
+// chunk; the operator cancels, confirms the box and releases the machine.
+// Counted at the engraver: bytes that came after the release (goal: at most
+// the 48 the port keeps ahead of the line, plus the engraver's 64-byte line
+// FIFO) and after the cancel.
+void BM_BytesAfterCancelWhileHeld(benchmark::State& state) {
+    platform::SetDeviceTreeRoot(theHome.Path + "/sys");
+    const std::string summary = theHome.Path + "/summary.txt";
+    double worstAfterRelease = 0, worstAfterCancel = 0;
+    for (auto _ : state) {
+        EngraverProcess engraver(
+            {"--port", "COM61", "--hold-after", "5000", "--summary", summary});
+        const int row = StartRow(engraver, 115200);
+        RecordingTarget target;
+        target.OnBox = [&engraver](const std::string&) { engraver.Command("release"); };
+        if (row < 0 || !StartJob(row, 40000, target) || engraver.WaitForEvent("hold").empty() ||
+            !WaitForRowHold(row)) {
+            state.SkipWithError("the engraver did not hold the line");
+            return;
+        }
+        engraver.Command("status");
+        const std::string atCancel = engraver.WaitForEvent("status");
+        serial::GetPortTable().CancelJob(row);
+        const auto start = std::chrono::steady_clock::now();
+        if (!target.WaitForFinal(std::chrono::seconds(60))) {
+            state.SkipWithError("the job did not end");
+            return;
+        }
+        state.SetIterationTime(
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+        const std::string released = engraver.WaitForEvent("release");
+        engraver.Quit();
+        const double received = Number(EngraverProcess::ReadSummary(summary), "bytes");
+        auto receivedAt = [](const std::string& line, const std::string& key) {
+            auto at = line.find(key);
+            return at == std::string::npos ? 0.0 : std::atof(line.c_str() + at + key.size());
+        };
+        worstAfterRelease =
+            std::max(worstAfterRelease, received - receivedAt(released, "release "));
+        worstAfterCancel =
+            std::max(worstAfterCancel, received - receivedAt(atCancel, "received="));
+    }
+    state.counters["max_bytes_after_release"] = worstAfterRelease;
+    state.counters["max_bytes_after_cancel"] = worstAfterCancel;
+    state.counters["goal_bytes"] = 48 + 64;
+}
+BENCHMARK(BM_BytesAfterCancelWhileHeld)->Iterations(5)->UseManualTime()->Unit(benchmark::kSecond);
+
+// A machine slower than the line (it works off 3000 bytes a second) paces it
+// with XOFF and XON all along. Cancels at random moments of such a job:
+// "before" is the share that found the line held at the cancel (what a
+// check without waiting for the machine's XON took for a hold), "after" the
+// share whose worker asked the operator to stop the machine.
+void BM_HoldMessageOnCancelOfAPacedJob(benchmark::State& state) {
+    platform::SetDeviceTreeRoot(theHome.Path + "/sys");
+    const int trials = static_cast<int>(state.range(0));
+    std::mt19937 random(20);
+    std::uniform_int_distribution<int> moment(300, 2500); // ms into the job
+    int heldAtCancel = 0, asked = 0, done = 0;
+    for (auto _ : state) {
+        EngraverProcess engraver({"--port", "COM62", "--process-rate", "3000"});
+        const int row = StartRow(engraver, 115200);
+        if (row < 0) {
+            state.SkipWithError("the engraver did not start");
+            return;
+        }
+        for (int trial = 0; trial < trials; ++trial) {
+            RecordingTarget target;
+            if (!StartJob(row, 1 << 20, target))
+                break;
+            std::this_thread::sleep_for(std::chrono::milliseconds(moment(random)));
+            serial::PortTable& table = serial::GetPortTable();
+            heldAtCancel += PortReportsHold(table.CurrentRows().PortHandles[row].load());
+            table.CancelJob(row);
+            if (!target.WaitForFinal(std::chrono::seconds(60)))
+                break;
+            for (const Report& report : target.Reports())
+                if (report.What == Report::Status && report.WParam == 1) {
+                    ++asked;
+                    break;
+                }
+            ++done;
+        }
+        engraver.Quit();
+    }
+    state.counters["trials"] = done;
+    state.counters["hold_message_share_before"] = done ? double(heldAtCancel) / done : 0;
+    state.counters["hold_message_share_after"] = done ? double(asked) / done : 0;
+}
+BENCHMARK(BM_HoldMessageOnCancelOfAPacedJob)->Arg(40)->Iterations(1)->Unit(benchmark::kSecond);
 
 // One look for changed ports, as the port list does every second: the
 // machine's real device tree plus four declared ports.

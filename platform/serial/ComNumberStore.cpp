@@ -1,11 +1,12 @@
 #include "platform/serial/ComNumberStore.h"
 
+#include "platform/FileBytes.h"
 #include "platform/Paths.h"
 
 #include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
-#include <fstream>
+#include <sstream>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -55,7 +56,25 @@ bool AssignNew(const std::vector<std::string>& keys, const std::set<unsigned>& r
 
 std::map<std::string, unsigned> ComNumberStore::Load(const std::string& path) {
     std::map<std::string, unsigned> numbers;
-    std::ifstream in(path);
+    std::set<unsigned> used;
+    // A regular file only: discovery must not wait on a FIFO put in its place.
+    int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    struct stat info {};
+    if (fd < 0)
+        return numbers;
+    if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        ::close(fd);
+        return numbers;
+    }
+    std::string text;
+    std::FILE* file = fdopen(fd, "rb");
+    if (!file) {
+        ::close(fd);
+        return numbers;
+    }
+    ReadStreamBytes(file, text);
+    std::fclose(file);
+    std::istringstream in(text);
     std::string line;
     while (std::getline(in, line)) {
         std::string::size_type tab = line.find('\t');
@@ -66,7 +85,9 @@ std::map<std::string, unsigned> ComNumberStore::Load(const std::string& path) {
             continue;
         unsigned number = static_cast<unsigned>(std::stoul(digits));
         std::string key = line.substr(tab + 1);
-        if (number == 0 || key.empty())
+        // A number given twice (a file edited by hand) stays with its first
+        // key; the other key is given a new one.
+        if (number == 0 || key.empty() || numbers.count(key) || !used.insert(number).second)
             continue;
         numbers.emplace(key, number);
     }
@@ -116,6 +137,11 @@ std::vector<unsigned> ComNumberStore::NumbersFor(const std::vector<std::string>&
         result.push_back(found == numbers.end() ? 0 : found->second);
     }
     return result;
+}
+
+std::map<std::string, unsigned> ComNumberStore::StoredKeys() {
+    std::string path = StorePath();
+    return path.empty() ? std::map<std::string, unsigned>() : Load(path);
 }
 
 std::set<unsigned> ComNumberStore::StoredNumbers() {

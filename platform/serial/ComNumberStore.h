@@ -28,6 +28,9 @@ public:
     // Every number the file holds.
     static std::set<unsigned> StoredNumbers();
 
+    // The numbers given so far, by key; reads only, gives out nothing.
+    static std::map<std::string, unsigned> StoredKeys();
+
 private:
     static std::map<std::string, unsigned> Load(const std::string& path);
     static bool Save(const std::string& path, const std::map<std::string, unsigned>& numbers);

@@ -1,6 +1,7 @@
 #include "platform/serial/DeclaredPorts.h"
 
 #include "platform/Paths.h"
+#include "platform/serial/ComNumber.h"
 
 #include <algorithm>
 #include <cctype>
@@ -10,7 +11,6 @@
 #include <cstdlib>
 #include <dirent.h>
 #include <fcntl.h>
-#include <fstream>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -37,7 +37,11 @@ std::string CleanField(const std::string& text) {
     return clean;
 }
 
+// One file per port number, so that two programs declaring one port meet
+// at one file name ("com05" and "COM5" both at COM5.port).
 std::string FileNameFor(const std::string& portName) {
+    if (unsigned number = ComNumberOf(portName))
+        return "COM" + std::to_string(number) + ".port";
     std::string name;
     for (char c : portName)
         name += std::isalnum(static_cast<unsigned char>(c)) || c == '-' || c == '_' ? c : '_';
@@ -58,15 +62,127 @@ bool ProcessLives(const std::string& pidText) {
     return pid > 0 && (kill(pid, 0) == 0 || errno == EPERM);
 }
 
+struct Declaration {
+    SerialDevice Port;
+    std::string Process;
+};
+
+// Reads one declaration file: a regular file only, never through a link
+// (O_NOFOLLOW) and never waiting for a writer (O_NONBLOCK: a FIFO), at most
+// kMaxDeclarationBytes. Empty reason: read (fields that are missing are "").
+bool ReadDeclaration(const std::string& path, Declaration& declaration, std::string& reason) {
+    int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0) {
+        reason = errno == ELOOP ? "a link, not a file" : std::string();
+        return false;
+    }
+    struct stat info {};
+    if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        ::close(fd);
+        reason = "not a regular file";
+        return false;
+    }
+    std::string text(kMaxDeclarationBytes, '\0');
+    std::size_t got = 0;
+    while (got < text.size()) {
+        ssize_t n = ::read(fd, text.data() + got, text.size() - got);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
+        got += static_cast<std::size_t>(n);
+    }
+    ::close(fd);
+    text.resize(got);
+    std::string::size_type start = 0;
+    while (start < text.size()) {
+        std::string::size_type end = text.find('\n', start);
+        if (end == std::string::npos)
+            end = text.size();
+        std::string line = text.substr(start, end - start);
+        start = end + 1;
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        std::string::size_type equals = line.find('=');
+        if (equals == std::string::npos)
+            continue;
+        std::string key = line.substr(0, equals);
+        std::string value = CleanField(line.substr(equals + 1));
+        if (key == "Name")
+            declaration.Port.PortName = value;
+        else if (key == "Device")
+            declaration.Port.DevicePath = value;
+        else if (key == "Description")
+            declaration.Port.Description = value;
+        else if (key == "Process")
+            declaration.Process = value;
+    }
+    reason.clear();
+    return true;
+}
+
+bool IsPresent(const Declaration& declaration) {
+    return !declaration.Port.PortName.empty() && IsCharacterDevice(declaration.Port.DevicePath) &&
+           ProcessLives(declaration.Process);
+}
+
+bool SamePort(const std::string& a, const std::string& b) {
+    unsigned number = ComNumberOf(a);
+    return number != 0 ? ComNumberOf(b) == number : a == b;
+}
+
+std::vector<std::string> DeclarationFiles(const std::string& folder) {
+    std::vector<std::string> names;
+    DIR* dir = folder.empty() ? nullptr : opendir(folder.c_str());
+    if (!dir)
+        return names;
+    while (const dirent* entry = readdir(dir)) {
+        std::string name = entry->d_name;
+        if (name.size() > 5 && name.compare(name.size() - 5, 5, ".port") == 0)
+            names.push_back(name);
+    }
+    closedir(dir);
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// The first present declaration of the same port (name, or COM number).
+bool FindPresent(const std::string& folder, const std::string& portName, Declaration& found,
+                 std::string& foundFile) {
+    for (const std::string& name : DeclarationFiles(folder)) {
+        Declaration declaration;
+        std::string reason;
+        if (ReadDeclaration(JoinPath(folder, name), declaration, reason) &&
+            IsPresent(declaration) && SamePort(declaration.Port.PortName, portName)) {
+            found = declaration;
+            foundFile = name;
+            return true;
+        }
+    }
+    return false;
+}
+
 } // namespace
 
-std::string DeclarePort(const SerialDevice& port, pid_t owner) {
+std::string DeclarePort(const SerialDevice& port, pid_t owner, std::string* why) {
     std::string folder = DeclarationFolder();
     if (folder.empty() || !EnsureWindowsDirectory())
         return {};
     if (mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST)
         return {};
-    std::string path = JoinPath(folder, FileNameFor(port.PortName));
+    auto taken = [&](const Declaration& other, const std::string& file) {
+        if (why)
+            *why = other.Port.PortName + " is already declared for " + other.Port.DevicePath +
+                   " (" + JoinPath(folder, file) + ")";
+        return std::string();
+    };
+    Declaration other;
+    std::string otherFile;
+    if (FindPresent(folder, port.PortName, other, otherFile))
+        return taken(other, otherFile);
+
+    const std::string fileName = FileNameFor(port.PortName);
+    std::string path = JoinPath(folder, fileName);
     std::string text = "Name=" + CleanField(port.PortName) +
                        "\nDevice=" + CleanField(port.DevicePath) +
                        "\nDescription=" + CleanField(port.Description) + "\n";
@@ -78,52 +194,44 @@ std::string DeclarePort(const SerialDevice& port, pid_t owner) {
         return {};
     bool ok = ::write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
     ok = ::close(fd) == 0 && ok;
-    if (ok && std::rename(temporary.c_str(), path.c_str()) == 0)
-        return path;
+    // link() never replaces: of two programs declaring one port at the same
+    // moment, one gets the file and the other finds it present.
+    if (ok && ::link(temporary.c_str(), path.c_str()) != 0) {
+        ok = errno == EEXIST;
+        Declaration existing;
+        std::string reason;
+        if (ok && ReadDeclaration(path, existing, reason) && IsPresent(existing)) {
+            ::unlink(temporary.c_str());
+            return taken(existing, fileName);
+        }
+        // What is there is stale (its device or owner has gone) or no file
+        // we could read: replace it.
+        ok = ok && std::rename(temporary.c_str(), path.c_str()) == 0;
+        if (ok)
+            return path;
+    }
     ::unlink(temporary.c_str());
-    return {};
+    return ok ? path : std::string();
 }
 
 bool WithdrawPort(const std::string& declarationPath) {
     return !declarationPath.empty() && ::unlink(declarationPath.c_str()) == 0;
 }
 
-std::vector<SerialDevice> ReadDeclaredPorts() {
+std::vector<SerialDevice> ReadDeclaredPorts(std::vector<std::string>* warnings) {
     std::vector<SerialDevice> ports;
-    std::string folder = DeclarationFolder();
-    DIR* dir = folder.empty() ? nullptr : opendir(folder.c_str());
-    if (!dir)
-        return ports;
-    std::vector<std::string> names;
-    while (const dirent* entry = readdir(dir)) {
-        std::string name = entry->d_name;
-        if (name.size() > 5 && name.compare(name.size() - 5, 5, ".port") == 0)
-            names.push_back(name);
-    }
-    closedir(dir);
-    std::sort(names.begin(), names.end());
-    for (const std::string& name : names) {
-        std::ifstream in(JoinPath(folder, name));
-        SerialDevice port;
-        std::string process;
-        std::string line;
-        while (std::getline(in, line)) {
-            std::string::size_type equals = line.find('=');
-            if (equals == std::string::npos)
-                continue;
-            std::string key = line.substr(0, equals);
-            std::string value = CleanField(line.substr(equals + 1));
-            if (key == "Name")
-                port.PortName = value;
-            else if (key == "Device")
-                port.DevicePath = value;
-            else if (key == "Description")
-                port.Description = value;
-            else if (key == "Process")
-                process = value;
+    const std::string folder = DeclarationFolder();
+    for (const std::string& name : DeclarationFiles(folder)) {
+        Declaration declaration;
+        std::string reason;
+        const std::string path = JoinPath(folder, name);
+        if (!ReadDeclaration(path, declaration, reason)) {
+            if (warnings && !reason.empty())
+                warnings->push_back("port declaration " + path + " left out: " + reason);
+            continue;
         }
-        if (!port.PortName.empty() && IsCharacterDevice(port.DevicePath) && ProcessLives(process))
-            ports.push_back(std::move(port));
+        if (IsPresent(declaration))
+            ports.push_back(std::move(declaration.Port));
     }
     return ports;
 }

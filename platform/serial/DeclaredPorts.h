@@ -2,6 +2,7 @@
 
 #include "platform/serial/SerialDevice.h"
 
+#include <cstddef>
 #include <string>
 #include <sys/types.h>
 #include <vector>
@@ -16,14 +17,25 @@ namespace platform {
 // character device and, when it names a process, while that process lives,
 // so a pty whose owner has gone (even one whose number was reused) is absent.
 
-// Writes the declaration (replacing one of the same name) and returns its
-// file's path, or "" when it cannot be written. owner 0: no process.
-std::string DeclarePort(const SerialDevice& port, pid_t owner);
+//
+// The files are read with care, as anyone who may write the folder may put
+// anything there: only regular files, never through a link, at most
+// kMaxDeclarationBytes of each, LF or CR LF line ends.
+
+// Longest declaration read, in bytes; the rest of a longer file is ignored.
+inline constexpr std::size_t kMaxDeclarationBytes = 4096;
+
+// Writes the declaration and returns its file's path, or "" when it cannot be
+// written or a present declaration already has the port's name (or its COM
+// number): the port then stays another's, and why (when given) says whose. A
+// declaration whose device or owner has gone is replaced. owner 0: no process.
+std::string DeclarePort(const SerialDevice& port, pid_t owner, std::string* why = nullptr);
 
 // Removes a declaration written by DeclarePort.
 bool WithdrawPort(const std::string& declarationPath);
 
-// The present declared ports, in the order of their file names.
-std::vector<SerialDevice> ReadDeclaredPorts();
+// The present declared ports, in the order of their file names. A file in
+// the folder that is not a regular file adds one line to warnings (when given).
+std::vector<SerialDevice> ReadDeclaredPorts(std::vector<std::string>* warnings = nullptr);
 
 } // namespace platform

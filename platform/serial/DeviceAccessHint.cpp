@@ -29,4 +29,10 @@ std::string DeviceInUseHint(const std::string& devicePath) {
            "has " + devicePath + " open: close it and try again.";
 }
 
+std::string DeviceNotSerialHint(const std::string& devicePath) {
+    return "On Linux, " + devicePath +
+           " is no serial port (it is not a terminal device): check the port's declaration in "
+           "the folder \"ports\" of the settings folder.";
+}
+
 } // namespace platform

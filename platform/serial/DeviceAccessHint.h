@@ -15,4 +15,7 @@ std::string DeviceMissingHint();
 // One line for a port that another program holds open.
 std::string DeviceInUseHint(const std::string& devicePath);
 
+// One line for a port whose device is no serial device (no terminal).
+std::string DeviceNotSerialHint(const std::string& devicePath);
+
 } // namespace platform

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <map>
 #include <mutex>
 #include <set>
 
@@ -35,27 +36,13 @@ std::string DeviceTreeRoot() {
     return RootPath();
 }
 
-unsigned ComNumberOf(const std::string& portName) {
-    if (portName.size() < 4 || portName.size() > 12)
-        return 0;
-    for (int i = 0; i < 3; ++i)
-        if (std::toupper(static_cast<unsigned char>(portName[i])) != "COM"[i])
-            return 0;
-    unsigned long number = 0;
-    for (std::size_t i = 3; i < portName.size(); ++i) {
-        if (!std::isdigit(static_cast<unsigned char>(portName[i])))
-            return 0;
-        number = number * 10 + static_cast<unsigned>(portName[i] - '0');
-    }
-    return number > 0xFFFFFFFFul ? 0 : static_cast<unsigned>(number);
-}
-
-bool EnumerateSerialDevices(std::vector<SerialDevice>& devices) {
+bool EnumerateSerialDevices(std::vector<SerialDevice>& devices,
+                            std::vector<std::string>* warnings) {
     devices.clear();
     std::vector<SysfsTty> ttys;
     if (!ScanSysfsSerialDevices(DeviceTreeRoot(), ttys))
         return false;
-    std::vector<SerialDevice> declared = ReadDeclaredPorts();
+    std::vector<SerialDevice> declared = ReadDeclaredPorts(warnings);
     std::set<unsigned> reserved;
     for (const SerialDevice& port : declared)
         if (unsigned number = ComNumberOf(port.PortName))
@@ -76,10 +63,34 @@ bool EnumerateSerialDevices(std::vector<SerialDevice>& devices) {
     }
     std::stable_sort(found.begin(), found.end(),
                      [](const auto& a, const auto& b) { return a.first < b.first; });
-    for (auto& item : found)
+    // Whose each number is: a second port of one number would make a job
+    // for the one go to the other.
+    std::map<unsigned, std::string> owners;
+    for (auto& item : found) {
+        owners.emplace(item.first, item.second.DevicePath);
         devices.push_back(std::move(item.second));
-    for (SerialDevice& port : declared)
+    }
+    auto warn = [warnings](const SerialDevice& port, const std::string& why) {
+        if (warnings)
+            warnings->push_back("declared port " + port.PortName + " (" + port.DevicePath +
+                                ") left out: " + why);
+    };
+    for (SerialDevice& port : declared) {
+        const unsigned number = ComNumberOf(port.PortName);
+        if (number == 0 && LooksLikeComName(port.PortName)) {
+            warn(port, port.PortName + " is no port number (COM1 to COM999999999)");
+            continue;
+        }
+        if (number != 0) {
+            auto [owner, isNew] = owners.emplace(number, port.DevicePath);
+            if (!isNew) {
+                warn(port, "COM" + std::to_string(number) + " is already the port of " +
+                               owner->second);
+                continue;
+            }
+        }
         devices.push_back(std::move(port));
+    }
     return true;
 }
 
@@ -93,6 +104,32 @@ bool FindSerialDevice(const std::string& portName, SerialDevice& device) {
                                 : candidate.PortName == portName;
         if (same) {
             device = candidate;
+            return true;
+        }
+    }
+    return false;
+}
+
+bool IsPresentAs(const std::string& portName, const std::string& devicePath) {
+    std::vector<SerialDevice> devices;
+    if (!EnumerateSerialDevices(devices))
+        return false;
+    const unsigned wanted = ComNumberOf(portName);
+    for (const SerialDevice& device : devices)
+        if (device.DevicePath == devicePath && wanted != 0 && ComNumberOf(device.PortName) == wanted)
+            return true;
+    return false;
+}
+
+bool NumberIsTakenInTheTree(unsigned number, std::string& devicePath) {
+    std::vector<SysfsTty> ttys;
+    if (!ScanSysfsSerialDevices(DeviceTreeRoot(), ttys))
+        return false;
+    const std::map<std::string, unsigned> stored = ComNumberStore::StoredKeys();
+    for (const SysfsTty& tty : ttys) {
+        auto found = stored.find(tty.Key);
+        if (found != stored.end() && found->second == number) {
+            devicePath = "/dev/" + tty.Name;
             return true;
         }
     }

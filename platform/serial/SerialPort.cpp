@@ -9,7 +9,9 @@
 #include <sys/eventfd.h>
 #include <sys/file.h>
 #include <sys/ioctl.h>
+#include <linux/serial.h>
 #include <termios.h>
+#include <thread>
 #include <unistd.h>
 
 namespace platform {
@@ -85,7 +87,20 @@ void StateFromTermios(const termios& tio, SerialState& state) {
 
 } // namespace
 
+struct SerialPort::Saved {
+    termios Line{};
+    bool HasSerial = false; // Serial was changed and is to be put back
+    serial_struct Serial{};
+};
+
 std::unique_ptr<SerialPort> SerialPort::Open(const std::string& devicePath, SerialError& error) {
+    // The lock file first: a device that another program has is not even
+    // opened (an open may already change its modem lines).
+    std::unique_ptr<UucpLock> uucpLock;
+    if (UucpLock::Take(devicePath, uucpLock) == UucpLock::Outcome::InUse) {
+        error = SerialError::InUse;
+        return nullptr;
+    }
     int fd = ::open(devicePath.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) {
         error = OpenFailure(errno);
@@ -108,6 +123,17 @@ std::unique_ptr<SerialPort> SerialPort::Open(const std::string& devicePath, Seri
         return fail(errno == EWOULDBLOCK ? SerialError::InUse : SerialError::Other);
     ioctl(fd, TIOCEXCL);
 
+    auto saved = std::make_unique<Saved>();
+    saved->Line = tio;
+    // Low latency where the driver has serial flags (a pty has none, and
+    // some drivers refuse it: both keep what they have).
+    serial_struct serial{};
+    if (ioctl(fd, TIOCGSERIAL, &serial) == 0 && !(serial.flags & ASYNC_LOW_LATENCY)) {
+        saved->Serial = serial;
+        serial.flags |= ASYNC_LOW_LATENCY;
+        saved->HasSerial = ioctl(fd, TIOCSSERIAL, &serial) == 0;
+    }
+
     // Raw bytes both ways; the kernel does no flow control (that is ours), and
     // a read returns at least one byte, so 0 means the line was hung up.
     tio.c_iflag &=
@@ -118,16 +144,21 @@ std::unique_ptr<SerialPort> SerialPort::Open(const std::string& devicePath, Seri
     tio.c_cflag &= ~CRTSCTS;
     tio.c_cc[VMIN] = 1;
     tio.c_cc[VTIME] = 0;
-    if (tcsetattr(fd, TCSANOW, &tio) != 0) {
+    auto undo = [&](SerialError why) {
+        if (saved->HasSerial)
+            ioctl(fd, TIOCSSERIAL, &saved->Serial);
+        tcsetattr(fd, TCSANOW, &saved->Line);
         ioctl(fd, TIOCNXCL);
-        return fail(SerialError::NotSerial);
-    }
+        return fail(why);
+    };
+    if (tcsetattr(fd, TCSANOW, &tio) != 0)
+        return undo(SerialError::NotSerial);
     int wake = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
-    if (wake < 0) {
-        ioctl(fd, TIOCNXCL);
-        return fail(SerialError::Other);
-    }
+    if (wake < 0)
+        return undo(SerialError::Other);
     std::unique_ptr<SerialPort> port(new SerialPort(devicePath, fd, wake));
+    port->saved_ = std::move(saved);
+    port->uucpLock_ = std::move(uucpLock);
     StateFromTermios(tio, port->state_);
     port->thread_ = std::thread(&SerialPort::Run, port.get());
     error = SerialError::None;
@@ -147,11 +178,31 @@ SerialPort::~SerialPort() {
     Wake();
     if (thread_.joinable())
         thread_.join();
+    RestoreDevice();
     // The exclusive mark outlives this descriptor when another one (a pty's
     // far end, for one) keeps the device open, so take it off before closing.
     ioctl(fd_, TIOCNXCL);
     ::close(fd_);
     ::close(wakeFd_);
+    uucpLock_.reset(); // the device is free only now
+}
+
+void SerialPort::RestoreDevice() {
+    if (!saved_ || gone_)
+        return;
+    // The bytes still queued were sent at the port's speed and framing: let
+    // them reach the line first, for as long as they take there and a
+    // little more (a line held by the hardware does not keep us).
+    int queued = 0;
+    if (ioctl(fd_, TIOCOUTQ, &queued) == 0 && queued > 0) {
+        const auto end = Clock::now() + std::chrono::milliseconds(
+                                            100 + static_cast<long>(queued / BytesPerSecond() * 1000));
+        while (Clock::now() < end && ioctl(fd_, TIOCOUTQ, &queued) == 0 && queued > 0)
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    if (saved_->HasSerial)
+        ioctl(fd_, TIOCSSERIAL, &saved_->Serial);
+    tcsetattr(fd_, TCSANOW, &saved_->Line);
 }
 
 bool SerialPort::GetState(SerialState& state) const {

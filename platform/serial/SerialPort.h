@@ -2,6 +2,7 @@
 
 #include "platform/serial/Event.h"
 #include "platform/serial/SerialTypes.h"
+#include "platform/serial/UucpLock.h"
 
 #include <chrono>
 #include <condition_variable>
@@ -26,8 +27,13 @@ namespace platform {
 // kQueueLimit. A pty has no output queue to query, so the pacing alone keeps
 // its buffer short there.
 //
-// Open is exclusive: a port that another program has locked (flock) or made
-// exclusive (TIOCEXCL) is InUse, and this port locks and marks it in turn.
+// Open is exclusive: a port that another program has locked (a UUCP lock
+// file of a living process, flock) or made exclusive (TIOCEXCL) is InUse,
+// and this port takes all three in turn. On a real serial device it also
+// asks the driver for low latency (ASYNC_LOW_LATENCY), as the XON/XOFF done
+// here reacts only as fast as received bytes reach us; a pty or a driver
+// that refuses keeps its latency. Closing puts the device's line settings
+// and serial flags back as they were at the open.
 //
 // Threads: the port belongs to one owner (the worker that opened it), which
 // writes and purges; every member takes the port's lock, so another thread
@@ -91,7 +97,10 @@ public:
 private:
     using Clock = std::chrono::steady_clock;
 
+    struct Saved;
+
     SerialPort(std::string path, int fd, int wakeFd);
+    void RestoreDevice();
     void Run();
     void Wake();
     // The helpers below run with lock_ held.
@@ -106,6 +115,10 @@ private:
     const std::string path_;
     const int fd_;
     const int wakeFd_;
+    // What the device had before the open, to put back at the close, and
+    // the lock file held while the port is open.
+    std::unique_ptr<Saved> saved_;
+    std::unique_ptr<UucpLock> uucpLock_;
 
     mutable std::mutex lock_;
     std::condition_variable ended_;

@@ -45,7 +45,16 @@ INSTANTIATE_TEST_SUITE_P(Names, PortNameTest,
                                            NameCase{"COM", false, 0}, NameCase{"COMA", false, 0},
                                            NameCase{"COM1A", false, 0}, NameCase{"COM 3", false, 0},
                                            NameCase{"LPT1", false, 0},
-                                           NameCase{"COM99999999999", false, 0}));
+                                           NameCase{"COM99999999999", false, 0},
+                                           NameCase{"COM0", false, 0},
+                                           NameCase{"COM0000000000000062", false, 0}),
+                         [](const auto& info) {
+                             std::string name = info.param.PortName;
+                             for (char& c : name)
+                                 if (!std::isalnum(static_cast<unsigned char>(c)))
+                                     c = '_';
+                             return name;
+                         });
 
 // Declarations written by hand, so that their order is chosen by file name.
 void WriteDeclaration(const SerialTestFolders& folders, const std::string& file,
@@ -55,15 +64,20 @@ void WriteDeclaration(const SerialTestFolders& folders, const std::string& file,
         << "Name=" << name << "\nDevice=" << kDevice << "\nDescription=" << description << "\n";
 }
 
-TEST(DiscoverPortsTest, KeepsEnumerationOrderAndDuplicates) {
+// The enumeration's order is kept (no sorting); it lists no number twice
+// (a second declaration of COM4 is left out), so neither does discovery.
+TEST(DiscoverPortsTest, KeepsEnumerationOrder) {
     SerialTestFolders folders;
     WriteDeclaration(folders, "a.port", "COM7", "Prolific USB-to-Serial Comm Port");
     WriteDeclaration(folders, "b.port", "COM4", "Prolific USB-to-Serial Comm Port");
-    WriteDeclaration(folders, "c.port", "COM4", std::string(300, 'x'));
+    WriteDeclaration(folders, "b2.port", "COM4", "A second COM4");
+    WriteDeclaration(folders, "c.port", "COM2", std::string(300, 'x'));
     std::vector<unsigned> numbers;
     std::vector<std::string> descriptions;
-    ASSERT_TRUE(serial::DiscoverPorts(numbers, descriptions));
-    EXPECT_EQ(numbers, (std::vector<unsigned>{7, 4, 4}));
+    std::vector<std::string> devices;
+    ASSERT_TRUE(serial::DiscoverPorts(numbers, descriptions, devices));
+    EXPECT_EQ(numbers, (std::vector<unsigned>{7, 4, 2}));
+    EXPECT_EQ(devices, (std::vector<std::string>{kDevice, kDevice, kDevice}));
     ASSERT_EQ(descriptions.size(), 3u);
     EXPECT_EQ(descriptions[2].size(), serial::kMaxDescriptionLength);
 
@@ -73,7 +87,7 @@ TEST(DiscoverPortsTest, KeepsEnumerationOrderAndDuplicates) {
     table.GetDisplayNames(names);
     EXPECT_EQ(names, (std::vector<std::string>{"[USB] ZK-7 Series - #1\t(COM7)",
                                                "[USB] ZK-7 Series - #2\t(COM4)",
-                                               "[" + std::string(255, 'x') + "] COM4"}));
+                                               "[" + std::string(255, 'x') + "] COM2"}));
     // The adapter counter starts again on every rebuild.
     table.Rebuild();
     names.clear();

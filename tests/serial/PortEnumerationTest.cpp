@@ -8,7 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
+#include <sys/stat.h>
 #include <grp.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -126,6 +128,135 @@ TEST_F(PortEnumerationTest, FindsADeviceByItsPortNumber) {
     EXPECT_FALSE(platform::FindSerialDevice("LPT1", device));
 }
 
+// Declarations written by hand, in the folder where discovery reads them.
+void WriteDeclaration(const SerialTestFolders& folders, const std::string& file,
+                      const std::string& text) {
+    std::filesystem::create_directories(folders.Home().File("ports"));
+    folders.Home().Write("ports/" + file, text);
+}
+
+std::string Declaration(const std::string& name, const std::string& device) {
+    return "Name=" + name + "\nDevice=" + device + "\nDescription=Declared\n";
+}
+
+struct LeftOutCase {
+    const char* Name;
+    const char* Stored;    // comports.txt, "" for none
+    const char* FirstName; // a.port, "" for none
+    const char* SecondName;
+    std::vector<std::string> Listed;
+    const char* Warning; // what the one warning says
+};
+
+void PrintTo(const LeftOutCase& test, std::ostream* out) { *out << test.Name; }
+
+class LeftOutTest : public PortEnumerationTest, public ::testing::WithParamInterface<LeftOutCase> {};
+
+// No two rows may have one COM number: a job for one would go to the other.
+TEST_P(LeftOutTest, ADeclarationWhoseNumberIsTakenIsLeftOutWithOneWarning) {
+    const LeftOutCase& test = GetParam();
+    tree_.AddOnBoard("ttyS0", "00:05", 4);
+    if (*test.Stored)
+        folders_.Home().Write(platform::ComNumberStore::kFileName, test.Stored);
+    if (*test.FirstName)
+        WriteDeclaration(folders_, "a.port", Declaration(test.FirstName, "/dev/null"));
+    WriteDeclaration(folders_, "b.port", Declaration(test.SecondName, "/dev/zero"));
+    std::vector<SerialDevice> devices;
+    std::vector<std::string> warnings;
+    ASSERT_TRUE(platform::EnumerateSerialDevices(devices, &warnings));
+    std::vector<std::string> listed;
+    for (const SerialDevice& device : devices)
+        listed.push_back(device.PortName + " " + device.DevicePath);
+    EXPECT_EQ(listed, test.Listed);
+    ASSERT_EQ(warnings.size(), 1u);
+    EXPECT_NE(warnings[0].find(test.Warning), std::string::npos) << warnings[0];
+    EXPECT_NE(warnings[0].find("/dev/zero"), std::string::npos) << warnings[0];
+    EXPECT_EQ(warnings[0].find('\n'), std::string::npos);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Declarations, LeftOutTest,
+    ::testing::Values(
+        LeftOutCase{"TwoDeclarationsOfOneName", "", "COM4", "COM4",
+                    {"COM1 /dev/ttyS0", "COM4 /dev/null"}, "COM4 is already the port of /dev/null"},
+        LeftOutCase{"OneNumberWithLeadingZeros", "", "COM4", "com004",
+                    {"COM1 /dev/ttyS0", "COM4 /dev/null"}, "COM4 is already the port of /dev/null"},
+        // Given to the on-board port before the declaration came.
+        LeftOutCase{"TheNumberOfAnOnBoardPort", "COM3\ttty:ttyS0\n", "", "COM3",
+                    {"COM3 /dev/ttyS0"}, "COM3 is already the port of /dev/ttyS0"},
+        LeftOutCase{"ComZero", "", "", "COM0", {"COM1 /dev/ttyS0"}, "COM0 is no port number"},
+        LeftOutCase{"MoreDigitsThanAPortNumberHas", "", "", "COM0000000000000062",
+                    {"COM1 /dev/ttyS0"}, "COM0000000000000062 is no port number"}),
+    [](const auto& info) { return std::string(info.param.Name); });
+
+TEST_F(PortEnumerationTest, ANumberTakenInTheTreeIsFoundWithoutGivingOutNumbers) {
+    folders_.Home().Write(platform::ComNumberStore::kFileName, "COM3\ttty:ttyS0\n");
+    tree_.AddOnBoard("ttyS0", "00:05", 4);
+    tree_.AddOnBoard("ttyS1", "00:06", 4); // new: no number yet
+    std::string device;
+    EXPECT_TRUE(platform::NumberIsTakenInTheTree(3, device));
+    EXPECT_EQ(device, "/dev/ttyS0");
+    EXPECT_FALSE(platform::NumberIsTakenInTheTree(1, device));
+    EXPECT_EQ(folders_.Home().Read(platform::ComNumberStore::kFileName), "COM3\ttty:ttyS0\n");
+}
+
+TEST_F(PortEnumerationTest, ANumberStoredTwiceStaysWithItsFirstDevice) {
+    folders_.Home().Write(platform::ComNumberStore::kFileName,
+                          "COM1\ttty:ttyS0\nCOM1\ttty:ttyS1\n");
+    tree_.AddOnBoard("ttyS0", "00:05", 4);
+    tree_.AddOnBoard("ttyS1", "00:06", 4);
+    EXPECT_EQ(Listing(), (std::vector<std::string>{"COM1 /dev/ttyS0 Communications Port",
+                                                   "COM2 /dev/ttyS1 Communications Port"}));
+}
+
+// Anyone who may write the folder may put anything there: discovery (once a
+// second on the window's thread) must neither wait on it nor read it whole.
+TEST_F(PortEnumerationTest, HostileDeclarationFilesNeitherHangNorFloodDiscovery) {
+    WriteDeclaration(folders_, "big.port",
+                     Declaration("COM8", "/dev/null") + std::string(1 << 20, 'x') +
+                         "\nName=COM9\n");
+    WriteDeclaration(folders_, "crlf.port",
+                     "Name=COM7\r\nDevice=/dev/null\r\nDescription=Written on Windows\r\n");
+    const std::string ports = folders_.Home().File("ports/");
+    ASSERT_EQ(mkfifo((ports + "fifo.port").c_str(), 0600), 0);
+    ASSERT_EQ(symlink("/dev/urandom", (ports + "random.port").c_str()), 0);
+    ASSERT_EQ(symlink("/dev/zero", (ports + "zero.port").c_str()), 0);
+    std::vector<SerialDevice> devices;
+    std::vector<std::string> warnings;
+    ASSERT_TRUE(platform::EnumerateSerialDevices(devices, &warnings));
+    std::vector<std::string> listed;
+    for (const SerialDevice& device : devices)
+        listed.push_back(device.PortName + " " + device.DevicePath + " " + device.Description);
+    EXPECT_EQ(listed, (std::vector<std::string>{"COM8 /dev/null Declared",
+                                                "COM7 /dev/null Written on Windows"}));
+    ASSERT_EQ(warnings.size(), 3u);
+    EXPECT_NE(warnings[0].find("fifo.port left out: not a regular file"), std::string::npos)
+        << warnings[0];
+    EXPECT_NE(warnings[1].find("random.port left out: a link"), std::string::npos) << warnings[1];
+    EXPECT_NE(warnings[2].find("zero.port left out: a link"), std::string::npos) << warnings[2];
+}
+
+TEST_F(PortEnumerationTest, APortAPresentDeclarationHasIsNotDeclaredAgain) {
+    ASSERT_NE(platform::DeclarePort({"COM5", "/dev/null", "First"}, getpid()), "");
+    for (const char* name : {"COM5", "com05"}) {
+        std::string why;
+        EXPECT_EQ(platform::DeclarePort({name, "/dev/zero", "Second"}, getpid(), &why), "") << name;
+        EXPECT_NE(why.find("COM5 is already declared for /dev/null"), std::string::npos) << why;
+    }
+    EXPECT_EQ(Listing(), std::vector<std::string>{"COM5 /dev/null First"});
+
+    // A declaration whose owner has gone is stale, and taken over.
+    pid_t child = fork();
+    if (child == 0)
+        _exit(0);
+    ASSERT_GT(child, 0);
+    waitpid(child, nullptr, 0);
+    ASSERT_NE(platform::DeclarePort({"COM6", "/dev/null", "Gone"}, child), "");
+    EXPECT_NE(platform::DeclarePort({"COM6", "/dev/zero", "Taken over"}, getpid()), "");
+    EXPECT_EQ(Listing(), (std::vector<std::string>{"COM5 /dev/null First",
+                                                   "COM6 /dev/zero Taken over"}));
+}
+
 struct NumberCase {
     const char* Name;
     unsigned Number;
@@ -141,7 +272,16 @@ INSTANTIATE_TEST_SUITE_P(Names, ComNumberTest,
                          ::testing::Values(NumberCase{"COM1", 1}, NumberCase{"com12", 12},
                                            NumberCase{"COM007", 7}, NumberCase{"COM", 0},
                                            NumberCase{"COMX", 0}, NumberCase{"COM1 ", 0},
-                                           NumberCase{"LPT1", 0}));
+                                           NumberCase{"LPT1", 0}, NumberCase{"COM0", 0},
+                                           NumberCase{"COM999999999", 999999999},
+                                           NumberCase{"COM0000000000000062", 0}),
+                         [](const auto& info) {
+                             std::string name = info.param.Name;
+                             for (char& c : name)
+                                 if (!std::isalnum(static_cast<unsigned char>(c)))
+                                     c = '_';
+                             return name.empty() ? std::string("Empty") : name;
+                         });
 
 TEST(DeviceAccessHintTest, NamesTheGroupThatOwnsTheDevice) {
     SerialTestFolders folders;

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <thread>
@@ -128,6 +129,24 @@ TEST_F(SendCommandTest, UnknownPortFails) {
     EXPECT_EQ(JobTool({"send", "--port", "COM32", kNcFile}, Errors()).Wait(), 1);
     EXPECT_NE(ReadFile(Errors()).find("no port COM32"), std::string::npos) << ReadFile(Errors());
     EXPECT_EQ(JobTool({"send", kNcFile}, Errors()).Wait(), 2);
+}
+
+TEST_F(SendCommandTest, ADeclarationOfATakenPortIsLeftOutWithAWarning) {
+    StartEngraver();
+    std::filesystem::create_directories(folders_.Home().File("ports"));
+    folders_.Home().Write("ports/manual.port", "Name=COM31\nDevice=/dev/null\n");
+    const std::string built = folders_.Home().File("built.job");
+    ASSERT_EQ(JobTool({"build", "--model", "BL-40", "-o", built, kNcFile}, Errors()).Wait(), 0);
+    EXPECT_EQ(JobTool({"send", "--port", "COM31", "--model", "BL-40", kNcFile}, Errors()).Wait(), 0)
+        << ReadFile(Errors());
+    const std::string errors = ReadFile(Errors());
+    const std::string warning =
+        "velmora-job: warning: declared port COM31 (/dev/null) left out: COM31 is already the "
+        "port of /dev/pts/";
+    ASSERT_NE(errors.find(warning), std::string::npos) << errors;
+    EXPECT_EQ(errors.find(warning, errors.find(warning) + 1), std::string::npos) << errors;
+    ASSERT_EQ(engraver_->Quit(), 0);
+    EXPECT_EQ(ReadFile(Received()), ReadFile(built));
 }
 
 TEST_F(SendCommandTest, CtrlCCancelsTheTransmission) {

@@ -1,4 +1,6 @@
 #include "PortHold.h"
+#include "SerialTestFolders.h"
+
 #include "platform/serial/SerialPort.h"
 #include "platform/serial/NamedEvents.h"
 
@@ -8,6 +10,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
+#include <termios.h>
 #include <thread>
 #include <unistd.h>
 
@@ -64,6 +67,7 @@ protected:
         return bytes;
     }
 
+    SerialTestFolders folders_; // lock files go to a folder of the test's own
     int master_ = -1;
     std::string device_;
     std::unique_ptr<platform::SerialPort> port_;
@@ -197,12 +201,59 @@ TEST_F(SerialPortTest, UnsupportedSettingsAreRefused) {
     EXPECT_TRUE(port_->SetState(state));
 }
 
+// The port changes the device's line settings (raw mode, speed, framing)
+// for its job only: a terminal program that uses the device next finds it
+// as it was.
+TEST(SerialPortRestoreTest, ClosingPutsTheDevicesLineSettingsBack) {
+    SerialTestFolders folders;
+    int master = -1, slave = -1;
+    char name[128];
+    ASSERT_EQ(openpty(&master, &slave, name, nullptr, nullptr), 0);
+    termios before{};
+    ASSERT_EQ(tcgetattr(slave, &before), 0);
+    before.c_iflag |= ICRNL | IXON;
+    before.c_oflag |= OPOST | ONLCR;
+    before.c_lflag |= ICANON | ECHO | ISIG;
+    before.c_cflag = (before.c_cflag & ~(CSIZE | CSTOPB)) | CS7 | PARENB;
+    cfsetspeed(&before, B9600);
+    ASSERT_EQ(tcsetattr(slave, TCSANOW, &before), 0);
+    ASSERT_EQ(tcgetattr(slave, &before), 0);
+    {
+        platform::SerialError error;
+        auto port = platform::SerialPort::Open(name, error);
+        ASSERT_TRUE(port);
+        platform::SerialState state;
+        port->GetState(state);
+        state.BaudRate = 115200;
+        state.ByteSize = 8;
+        state.Parity = 0;
+        state.OutX = true;
+        ASSERT_TRUE(port->SetState(state));
+        termios during{};
+        ASSERT_EQ(tcgetattr(slave, &during), 0);
+        EXPECT_EQ(cfgetospeed(&during), static_cast<speed_t>(B115200));
+        EXPECT_EQ(during.c_lflag & ICANON, 0u);
+    }
+    termios after{};
+    ASSERT_EQ(tcgetattr(slave, &after), 0);
+    EXPECT_EQ(after.c_iflag, before.c_iflag);
+    EXPECT_EQ(after.c_oflag, before.c_oflag);
+    EXPECT_EQ(after.c_lflag, before.c_lflag);
+    EXPECT_EQ(after.c_cflag, before.c_cflag);
+    EXPECT_EQ(cfgetospeed(&after), cfgetospeed(&before));
+    close(slave);
+    close(master);
+}
+
 struct OpenCase {
     const char* Path;
     platform::SerialError Expected;
 };
 
-class SerialOpenTest : public ::testing::TestWithParam<OpenCase> {};
+class SerialOpenTest : public ::testing::TestWithParam<OpenCase> {
+protected:
+    SerialTestFolders folders_;
+};
 
 TEST_P(SerialOpenTest, FailuresSayWhy) {
     platform::SerialError error = platform::SerialError::None;

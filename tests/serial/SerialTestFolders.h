@@ -2,16 +2,19 @@
 
 #include "TestHome.h"
 #include "platform/serial/PortEnumeration.h"
+#include "platform/serial/UucpLock.h"
 
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <vector>
 #include <sys/stat.h>
 #include <unistd.h>
 
 // Everything a serial test touches, private to the test: a Windows directory
-// (declared ports, COM numbers), a temporary folder ("tx.txt") and an empty
-// device tree, so that no real port of the machine is ever listed or opened.
+// (declared ports, COM numbers), a temporary folder ("tx.txt"), a lock folder
+// (LCK.. files) and an empty device tree, so that no real port of the machine
+// is ever listed or opened.
 class SerialTestFolders {
 public:
     SerialTestFolders() {
@@ -26,8 +29,13 @@ public:
         std::filesystem::create_directories(tree_ + "/class/tty");
         oldTree_ = platform::DeviceTreeRoot();
         platform::SetDeviceTreeRoot(tree_);
+        locks_ = home_.File("lock");
+        ::mkdir(locks_.c_str(), 0755);
+        oldLocks_ = platform::UucpLock::LockFolders();
+        platform::UucpLock::SetLockFolders({locks_});
     }
     ~SerialTestFolders() {
+        platform::UucpLock::SetLockFolders(oldLocks_);
         platform::SetDeviceTreeRoot(oldTree_);
         if (hadTemp_)
             ::setenv("XDG_RUNTIME_DIR", oldTemp_.c_str(), 1);
@@ -40,12 +48,15 @@ public:
     const TestHome& Home() const { return home_; }
     const std::string& TempFolder() const { return temp_; }
     const std::string& DeviceTree() const { return tree_; }
+    const std::string& LockFolder() const { return locks_; }
 
 private:
     TestHome home_;
     std::string temp_;
     std::string tree_;
     std::string oldTree_;
+    std::string locks_;
+    std::vector<std::string> oldLocks_;
     std::string oldTemp_;
     bool hadTemp_ = false;
 };

@@ -12,12 +12,14 @@
 #include "platform/serial/DeviceAccessHint.h"
 #include "platform/serial/PortEnumeration.h"
 #include "platform/serial/SerialPort.h"
+#include "platform/serial/UucpLock.h"
 #include "serial/PortTable.h"
 #include "serial/TransmitWorker.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <fstream>
 #include <pty.h>
 #include <pwd.h>
@@ -216,6 +218,54 @@ TEST_F(TransmitTest, CancelWhileHeldAsksTheOperatorAndWaitsForTheMachine) {
     Finish();
 }
 
+// The number in an engraver event line "<event> <received>".
+std::uint64_t ReceivedAt(const std::string& line) {
+    return std::stoull(line.substr(line.find(' ') + 1));
+}
+
+TEST_F(TransmitTest, CancelWhileHeldHandsTheMachineNothingMoreOfTheJob) {
+    // The hold falls inside the first chunk, so the write of that chunk is
+    // still pending when the cancel comes.
+    StartEngraver("COM18", {"--hold-after", "5000"});
+    const std::string job = JobText(40000);
+    ASSERT_TRUE(Send(job, &target_));
+    ASSERT_NE(engraver_->WaitForEvent("hold"), "");
+    ASSERT_TRUE(WaitForHold(table_, row_));
+    target_.OnBox = [this](const std::string&) { engraver_->Command("release"); };
+    table_.CancelJob(row_);
+    ASSERT_TRUE(target_.WaitForFinal());
+    const std::string released = engraver_->WaitForEvent("release");
+    ASSERT_NE(released, "");
+    auto summary = Finish();
+    // After the release, at most what the port had handed to the kernel
+    // ahead of the line may still come; nothing of the rest of the chunk.
+    const std::uint64_t received = std::stoull(summary["bytes"]);
+    EXPECT_LE(received - ReceivedAt(released), platform::SerialPort::kBurstBytes)
+        << "received " << received << ", " << released;
+    const std::string bytes = ReadFile(output_);
+    EXPECT_EQ(bytes, job.substr(0, bytes.size()));
+}
+
+// A machine that works slower than the line sends XOFF and, a moment later,
+// XON: a cancel in between is no hold and asks nothing.
+TEST_F(TransmitTest, CancelDuringAnXoffThatTheMachineLiftsAtOnceAsksNothing) {
+    StartEngraver("COM19");
+    const std::string job = JobText(200000);
+    ASSERT_TRUE(Send(job, &target_));
+    ASSERT_NE(engraver_->WaitForEvent("first-byte"), "");
+    engraver_->Command("hold");
+    ASSERT_TRUE(WaitForHold(table_, row_));
+    table_.CancelJob(row_);
+    engraver_->Command("release");
+    ASSERT_TRUE(target_.WaitForFinal());
+    EXPECT_EQ(target_.Count(Report::Box), 0);
+    EXPECT_EQ(target_.Count(Report::Status), 0);
+    auto summary = Finish();
+    EXPECT_LT(std::stoul(summary["bytes"]), job.size());
+    const std::string bytes = ReadFile(output_);
+    EXPECT_EQ(bytes, job.substr(0, bytes.size()));
+}
+
 TEST_F(TransmitTest, UnpluggedWhileACancelWaitsForTheMachineStillEnds) {
     StartEngraver("COM17", {"--hold-after", "2000"});
     ASSERT_TRUE(Send(JobText(20000), &target_));
@@ -264,6 +314,67 @@ TEST_F(TransmitTest, PortInUseByAnotherProgramIsReported) {
     EXPECT_EQ(reports[1].What, Report::Final);
     holder.reset();
     EXPECT_EQ(Finish()["bytes"], "0");
+}
+
+// A terminal program that has the port announces it with a lock file, as
+// serial programs on Linux do: the job waits for another try and sends
+// nothing; once the lock is stale (its program gone) the job goes out.
+TEST_F(TransmitTest, PortLockedByAnotherProgramIsReportedAndStaleLocksAreTaken) {
+    StartEngraver("COM20");
+    const std::string device = table_.CurrentRows().DevicePaths[row_];
+    const std::string lock =
+        folders_.LockFolder() + "/" + platform::UucpLock::LockFileName(device);
+    char owner[16];
+    std::snprintf(owner, sizeof owner, "%10d\n", static_cast<int>(engraver_->Pid()));
+    std::ofstream(lock) << owner;
+    ASSERT_TRUE(Send(JobText(100), &target_));
+    ASSERT_TRUE(target_.WaitForFinal());
+    std::vector<Report> reports = target_.Reports();
+    ASSERT_EQ(reports.size(), 2u);
+    EXPECT_EQ(reports[0].Text,
+              platform::LoadString(63654) + "\r\n\r\n" + platform::DeviceInUseHint(device));
+
+    pid_t child = fork();
+    if (child == 0)
+        _exit(0);
+    ASSERT_GT(child, 0);
+    waitpid(child, nullptr, 0);
+    std::snprintf(owner, sizeof owner, "%10d\n", static_cast<int>(child));
+    std::ofstream(lock, std::ios::trunc) << owner;
+    RecordingTarget second;
+    const std::string job = JobText(3000);
+    ASSERT_TRUE(Send(job, &second));
+    ASSERT_TRUE(second.WaitForFinal());
+    EXPECT_EQ(second.Count(Report::Box), 0);
+    EXPECT_FALSE(std::filesystem::exists(lock)); // ours was removed at the end too
+    Finish();
+    EXPECT_EQ(ReadFile(output_), job);
+}
+
+// A row's jobs go to the device the row was found at: when that machine has
+// gone and another one has taken its port name meanwhile, the job is not
+// sent to the newcomer.
+TEST_F(TransmitTest, ARowNeverSendsToAnotherDeviceThatTookItsName) {
+    StartEngraver("COM22");
+    ASSERT_EQ(engraver_->Quit(), 0);
+    // The freed pty number is taken by another program, so the newcomer's
+    // device is another one.
+    int master = -1, slave = -1;
+    ASSERT_EQ(openpty(&master, &slave, nullptr, nullptr, nullptr), 0);
+    EngraverProcess newcomer({"--port", "COM22", "--output", folders_.Home().File("other.bin")});
+    const std::string ready = newcomer.WaitForEvent("ready");
+    close(slave);
+    close(master);
+    ASSERT_NE(ready, "");
+    ASSERT_NE(ready, "ready COM22 " + table_.CurrentRows().DevicePaths[row_]);
+    ASSERT_TRUE(Send(JobText(500), &target_)); // the old row, not rebuilt
+    ASSERT_TRUE(target_.WaitForFinal());
+    std::vector<Report> reports = target_.Reports();
+    ASSERT_EQ(reports.size(), 2u);
+    EXPECT_EQ(reports[0].Text,
+              platform::LoadString(63654) + "\r\n\r\n" + platform::DeviceMissingHint());
+    ASSERT_EQ(newcomer.Quit(), 0);
+    EXPECT_EQ(ReadFile(folders_.Home().File("other.bin")), "");
 }
 
 TEST_F(TransmitTest, UnpluggedMidJobIsReportedAndReleasesTheRow) {

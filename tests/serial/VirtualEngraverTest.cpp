@@ -108,4 +108,21 @@ TEST_F(VirtualEngraverTest, PacesTheSenderAtItsHighWaterMark) {
     EXPECT_GE(std::stoul(summary["xoff_count"]), 2u);
 }
 
+// Two machines on one port name would take each other's jobs.
+TEST_F(VirtualEngraverTest, ASecondEngraverOnTheSamePortRefusesToStart) {
+    Start({"--port", "COM41"});
+    for (const char* name : {"COM41", "com041"}) {
+        EngraverProcess second({"--port", name});
+        EXPECT_EQ(second.WaitForEvent("ready"), "") << name;
+        EXPECT_EQ(second.Wait(), 1) << name;
+    }
+    EngraverProcess zero({"--port", "COM0"});
+    EXPECT_EQ(zero.Wait(), 1);
+    std::vector<platform::SerialDevice> devices;
+    ASSERT_TRUE(platform::EnumerateSerialDevices(devices));
+    ASSERT_EQ(devices.size(), 1u);
+    EXPECT_EQ(devices[0].PortName, "COM41");
+    EXPECT_EQ(devices[0].DevicePath, port_->DevicePath());
+}
+
 } // namespace

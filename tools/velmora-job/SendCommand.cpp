@@ -124,6 +124,13 @@ int RunSend(const std::vector<std::string>& args) {
         return kExitFailed;
     }
 
+    // Declarations that discovery leaves out (a second port of one number,
+    // a file that is no declaration) are said once, here.
+    std::vector<platform::SerialDevice> devices;
+    std::vector<std::string> warnings;
+    platform::EnumerateSerialDevices(devices, &warnings);
+    for (const std::string& line : warnings)
+        PrintError("warning: " + line);
     serial::PortTable& table = serial::GetPortTable();
     table.Rebuild();
     std::vector<std::string> names;

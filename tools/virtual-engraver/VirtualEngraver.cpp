@@ -97,11 +97,18 @@ bool VirtualEngraver::Start() {
     }
     if (options_.PortName.empty())
         options_.PortName = platform::FreePortName();
+    if (!PortIsFree())
+        return false;
+    std::string why;
     declaration_ =
-        platform::DeclarePort({options_.PortName, device_, options_.Description}, getpid());
+        platform::DeclarePort({options_.PortName, device_, options_.Description}, getpid(), &why);
     if (declaration_.empty()) {
-        std::fprintf(
-            stderr, "virtual-engraver: cannot declare the port (Windows directory not writable)\n");
+        if (!why.empty())
+            std::fprintf(stderr, "virtual-engraver: %s: choose another --port\n", why.c_str());
+        else
+            std::fprintf(
+                stderr,
+                "virtual-engraver: cannot declare the port (Windows directory not writable)\n");
         return false;
     }
     // Started in the background of a terminal, reading commands would stop
@@ -110,6 +117,29 @@ bool VirtualEngraver::Start() {
         stdinOpen_ = false;
     lastTick_ = Clock::now();
     Event("ready " + options_.PortName + " " + device_);
+    return true;
+}
+
+// Two machines on one port name would take each other's jobs: a name that a
+// present port already has (or that is no port name) is refused.
+bool VirtualEngraver::PortIsFree() const {
+    const std::string& name = options_.PortName;
+    const unsigned number = platform::ComNumberOf(name);
+    if (number == 0) {
+        std::fprintf(stderr,
+                     "virtual-engraver: %s is no port name: use COM1 to COM999999999\n",
+                     name.c_str());
+        return false;
+    }
+    // A declaration of the same port is refused when it is made; here, a
+    // device of the machine's own that has the number.
+    std::string device;
+    if (platform::NumberIsTakenInTheTree(number, device)) {
+        std::fprintf(stderr,
+                     "virtual-engraver: COM%u is already the port of %s: choose another --port\n",
+                     number, device.c_str());
+        return false;
+    }
     return true;
 }
 

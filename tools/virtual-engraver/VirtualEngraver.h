@@ -31,6 +31,7 @@ public:
 private:
     using Clock = std::chrono::steady_clock;
 
+    bool PortIsFree() const;
     void Event(const std::string& text);
     void SendFlow(char byte);
     void UpdateFlow(Clock::time_point now);

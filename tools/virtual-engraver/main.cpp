@@ -28,7 +28,8 @@ Line and buffer:
                       sends XOFF.
 
 Port:
-  --port NAME         port name to declare, COM<n> (default: the lowest free).
+  --port NAME         port name to declare, COM<n> (default: the lowest free);
+                      a name that a present port already has is refused.
   --description TEXT  device description (default "Virtual USB Engraver"; with
                       "USB" in it the port is listed by default; with
                       "Prolific USB-to-Serial" it is listed as a ZK-7 adapter).

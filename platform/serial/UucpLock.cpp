@@ -1,0 +1,148 @@
+#include "platform/serial/UucpLock.h"
+
+#include <cerrno>
+#include <climits>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <fcntl.h>
+#include <mutex>
+#include <set>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace platform {
+
+namespace {
+
+std::mutex& FoldersLock() {
+    static std::mutex lock;
+    return lock;
+}
+
+std::vector<std::string>& Folders() {
+    static std::vector<std::string> folders = {"/var/lock", "/run/lock"};
+    return folders;
+}
+
+// The pid a lock file holds: ASCII digits with blanks around them (the
+// HDB UUCP form). 0 when the file cannot be read or holds something else.
+pid_t ReadOwner(const std::string& path) {
+    int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0)
+        return 0;
+    char text[64] = {};
+    ssize_t n = ::read(fd, text, sizeof text - 1);
+    ::close(fd);
+    if (n <= 0)
+        return 0;
+    char* end = nullptr;
+    long pid = std::strtol(text, &end, 10);
+    while (end && (*end == ' ' || *end == '\n'))
+        ++end;
+    return (end && *end == '\0' && pid > 0 && pid <= INT_MAX) ? static_cast<pid_t>(pid) : 0;
+}
+
+bool Lives(pid_t pid) {
+    return kill(pid, 0) == 0 || errno == EPERM;
+}
+
+bool IsFolder(const std::string& path) {
+    struct stat info {};
+    return stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+// What an existing lock file means: in use while its owner lives (or when
+// it cannot be read: another program may be writing it this moment), else
+// stale, and removed.
+bool ExistingLockHolds(const std::string& path) {
+    struct stat info {};
+    if (lstat(path.c_str(), &info) != 0)
+        return false;
+    pid_t owner = ReadOwner(path);
+    if (owner == 0 || Lives(owner))
+        return true;
+    ::unlink(path.c_str());
+    return false;
+}
+
+// Makes the lock file at path with our pid; link() so that it appears whole
+// or not at all, and never over another's. Returns 1 made, 0 taken by
+// another meanwhile, -1 the folder may not be written.
+int MakeLock(const std::string& folder, const std::string& path) {
+    std::string temporary = folder + "/LTMP.XXXXXX";
+    int fd = mkstemp(temporary.data());
+    if (fd < 0)
+        return -1;
+    char text[16];
+    std::snprintf(text, sizeof text, "%10d\n", static_cast<int>(getpid()));
+    bool ok = ::write(fd, text, 11) == 11;
+    fchmod(fd, 0644);
+    ok = ::close(fd) == 0 && ok;
+    int result = -1;
+    if (ok)
+        result = ::link(temporary.c_str(), path.c_str()) == 0 ? 1 : (errno == EEXIST ? 0 : -1);
+    ::unlink(temporary.c_str());
+    return result;
+}
+
+} // namespace
+
+void UucpLock::SetLockFolders(std::vector<std::string> folders) {
+    std::lock_guard guard(FoldersLock());
+    Folders() = std::move(folders);
+}
+
+std::vector<std::string> UucpLock::LockFolders() {
+    std::lock_guard guard(FoldersLock());
+    return Folders();
+}
+
+std::string UucpLock::LockFileName(const std::string& devicePath) {
+    std::string name = devicePath;
+    if (name.compare(0, 5, "/dev/") == 0)
+        name.erase(0, 5);
+    for (char& c : name)
+        if (c == '/')
+            c = '_';
+    return "LCK.." + name;
+}
+
+UucpLock::Outcome UucpLock::Take(const std::string& devicePath, std::unique_ptr<UucpLock>& lock) {
+    lock.reset();
+    const std::string name = LockFileName(devicePath);
+    // /var/lock is a link to /run/lock on Debian: look at each folder once.
+    std::vector<std::string> folders;
+    std::set<std::string> seen;
+    for (const std::string& folder : LockFolders()) {
+        char resolved[PATH_MAX];
+        std::string real = realpath(folder.c_str(), resolved) ? resolved : folder;
+        if (IsFolder(folder) && seen.insert(real).second)
+            folders.push_back(folder);
+    }
+    for (const std::string& folder : folders)
+        if (ExistingLockHolds(folder + "/" + name))
+            return Outcome::InUse;
+    for (const std::string& folder : folders) {
+        const std::string path = folder + "/" + name;
+        for (int attempt = 0; attempt < 2; ++attempt) {
+            int made = MakeLock(folder, path);
+            if (made == 1) {
+                lock.reset(new UucpLock(path));
+                return Outcome::Locked;
+            }
+            if (made < 0)
+                break; // this folder may not be written: the next one
+            if (ExistingLockHolds(path))
+                return Outcome::InUse;
+        }
+    }
+    return Outcome::Unavailable;
+}
+
+UucpLock::~UucpLock() {
+    if (ReadOwner(path_) == getpid())
+        ::unlink(path_.c_str());
+}
+
+} // namespace platform

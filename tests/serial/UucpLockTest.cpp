@@ -1,0 +1,149 @@
+// The lock files that serial programs on Linux share, as the port takes and
+// honours them: a pty stands for the device, the lock folder is the test's.
+
+#include "SerialTestFolders.h"
+
+#include "platform/serial/SerialPort.h"
+#include "platform/serial/UucpLock.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <pty.h>
+#include <sstream>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+std::string PidText(pid_t pid) {
+    char text[16];
+    std::snprintf(text, sizeof text, "%10d\n", static_cast<int>(pid));
+    return text;
+}
+
+// A process that has ended: its pid is of no living process.
+pid_t EndedProcess() {
+    pid_t child = fork();
+    if (child == 0)
+        _exit(0);
+    waitpid(child, nullptr, 0);
+    return child;
+}
+
+class UucpLockTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        int slave = -1;
+        char name[128];
+        ASSERT_EQ(openpty(&master_, &slave, name, nullptr, nullptr), 0);
+        close(slave);
+        device_ = name;
+        lock_ = folders_.LockFolder() + "/" + platform::UucpLock::LockFileName(device_);
+    }
+    void TearDown() override { close(master_); }
+
+    std::unique_ptr<platform::SerialPort> Open(platform::SerialError& error) {
+        return platform::SerialPort::Open(device_, error);
+    }
+    std::string LockText() const {
+        std::ifstream in(lock_, std::ios::binary);
+        std::ostringstream text;
+        text << in.rdbuf();
+        return text.str();
+    }
+    void WriteLock(const std::string& text) const { std::ofstream(lock_) << text; }
+
+    SerialTestFolders folders_;
+    int master_ = -1;
+    std::string device_;
+    std::string lock_;
+};
+
+TEST_F(UucpLockTest, AnOpenPortHoldsTheLockWithItsPidInTheSharedForm) {
+    platform::SerialError error;
+    auto port = Open(error);
+    ASSERT_TRUE(port);
+    EXPECT_EQ(LockText(), PidText(getpid())); // ten characters and a newline
+    port.reset();
+    EXPECT_FALSE(std::filesystem::exists(lock_));
+}
+
+struct HolderCase {
+    const char* Name;
+    std::string Text;
+};
+
+class LiveLockTest : public UucpLockTest, public ::testing::WithParamInterface<HolderCase> {};
+
+TEST_P(LiveLockTest, APortThatAnotherProgramHoldsIsLeftAlone) {
+    WriteLock(GetParam().Text);
+    platform::SerialError error = platform::SerialError::None;
+    EXPECT_FALSE(Open(error));
+    EXPECT_EQ(error, platform::SerialError::InUse);
+    EXPECT_EQ(LockText(), GetParam().Text);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Holders, LiveLockTest,
+    ::testing::Values(HolderCase{"LivingProgram", PidText(getppid())},
+                      HolderCase{"LivingProgramUnpadded", std::to_string(getppid()) + "\n"},
+                      // Not (yet) a pid: another program may be writing it.
+                      HolderCase{"NoPidInIt", "garbage\n"}),
+    [](const auto& info) { return std::string(info.param.Name); });
+
+TEST_F(UucpLockTest, AStaleLockIsRemovedAndTaken) {
+    WriteLock(PidText(EndedProcess()));
+    platform::SerialError error;
+    auto port = Open(error);
+    ASSERT_TRUE(port);
+    EXPECT_EQ(LockText(), PidText(getpid()));
+}
+
+TEST_F(UucpLockTest, WithoutAWritableLockFolderThePortOpensAndFlockStillGuardsIt) {
+    folders_.Home().Write("a-file", "");
+    platform::UucpLock::SetLockFolders(
+        {folders_.Home().File("a-file"), folders_.Home().File("no-such-folder")});
+    platform::SerialError error;
+    auto port = Open(error);
+    ASSERT_TRUE(port);
+    EXPECT_FALSE(Open(error));
+    EXPECT_EQ(error, platform::SerialError::InUse);
+}
+
+TEST_F(UucpLockTest, OneFolderUnderTwoNamesGetsOneLock) {
+    const std::string link = folders_.Home().File("var-lock");
+    ASSERT_EQ(symlink(folders_.LockFolder().c_str(), link.c_str()), 0);
+    platform::UucpLock::SetLockFolders({link, folders_.LockFolder()});
+    platform::SerialError error;
+    auto port = Open(error);
+    ASSERT_TRUE(port);
+    std::size_t files = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(folders_.LockFolder()))
+        files += entry.path().filename().string().rfind("LCK..", 0) == 0;
+    EXPECT_EQ(files, 1u);
+}
+
+struct NameCase {
+    const char* Device;
+    const char* LockName;
+};
+
+class LockNameTest : public ::testing::TestWithParam<NameCase> {};
+
+TEST_P(LockNameTest, NamedAfterTheDevice) {
+    EXPECT_EQ(platform::UucpLock::LockFileName(GetParam().Device), GetParam().LockName);
+}
+
+INSTANTIATE_TEST_SUITE_P(Devices, LockNameTest,
+                         ::testing::Values(NameCase{"/dev/ttyUSB0", "LCK..ttyUSB0"},
+                                           NameCase{"/dev/ttyS1", "LCK..ttyS1"},
+                                           NameCase{"/dev/pts/3", "LCK..pts_3"}),
+                         [](const auto& info) {
+                             std::string name = info.param.LockName + 5;
+                             return name;
+                         });
+
+} // namespace
