@@ -63,6 +63,8 @@ int NcAnalyzer::LoadText(const char* data, std::size_t length) {
     // A new text is walked from its start, also by an analyzer that held one
     // before; a stale Position would point past the new text.
     position_ = 0;
+    countedTo_ = 0;
+    told_ = false;
     Interpret();
     return 1;
 }
@@ -74,7 +76,8 @@ void NcAnalyzer::SetFault(const NcBlock& block, const char* what) {
     std::int32_t start = std::clamp(block.Start, 0, textLength_);
     std::int32_t end = std::clamp(block.End, start, textLength_);
     fault_.Found = true;
-    fault_.Line = LineAt(text, start);
+    // A rewritten text has lines of its own: one per block.
+    fault_.Line = LineAt(text, start) + (rewrites_ ? 0 : firstLine_ - 1);
     std::string quote;
     for (std::int32_t i = start; i < end && i < start + kQuotedCharacters; ++i) {
         auto c = static_cast<unsigned char>(text[i]);
@@ -105,8 +108,9 @@ bool NcAnalyzer::CheckOverflow(const NcBlock& block) {
     else if (block.Overflow & kOverflowLetters)
         SetFault(block, "a word has more than 3 letters; it cannot be sent unchanged.");
     else if (block.Overflow & kOverflowValue)
-        SetFault(block,
-                 "a value or quoted string has more than 27 characters; it cannot be sent unchanged.");
+        SetFault(
+            block,
+            "a value or quoted string has more than 27 characters; it cannot be sent unchanged.");
     else
         SetFault(block, "a quoted string holds a NUL byte; it cannot be sent unchanged.");
     return false;
@@ -127,6 +131,46 @@ void NcAnalyzer::CheckNothingFollows(const NcBlock& stop) {
             return;
         }
     } while (!AtEnd());
+}
+
+std::int32_t NcAnalyzer::LineOfBlock(std::int32_t index) {
+    if (index < countedTo_) {
+        countedTo_ = 0;
+        countedLine_ = firstLine_;
+    } else if (countedTo_ == 0) {
+        countedLine_ = firstLine_;
+    }
+    // A block never starts between the CR and the LF of one line break; the
+    // text always has a byte (its NUL) after its last character.
+    const char* text = text_.get();
+    std::int32_t line = countedLine_;
+    for (std::int32_t i = countedTo_; i < index; ++i) {
+        if (text[i] == '\n' || (text[i] == '\r' && text[i + 1] != '\n'))
+            ++line;
+    }
+    countedTo_ = index;
+    countedLine_ = line;
+    return line;
+}
+
+void NcAnalyzer::TellMotion(const NcBlock& block, NcMotionKind kind, double x0, double y0,
+                            double z0, double x1, double y1, double z1, double cx, double cy) {
+    NcMotion motion;
+    motion.Kind = kind;
+    motion.StartX = x0 / pathScale_;
+    motion.StartY = y0 / pathScale_;
+    motion.StartZ = z0 / zScale_;
+    motion.EndX = x1 / pathScale_;
+    motion.EndY = y1 / pathScale_;
+    motion.EndZ = z1 / zScale_;
+    motion.CentreX = cx / pathScale_;
+    motion.CentreY = cy / pathScale_;
+    motion.Line = LineOfBlock(block.Start);
+    toldX_ = x1;
+    toldY_ = y1;
+    toldZ_ = z1;
+    told_ = true;
+    listener_->OnMotion(motion);
 }
 
 void NcAnalyzer::TakeRewritten(NcOutputBuffer& out) {

@@ -2,6 +2,7 @@
 
 #include "nc/NcBlock.h"
 #include "nc/NcFault.h"
+#include "nc/NcMotion.h"
 #include "nc/NcPath.h"
 
 #include <cstddef>
@@ -60,13 +61,22 @@ public:
 
     const NcFault& Fault() const { return fault_; }
 
+    // The listener told every move that Interpret executes (null: none, the
+    // default). Set it before LoadText, which interprets; the analyzer does
+    // not own it.
+    void SetMotionListener(NcMotionListener* listener) { listener_ = listener; }
+    // The 1-based line of the file on which the text begins (after a header
+    // line and what follows it), so that line numbers name the file's lines.
+    // Set it before LoadText; 1 when not set.
+    void SetFirstLine(std::int32_t line) { firstLine_ = line; }
+    std::int32_t FirstLine() const { return firstLine_; }
+
 private:
     // A block that goes to the machine as written (machine commands, whose
     // first letters begin with "!" or "^") rather than rebuilt from its words.
     static bool IsVerbatimBlock(const NcBlock& block) {
         char first = block.Words[0].Letters[0];
-        return first == '!' || first == '^' || block.FirstLetter == '!' ||
-               block.FirstLetter == '^';
+        return first == '!' || first == '^' || block.FirstLetter == '!' || block.FirstLetter == '^';
     }
     bool RecordChecked(const NcBlock& block, double x, double y, double z);
     // A walk that stopped at a block without words must not hide words after it.
@@ -76,8 +86,13 @@ private:
     // command after its first word; false and a fault otherwise.
     bool CheckOverflow(const NcBlock& block);
     void TakeRewritten(NcOutputBuffer& out);
-    template <class Change>
-    void RewriteWalk(Change change);
+    // Tells the listener one move given in path units.
+    void TellMotion(const NcBlock& block, NcMotionKind kind, double x0, double y0, double z0,
+                    double x1, double y1, double z1, double cx = 0.0, double cy = 0.0);
+    // The file line of the block that starts at index, counted on from the
+    // last block told, so that a whole walk counts each line once.
+    std::int32_t LineOfBlock(std::int32_t index);
+    template <class Change> void RewriteWalk(Change change);
 
     std::unique_ptr<char[]> text_;
     std::int32_t textLength_ = 0;
@@ -85,6 +100,14 @@ private:
     double pathScale_ = 50.0; // path units per millimetre, X and Y
     double zScale_ = 50.0;    // path units per millimetre, Z
     int rewrites_ = 0;        // how many rewrites replaced the text, for messages
+    std::int32_t firstLine_ = 1;
+    NcMotionListener* listener_ = nullptr;
+    // Where LineOfBlock last counted to, and the line found there.
+    std::int32_t countedTo_ = 0;
+    std::int32_t countedLine_ = 1;
+    // The end of the last move told, in path units: a !ZZ move starts there.
+    double toldX_ = 0.0, toldY_ = 0.0, toldZ_ = 0.0;
+    bool told_ = false;
     NcFault fault_;
 };
 
