@@ -9,7 +9,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 
 namespace preview {
 
@@ -35,11 +34,9 @@ QRectF PxRect(const PreviewView& view, const Box& b) {
     return QRectF(Px(view, b.Left, b.Top), Px(view, b.Right, b.Bottom)).normalized();
 }
 
-// "%g" with up to four significant digits, "40", "12.5", "0.02".
+// Up to four significant digits, "40", "12.5", "0.02", whatever the locale.
 std::string Short(double v) {
-    char text[32];
-    std::snprintf(text, sizeof text, "%.4g", v);
-    return text;
+    return QString::number(v, 'g', 4).toStdString();
 }
 
 QFont LabelFont() {

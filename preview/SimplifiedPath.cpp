@@ -154,7 +154,7 @@ std::int32_t SimplifiedPath::NearestMove(const std::vector<PathMove>& moves, dou
             continue;
         for (std::uint32_t i = run.FirstMove; i <= run.LastMove && i < moves.size(); ++i) {
             const double d = DistanceToMove(moves[i], x, y, xScale_);
-            if (d <= bestDistance) {
+            if (d < bestDistance) { // of moves on top of each other, the first
                 bestDistance = d;
                 best = static_cast<std::int32_t>(i);
             }

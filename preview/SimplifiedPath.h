@@ -39,7 +39,8 @@ public:
     const std::vector<Run>& Runs() const { return runs_; }
 
     // The index of the move nearest to (x, y), picture units, no farther than
-    // radius (mm); -1 when there is none.
+    // radius (mm); of moves on top of each other the first one; -1 when there
+    // is none.
     std::int32_t NearestMove(const std::vector<PathMove>& moves, double x, double y,
                              double radius) const;
 

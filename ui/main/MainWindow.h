@@ -20,6 +20,10 @@ namespace platform {
 class InstanceServer;
 }
 
+namespace job {
+struct JobSettings;
+}
+
 namespace ui {
 
 // The program's main window (template 102): the job settings as fields,
@@ -163,6 +167,8 @@ private:
     // Transmit, Option and Command Transmission (Transmit.cpp).
     void DeclareTransmitHandlers();
     void OnTransmit();
+    // The settings that "7. Transmit" would build the job with now.
+    job::JobSettings CurrentJobSettings() const;
     void OnOption();
     void OnTransmitCommand();
     // Set once "7. Transmit" has handed a job over: the port is busy with
