@@ -59,7 +59,7 @@ std::optional<double> TimeLeft::SecondsLeft(double now) const {
 
 std::string TimeLeftText(double seconds) {
     if (!(seconds >= 0.0) || seconds < 60.0)
-        return "less than a minute left";
+        return "less than a minute";
     const double minutes = seconds / 60.0;
     long rounded;
     if (minutes < 9.5)

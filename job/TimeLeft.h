@@ -46,7 +46,7 @@ private:
     std::deque<Sample> samples_;
 };
 
-// The time left as the operator reads it: "less than a minute left" under a
+// The time left as the operator reads it: "less than a minute" under a
 // minute, "about 3 min left" to the nearest minute up to ten, to the nearest
 // five minutes up to an hour, and "about 1 h 20 min left" (to ten minutes)
 // beyond.

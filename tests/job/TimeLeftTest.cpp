@@ -93,8 +93,8 @@ TEST_P(TimeLeftTextTest, Rounded) {
 
 INSTANTIATE_TEST_SUITE_P(
     Texts, TimeLeftTextTest,
-    ::testing::Values(TextCase{"Zero", 0, "less than a minute left"},
-                      TextCase{"UnderAMinute", 59, "less than a minute left"},
+    ::testing::Values(TextCase{"Zero", 0, "less than a minute"},
+                      TextCase{"UnderAMinute", 59, "less than a minute"},
                       TextCase{"OneMinute", 60, "about 1 min left"},
                       TextCase{"HalfUp", 90, "about 2 min left"},
                       TextCase{"NineMinutes", 569, "about 9 min left"},
@@ -104,7 +104,7 @@ INSTANTIATE_TEST_SUITE_P(
                       TextCase{"AnHour", 3450, "about 1 h left"},
                       TextCase{"HoursAndMinutes", 4800, "about 1 h 20 min left"},
                       TextCase{"TwoHours", 7200, "about 2 h left"},
-                      TextCase{"Negative", -5, "less than a minute left"}),
+                      TextCase{"Negative", -5, "less than a minute"}),
     [](const auto& info) { return std::string(info.param.Name); });
 
 } // namespace
