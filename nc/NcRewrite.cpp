@@ -36,22 +36,29 @@ inline std::string_view ValueView(const NcWord& word) {
 // the ";" kept, then CR LF: its words are separated by commas that the
 // machine needs, and no rewrite changes anything in it.
 // change(word, out) writes one word; false stops the walk with a fault.
-template <class Change>
-void NcAnalyzer::RewriteWalk(Change change) {
+template <class Change> void NcAnalyzer::RewriteWalk(Change change) {
     if (fault_.Found)
         return; // a refused text stays as it is
     const std::size_t length = static_cast<std::size_t>(textLength_);
     NcOutputBuffer out(length + length / 10);
     position_ = 0;
     NcBlock block;
+    bool words = false;
     for (;;) {
         ReadBlock(block);
         if (block.WordCount == 0) {
+            if (!words && !AtEnd())
+                continue; // lines before the first word, such as "%"
             CheckNothingFollows(block);
             break;
         }
+        words = true;
         if (IsVerbatimBlock(block)) {
-            out.Append(text_.get() + block.Start, static_cast<std::size_t>(block.End - block.Start));
+            if (block.Overflow & kOverflowSemicolonText) {
+                CheckOverflow(block);
+                return;
+            }
+            AppendMachineCommand(out, text_.get() + block.Start, text_.get() + block.End);
             if (block.Terminator == ';')
                 out.Put(';');
             out.Append("\r\n", 2);

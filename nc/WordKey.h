@@ -22,6 +22,7 @@ inline constexpr std::uint16_t kKeyG = 0x47; // G word
 inline constexpr std::uint16_t kKeyI = 0x49; // arc centre offsets
 inline constexpr std::uint16_t kKeyJ = 0x4A;
 inline constexpr std::uint16_t kKeyM = 0x4D; // M word
+inline constexpr std::uint16_t kKeyR = 0x52; // arc radius
 inline constexpr std::uint16_t kKeyX = 0x58; // axis words
 inline constexpr std::uint16_t kKeyY = 0x59;
 inline constexpr std::uint16_t kKeyZ = 0x5A;

@@ -165,10 +165,10 @@ INSTANTIATE_TEST_SUITE_P(
         RefusalCase{"ExtentsTooWide", Settings(3, 0, 2, 0), "X0\n!ZZ-2000000000,0,0;\n!ZZ2000000000,0,0;\n", "too large"},
         RefusalCase{"DwellHuge", WithCoolant(Settings(3, 0, 0, 0), "1e9", "0"), kPlate, "coolant on"},
         RefusalCase{"DwellOffHuge", WithCoolant(Settings(3, 0, 0, 0), "0", "-3e6"), kPlate, "coolant off"},
-        RefusalCase{"LongLetters", Settings(3, 0, 0, 0), "G01\n(ENGRAVE)\n", "Line 2 "},
+        RefusalCase{"LongLetters", Settings(3, 0, 0, 0), "G01\nENGRAVE\n", "Line 2 "},
         RefusalCase{"ThirteenWords", Settings(3, 0, 0, 0), "G01 X1 Y1 Z1 A1 B1 C1 I1 J1 K1 F1 S1 M3\n", "Line 1 "},
         RefusalCase{"LongValue", Settings(3, 0, 0, 0), "X1\r\nY0.0000000000000000000000000001\r\n", "Line 2 "},
-        RefusalCase{"WordsAfterPercent", Settings(3, 0, 0, 0), "%\r\nG01 X1\r\n", "ends at line 1"},
+        RefusalCase{"WordsAfterPercent", Settings(3, 0, 0, 0), "%\r\nG01 X1\r\n%\r\nX2\r\n", "ends at line 3"},
         RefusalCase{"MergedValueTooLongForRotary", WithRing(Settings(0, 2, 0, 0), 50, 16),
                     kRing + "G01 Y0.0000000000001 ,0000000000001\n", "after the feed rewrite"}));
 
