@@ -78,6 +78,8 @@ int NcAnalyzer::LoadText(const char* data, std::size_t length) {
     hasWords_ = false;
     incrementalLine_ = 0;
     inchLine_ = 0;
+    textIncremental_ = false;
+    textInches_ = false;
     if (CheckBytes())
         Interpret();
     return 1;

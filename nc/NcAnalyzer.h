@@ -66,8 +66,9 @@ public:
     // "%" or comment lines has nothing for the machine.
     bool HasWords() const { return hasWords_; }
     // The file line of the first X or Y word read in incremental distances
-    // (G91), and of the first read in inches (G20); 0 when there was none.
-    // The rotary rewrite needs absolute millimetres.
+    // after the text selected them (G91), and of the first read in inches
+    // after the text selected them (G20); 0 when there was none. The rotary
+    // rewrite needs absolute millimetres.
     std::int32_t IncrementalLine() const { return incrementalLine_; }
     std::int32_t InchLine() const { return inchLine_; }
 
@@ -137,6 +138,8 @@ private:
     bool hasWords_ = false;
     std::int32_t incrementalLine_ = 0;
     std::int32_t inchLine_ = 0;
+    bool textIncremental_ = false; // the text selected G91
+    bool textInches_ = false;      // the text selected G20
     NcFault fault_;
 };
 

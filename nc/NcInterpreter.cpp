@@ -315,9 +315,9 @@ void NcAnalyzer::ExecuteBlock(const NcBlock& block) {
 }
 
 void NcAnalyzer::NoteAxisWord(const NcBlock& block, const NcModal& modal) {
-    if (modal.Incremental && incrementalLine_ == 0)
+    if (textIncremental_ && modal.Incremental && incrementalLine_ == 0)
         incrementalLine_ = FileLineAt(block.Start);
-    if (modal.UnitFactor != 1.0 && inchLine_ == 0)
+    if (textInches_ && modal.UnitFactor != 1.0 && inchLine_ == 0)
         inchLine_ = FileLineAt(block.Start);
 }
 
