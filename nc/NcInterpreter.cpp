@@ -24,9 +24,7 @@ constexpr int kModeSetPosition = 9; // G92, this block only
 
 constexpr double kInch = 25.4;
 
-inline double ValueOf(const NcWord& word) {
-    return NcValue(word);
-}
+inline double ValueOf(const NcWord& word) { return NcValue(word); }
 
 // How far an arc's end may lie from its circle, in millimetres.
 constexpr double kArcTolerance = 0.05;
@@ -65,21 +63,8 @@ inline double Axis(const NcWord& word, double scale, double unit, bool increment
 // First letters of the blocks that ExecuteBlock reads.
 bool IsGcodeLetter(char c) {
     switch (c) {
-    case 'A':
-    case 'D':
-    case 'F':
-    case 'G':
-    case 'H':
-    case 'I':
-    case 'J':
-    case 'K':
-    case 'M':
-    case 'N':
-    case 'S':
-    case 'T':
-    case 'X':
-    case 'Y':
-    case 'Z':
+    case 'A': case 'D': case 'F': case 'G': case 'H': case 'I': case 'J': case 'K':
+    case 'M': case 'N': case 'S': case 'T': case 'X': case 'Y': case 'Z':
         return true;
     default:
         return false;
@@ -87,9 +72,7 @@ bool IsGcodeLetter(char c) {
 }
 
 // A recorded X or Y must truncate into the 32-bit range of the extents.
-inline bool InExtentsRange(double v) {
-    return v > -2147483649.0 && v < 2147483648.0;
-}
+inline bool InExtentsRange(double v) { return v > -2147483649.0 && v < 2147483648.0; }
 
 } // namespace
 

@@ -9,13 +9,9 @@ namespace {
 constexpr int kMaxLetters = NcWord::kLettersSize - 1;
 constexpr int kMaxValue = NcWord::kValueSize - 1;
 
-inline std::uint8_t ClassOf(char c) {
-    return kNcCharClasses[static_cast<std::uint8_t>(c)];
-}
+inline std::uint8_t ClassOf(char c) { return kNcCharClasses[static_cast<std::uint8_t>(c)]; }
 
-inline char UpperAscii(char c) {
-    return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c;
-}
+inline char UpperAscii(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c; }
 
 // A comment runs from its "(" (at pos) to the next ")" or to the end of its
 // line; returns the index after it (on the line break, if the line ends it).

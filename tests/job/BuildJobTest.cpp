@@ -48,9 +48,7 @@ struct JobCase {
     std::string job;
 };
 
-void PrintTo(const JobCase& c, std::ostream* os) {
-    *os << c.name;
-}
+void PrintTo(const JobCase& c, std::ostream* os) { *os << c.name; }
 
 class BuildJobTest : public ::testing::TestWithParam<JobCase> {
 protected:
@@ -86,23 +84,18 @@ INSTANTIATE_TEST_SUITE_P(
                 "!VA;!ED1,1500;\r\nM03\r\n" + kPlateBody + "!ED0,2000;\r\n"},
         JobCase{"CoolantDwellTexts", WithCoolant(Settings(3, 0, 0, 0), " 2.5e-1s", "x"), kPlate,
                 "!VA;!ED1,250;\r\n" + kPlateBody + "!ED0,0;\r\n"},
-        JobCase{"CoolantNotOne",
-                [] {
-                    auto s = WithCoolant(Settings(3, 0, 0, 0), "1", "1");
-                    s.CoolantOn = 0;
-                    return s;
-                }(),
+        JobCase{"CoolantNotOne", [] { auto s = WithCoolant(Settings(3, 0, 0, 0), "1", "1"); s.CoolantOn = 0; return s; }(),
                 kPlate, "!VA;" + kPlateBody},
         JobCase{"Height", Settings(4, 0, 1, 0), kPlate,
                 "!VA;" + kPlateMh + ",0,1,1,1;\r\n" + kPlateBody},
         JobCase{"Slope", Settings(5, 1, 2, 0), kPlate,
                 "!VA;" + kPlateMh + ",0,0,1,1;\r\n!MF100,450,1100,450,600,200,600,700,0,1,1;\r\n" +
                     kPlateBody},
-        JobCase{
-            "SlopeOnZk9WithEverything", WithCoolant(Settings(0, -1, 2, 1), "0.5", "1"), kPlate,
-            "!VA;!PM1;" + kPlateMh +
-                ",0,0,1,1;\r\n!MF100,450,1100,450,600,200,600,700,0,1,1;\r\n!ED1,500;\r\nM03\r\n" +
-                kPlateBody + "!ED0,1000;\r\n"},
+        JobCase{"SlopeOnZk9WithEverything",
+                WithCoolant(Settings(0, -1, 2, 1), "0.5", "1"), kPlate,
+                "!VA;!PM1;" + kPlateMh +
+                    ",0,0,1,1;\r\n!MF100,450,1100,450,600,200,600,700,0,1,1;\r\n!ED1,500;\r\nM03\r\n" +
+                    kPlateBody + "!ED0,1000;\r\n"},
         JobCase{"RotaryOnZk7", WithRing(Settings(1, 2, 0, 0), 65, 16.5), kRing,
                 "!VB0;!MA2600,100,5200,500,0;\r\n!ZR1650;\r\nA0X0\r\nA72X2\r\nA216X12\r\n"},
         JobCase{"RotaryOnZk7Measured", WithRing(Settings(1, 2, 1, 0), 65, 16.5), kRing,
@@ -124,12 +117,10 @@ INSTANTIATE_TEST_SUITE_P(
                 "A260.968X9.48\r\nA253.2X9.98\r\nA7.70526X-0.51\r\n"},
         JobCase{"FeedText12", WithFeed(Settings(3, 0, 0, 0), "12mm/s"), "G01 X1 F600\nF0\n",
                 "!VA;G01X1F12\r\nF6\r\n"},
-        JobCase{"FeedTextOdd", WithFeed(Settings(3, 0, 0, 0), "  -7"), "F1 VS0\n",
-                "!VA;F-7VS-3\r\n"},
+        JobCase{"FeedTextOdd", WithFeed(Settings(3, 0, 0, 0), "  -7"), "F1 VS0\n", "!VA;F-7VS-3\r\n"},
         JobCase{"FeedTextNone", WithFeed(Settings(3, 0, 0, 0), "fast"), "F1\n", "!VA;F0\r\n"},
         JobCase{"MachineCommandsAsWritten", Settings(3, 0, 0, 0),
-                "!ZZ100,200,300;\r\n!VS10;G01 X1 F5\n",
-                "!VA;!ZZ100,200,300;\r\n!VS10;\r\nG01X1F1500\r\n"}));
+                "!ZZ100,200,300;\r\n!VS10;G01 X1 F5\n", "!VA;!ZZ100,200,300;\r\n!VS10;\r\nG01X1F1500\r\n"}));
 
 struct RefusalCase {
     const char* name;
@@ -138,9 +129,7 @@ struct RefusalCase {
     std::string phrase;
 };
 
-void PrintTo(const RefusalCase& c, std::ostream* os) {
-    *os << c.name;
-}
+void PrintTo(const RefusalCase& c, std::ostream* os) { *os << c.name; }
 
 class BuildJobRefusalTest : public ::testing::TestWithParam<RefusalCase> {};
 
@@ -164,34 +153,22 @@ TEST_P(BuildJobRefusalTest, RefusesWithAMessage) {
 INSTANTIATE_TEST_SUITE_P(
     Rows, BuildJobRefusalTest,
     ::testing::Values(
-        RefusalCase{"RotaryRingSizeZero", WithRing(Settings(1, 2, 0, 0), 0, 16), kRing,
-                    "ring size"},
-        RefusalCase{"InsideRingSizeZero", WithRing(Settings(0, 3, 0, 0), 0, 16), kRing,
-                    "ring size"},
-        RefusalCase{"RingSizeNegative", WithRing(Settings(0, 2, 0, 0), -50, 16), kRing,
-                    "ring size"},
+        RefusalCase{"RotaryRingSizeZero", WithRing(Settings(1, 2, 0, 0), 0, 16), kRing, "ring size"},
+        RefusalCase{"InsideRingSizeZero", WithRing(Settings(0, 3, 0, 0), 0, 16), kRing, "ring size"},
+        RefusalCase{"RingSizeNegative", WithRing(Settings(0, 2, 0, 0), -50, 16), kRing, "ring size"},
         RefusalCase{"RingSizeTiny", WithRing(Settings(0, 2, 0, 0), 1e-320, 16), kRing, "too small"},
-        RefusalCase{"RingSizeTinyZk7", WithRing(Settings(1, 2, 0, 0), 1e-300, 16), kRing,
-                    "too small"},
-        RefusalCase{"RingDiameterHuge", WithRing(Settings(1, 2, 0, 0), 60, 1e300), kRing,
-                    "diameter"},
-        RefusalCase{"RotaryOnePoint", WithRing(Settings(0, 2, 0, 0), 50, 16), "X1 Y1\n",
-                    "fewer than two points"},
+        RefusalCase{"RingSizeTinyZk7", WithRing(Settings(1, 2, 0, 0), 1e-300, 16), kRing, "too small"},
+        RefusalCase{"RingDiameterHuge", WithRing(Settings(1, 2, 0, 0), 60, 1e300), kRing, "diameter"},
+        RefusalCase{"RotaryOnePoint", WithRing(Settings(0, 2, 0, 0), 50, 16), "X1 Y1\n", "fewer than two points"},
         RefusalCase{"SlopeNoPoints", Settings(3, 0, 2, 0), "!VB1;\n", "fewer than two points"},
         RefusalCase{"HeightNoPoints", Settings(3, -1, 1, 0), "G00 X1\n", "fewer than two points"},
-        RefusalCase{"ExtentsTooWide", Settings(3, 0, 2, 0),
-                    "X0\n!ZZ-2000000000,0,0;\n!ZZ2000000000,0,0;\n", "too large"},
-        RefusalCase{"DwellHuge", WithCoolant(Settings(3, 0, 0, 0), "1e9", "0"), kPlate,
-                    "coolant on"},
-        RefusalCase{"DwellOffHuge", WithCoolant(Settings(3, 0, 0, 0), "0", "-3e6"), kPlate,
-                    "coolant off"},
+        RefusalCase{"ExtentsTooWide", Settings(3, 0, 2, 0), "X0\n!ZZ-2000000000,0,0;\n!ZZ2000000000,0,0;\n", "too large"},
+        RefusalCase{"DwellHuge", WithCoolant(Settings(3, 0, 0, 0), "1e9", "0"), kPlate, "coolant on"},
+        RefusalCase{"DwellOffHuge", WithCoolant(Settings(3, 0, 0, 0), "0", "-3e6"), kPlate, "coolant off"},
         RefusalCase{"LongLetters", Settings(3, 0, 0, 0), "G01\nENGRAVE\n", "Line 2 "},
-        RefusalCase{"ThirteenWords", Settings(3, 0, 0, 0),
-                    "G01 X1 Y1 Z1 A1 B1 C1 I1 J1 K1 F1 S1 M3\n", "Line 1 "},
-        RefusalCase{"LongValue", Settings(3, 0, 0, 0), "X1\r\nY0.0000000000000000000000000001\r\n",
-                    "Line 2 "},
-        RefusalCase{"WordsAfterPercent", Settings(3, 0, 0, 0), "%\r\nG01 X1\r\n%\r\nX2\r\n",
-                    "ends at line 3"},
+        RefusalCase{"ThirteenWords", Settings(3, 0, 0, 0), "G01 X1 Y1 Z1 A1 B1 C1 I1 J1 K1 F1 S1 M3\n", "Line 1 "},
+        RefusalCase{"LongValue", Settings(3, 0, 0, 0), "X1\r\nY0.0000000000000000000000000001\r\n", "Line 2 "},
+        RefusalCase{"WordsAfterPercent", Settings(3, 0, 0, 0), "%\r\nG01 X1\r\n%\r\nX2\r\n", "ends at line 3"},
         RefusalCase{"MergedValueTooLongForRotary", WithRing(Settings(0, 2, 0, 0), 50, 16),
                     kRing + "G01 Y0.0000000000001 ,0000000000001\n", "after the feed rewrite"}));
 
@@ -209,9 +186,7 @@ struct GoldenCase {
     JobSettings settings;
 };
 
-void PrintTo(const GoldenCase& c, std::ostream* os) {
-    *os << c.name;
-}
+void PrintTo(const GoldenCase& c, std::ostream* os) { *os << c.name; }
 
 class GoldenJobTest : public ::testing::TestWithParam<GoldenCase> {};
 

@@ -35,24 +35,29 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         PathCase{"", {}},
         PathCase{"G00 X0 Y0\r\nG01 X10 Y5\r\nG01 X-3 Y7\r\n", {{500, 250, 0}, {-150, 350, 0}}},
-        PathCase{"X10.5 Y2", {{525, 100, 0}}}, PathCase{"G20\nX1\n", {{0, 0, 0}, {1270, 0, 0}}},
-        PathCase{"X1 G20\n", {{50, 0, 0}}}, PathCase{"G21 Z-0.5\n", {{0, 0, -25}}},
-        PathCase{"X0.019 Y-0.019\n", {{0, 0, 0}}},  // truncated toward zero
-        PathCase{"G00 X5\nG1 X7\n", {{350, 0, 0}}}, // codes are numbers: G1 is G01
-        PathCase{"G00 X5\nG01.5 X7\n", {}},         // no whole number: no effect, still G00
+        PathCase{"X10.5 Y2", {{525, 100, 0}}},
+        PathCase{"G20\nX1\n", {{0, 0, 0}, {1270, 0, 0}}},
+        PathCase{"X1 G20\n", {{50, 0, 0}}},
+        PathCase{"G21 Z-0.5\n", {{0, 0, -25}}},
+        PathCase{"X0.019 Y-0.019\n", {{0, 0, 0}}},    // truncated toward zero
+        PathCase{"G00 X5\nG1 X7\n", {{350, 0, 0}}},  // codes are numbers: G1 is G01
+        PathCase{"G00 X5\nG01.5 X7\n", {}},          // no whole number: no effect, still G00
         PathCase{"G001 X5\nX6\n", {{250, 0, 0}, {300, 0, 0}}}, // G001 is G1
         PathCase{"G02 X10 Y0 I5 J0\nG01 X2\n", {{250, 250, 0}, {500, 0, 0}, {100, 0, 0}}},
-        PathCase{"X5 M30\nX1\n", {{50, 0, 0}}},            // M30 ends the block, not the mode
-        PathCase{"X5 M02\n", {}}, PathCase{"X5 M2\n", {}}, // M2 is M02
+        PathCase{"X5 M30\nX1\n", {{50, 0, 0}}},      // M30 ends the block, not the mode
+        PathCase{"X5 M02\n", {}},
+        PathCase{"X5 M2\n", {}},                     // M2 is M02
         PathCase{"G04 P1\nX1\n", {{50, 0, 0}}},
         PathCase{"G28 X5\nG29 X5\nG53 X5\nG92 X5\nX1\n", {{50, 0, 0}}},
         PathCase{"!ZZ100,200,300;", {{100, 200, 300}}},
         PathCase{"!ZZ100,200,300;X1\n", {{100, 200, 300}, {50, 0, 0}}}, // modal position unchanged
         PathCase{"!ZZ1.5,-2\n", {{1.5, -2, 0}}},                        // a missing value is 0
         PathCase{"!ZZ7\n", {{7, 0, 0}}},
-        PathCase{"!ZZA1,2,3\n", {{1, 2, 3}}}, // only the first two letters after ! count
-        PathCase{"!ZA1,2,3\n!VB1;\n^X5\n", {}}, PathCase{"P1 X5\nB X5\nV X5\n\"q\" X5\n", {}},
-        PathCase{"F600\nS1000 M03\n", {{0, 0, 0}, {0, 0, 0}}}, PathCase{"f600 x1\n", {{50, 0, 0}}},
+        PathCase{"!ZZA1,2,3\n", {{1, 2, 3}}},   // only the first two letters after ! count
+        PathCase{"!ZA1,2,3\n!VB1;\n^X5\n", {}},
+        PathCase{"P1 X5\nB X5\nV X5\n\"q\" X5\n", {}},
+        PathCase{"F600\nS1000 M03\n", {{0, 0, 0}, {0, 0, 0}}},
+        PathCase{"f600 x1\n", {{50, 0, 0}}},
         PathCase{"X1e2\n", {{50, 0, 0}}},        // the letter e starts a new word
         PathCase{"X\"1e2\"\n", {}},              // a quoted value is a word without letters
         PathCase{"X1.5.5 Y--2\n", {{75, 0, 0}}}, // values read up to what cannot continue
@@ -103,8 +108,7 @@ struct FaultCase {
     std::string phrase; // part of the message
 };
 
-class InterpretFaultTest : public FreshModalState,
-                           public ::testing::WithParamInterface<FaultCase> {};
+class InterpretFaultTest : public FreshModalState, public ::testing::WithParamInterface<FaultCase> {};
 
 TEST_P(InterpretFaultTest, RefusesWhatCannotBeCarried) {
     auto analyzer = Loaded(GetParam().text);

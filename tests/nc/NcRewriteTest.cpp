@@ -20,9 +20,7 @@ using nc_test::TextOf;
 struct FeedCase {
     std::string in;
     std::string out;
-    friend void PrintTo(const FeedCase& c, std::ostream* os) {
-        *os << ::testing::PrintToString(c.in);
-    }
+    friend void PrintTo(const FeedCase& c, std::ostream* os) { *os << ::testing::PrintToString(c.in); }
 };
 
 class RewriteFeedTest : public FreshModalState, public ::testing::WithParamInterface<FeedCase> {};
@@ -38,25 +36,29 @@ TEST_P(RewriteFeedTest, SlowFeed750Feed1500) {
 INSTANTIATE_TEST_SUITE_P(
     Examples, RewriteFeedTest,
     ::testing::Values(
-        FeedCase{"G01 X10 Y20 F600;", "G01X10Y20F1500\r\n"}, FeedCase{"F0\n", "F750\r\n"},
+        FeedCase{"G01 X10 Y20 F600;", "G01X10Y20F1500\r\n"},
+        FeedCase{"F0\n", "F750\r\n"},
         FeedCase{"F0.5\nF.5\nF600.9\nF-3\nF+0\n", "F750\r\nF750\r\nF1500\r\nF1500\r\nF750\r\n"},
-        FeedCase{"F\n", "F750\r\n"}, FeedCase{"VS10;", "VS1500\r\n"},
-        FeedCase{"VSX0;", "VSX750\r\n"}, FeedCase{"FA600;", "FA600\r\n"},
-        FeedCase{"f600", "F1500\r\n"}, FeedCase{"G01\nX1\n\nY2", "G01\r\nX1\r\nY2\r\n"},
-        FeedCase{"", ""}, FeedCase{"G01 X1\n%\n", "G01X1\r\n"},
-        FeedCase{"X10\t20 , Y5;", "X20Y5\r\n"}, FeedCase{"X\"ab;x\"5;", "5\r\n"},
+        FeedCase{"F\n", "F750\r\n"},
+        FeedCase{"VS10;", "VS1500\r\n"},
+        FeedCase{"VSX0;", "VSX750\r\n"},
+        FeedCase{"FA600;", "FA600\r\n"},
+        FeedCase{"f600", "F1500\r\n"},
+        FeedCase{"G01\nX1\n\nY2", "G01\r\nX1\r\nY2\r\n"},
+        FeedCase{"", ""},
+        FeedCase{"G01 X1\n%\n", "G01X1\r\n"},
+        FeedCase{"X10\t20 , Y5;", "X20Y5\r\n"},
+        FeedCase{"X\"ab;x\"5;", "5\r\n"},
         FeedCase{"G01 \"text, with; stops\"\n", "G01text, with; stops\r\n"},
         // Machine commands go out as they stand, ";" kept, then CR LF.
         FeedCase{"!ZZ100,200,300;", "!ZZ100,200,300;\r\n"},
         FeedCase{"!ZZ100,200,300\r\n", "!ZZ100,200,300\r\n"},
         FeedCase{"!VS10;!VB1;;;\n", "!VS10;\r\n!VB1;\r\n"},
-        FeedCase{"  !MF1, 2 ,\t3;G01 F5",
-                 "!MF1, 2 ,3;\r\nG01F1500\r\n"}, // control characters dropped
+        FeedCase{"  !MF1, 2 ,\t3;G01 F5", "!MF1, 2 ,3;\r\nG01F1500\r\n"}, // control characters dropped
         FeedCase{"^FA 10 F20\n", "^FA 10 F20\r\n"},
         FeedCase{"!TX\"A;B\";F1\n", "!TX\"A;B\";\r\nF1500\r\n"},
         FeedCase{"!ZZ1,2,3", "!ZZ1,2,3\r\n"},
-        FeedCase{"!XY1,2,3,4,5,6,7,8,9,10,11,12,13,14;",
-                 "!XY1,2,3,4,5,6,7,8,9,10,11,12,13,14;\r\n"}));
+        FeedCase{"!XY1,2,3,4,5,6,7,8,9,10,11,12,13,14;", "!XY1,2,3,4,5,6,7,8,9,10,11,12,13,14;\r\n"}));
 
 TEST_F(FreshModalState, RewriteGrowsBeyondTheFirstEstimate) {
     // Each F1 becomes F1500 and each lone LF a CR LF: far more than a tenth.
@@ -72,8 +74,7 @@ TEST_F(FreshModalState, RewriteGrowsBeyondTheFirstEstimate) {
 }
 
 TEST_F(FreshModalState, WordsAfterABlockWithoutWordsAreRefusedNotDropped) {
-    for (const std::string& text :
-         {std::string("G01 X1\n\"\"\nX2\n"), std::string("G01\n%\nX1\n")}) {
+    for (const std::string& text : {std::string("G01 X1\n\"\"\nX2\n"), std::string("G01\n%\nX1\n")}) {
         auto a = Loaded(text);
         a->RewriteFeed(750, 1500);
         ASSERT_TRUE(a->Fault().Found) << text;
@@ -97,8 +98,7 @@ struct RotaryCase {
     std::string out;
 };
 
-class RewriteRotaryTest : public FreshModalState,
-                          public ::testing::WithParamInterface<RotaryCase> {};
+class RewriteRotaryTest : public FreshModalState, public ::testing::WithParamInterface<RotaryCase> {};
 
 TEST_P(RewriteRotaryTest, Rewrites) {
     const RotaryCase& c = GetParam();
@@ -113,13 +113,14 @@ const std::string kBox = "X0 Y0\nX20 Y8\nX0 Y0\n";
 
 INSTANTIATE_TEST_SUITE_P(
     Examples, RewriteRotaryTest,
-    ::testing::Values(RotaryCase{"G01 X31.4159 Y5", 62.8318, 0, "G01A180X5\r\n"},
-                      RotaryCase{kBox + "X4 Y1\n", 100, 1, "A72X8\r\nA0X0\r\nA72X8\r\nA57.6X7\r\n"},
-                      RotaryCase{"G00 Z-1 F600 X0 Y0.00001\n", 100, 0, "G00Z-1F600A0X1e-05\r\n"},
-                      RotaryCase{"Y1234567 X1000000\n", 100, 0, "X1.23457e+06A3.6e+06\r\n"},
-                      RotaryCase{"XY5 X\n", 100, 0, "XY5A0\r\n"},
-                      RotaryCase{"!ZZ10,20,30;\nX-0\n", 100, 0, "!ZZ10,20,30;\r\nA-0\r\n"},
-                      RotaryCase{"^X5 Y6\n", 100, 1, "^X5 Y6\r\n"}));
+    ::testing::Values(
+        RotaryCase{"G01 X31.4159 Y5", 62.8318, 0, "G01A180X5\r\n"},
+        RotaryCase{kBox + "X4 Y1\n", 100, 1, "A72X8\r\nA0X0\r\nA72X8\r\nA57.6X7\r\n"},
+        RotaryCase{"G00 Z-1 F600 X0 Y0.00001\n", 100, 0, "G00Z-1F600A0X1e-05\r\n"},
+        RotaryCase{"Y1234567 X1000000\n", 100, 0, "X1.23457e+06A3.6e+06\r\n"},
+        RotaryCase{"XY5 X\n", 100, 0, "XY5A0\r\n"},
+        RotaryCase{"!ZZ10,20,30;\nX-0\n", 100, 0, "!ZZ10,20,30;\r\nA-0\r\n"},
+        RotaryCase{"^X5 Y6\n", 100, 1, "^X5 Y6\r\n"}));
 
 TEST_F(FreshModalState, RotaryRefusesValuesThatAreNotNumbers) {
     for (double circumference : {0.0, -0.0, 1e-310}) {
@@ -144,27 +145,10 @@ TEST_F(FreshModalState, FeedThenRotary) {
 TEST(NcValue, ReadsAsTheLeadingNumberReader) {
     std::mt19937 random(7);
     const char alphabet[] = "0123456789+-.e 5";
-    std::vector<std::string> texts = {"",
-                                      "-",
-                                      "+",
-                                      ".",
-                                      "-.",
-                                      "1.",
-                                      ".5",
-                                      "-0",
-                                      "+0.5",
-                                      "12.34.5",
-                                      "1e5",
-                                      "1.5E-3",
-                                      " 7",
-                                      "\t-2",
-                                      "--3",
-                                      "9007199254740993",
-                                      "0.1234567890123456789012",
-                                      "123456789012345678901234567",
-                                      "0.0000000000000000000000001",
-                                      "4.35",
-                                      "2.675"};
+    std::vector<std::string> texts = {"", "-", "+", ".", "-.", "1.", ".5", "-0", "+0.5",
+                                      "12.34.5", "1e5", "1.5E-3", " 7", "\t-2", "--3", "9007199254740993",
+                                      "0.1234567890123456789012", "123456789012345678901234567",
+                                      "0.0000000000000000000000001", "4.35", "2.675"};
     for (int i = 0; i < 100000; ++i) {
         std::string t;
         int n = static_cast<int>(random() % 27);
@@ -185,13 +169,10 @@ TEST(NcValue, ReadsAsTheLeadingNumberReader) {
 
 TEST(NcNumberText, FormatGIsPrintfG) {
     std::setlocale(LC_NUMERIC, "C");
-    std::vector<double> values = {0.0,      -0.0,     1.0,
-                                  0.5,      1e-4,     9.99999e-5,
-                                  1e-5,     123456,   1234567,
-                                  999999.5, 999999.4, 1e100,
-                                  -1e-300,  5e-324,   1.7976931348623157e308,
-                                  57.6,     180,      0.1 + 0.2,
-                                  62.8318,  2.5,      3.14159265358979};
+    std::vector<double> values = {0.0,     -0.0,    1.0,      0.5,       1e-4,    9.99999e-5,
+                                  1e-5,    123456,  1234567,  999999.5,  999999.4, 1e100,
+                                  -1e-300, 5e-324,  1.7976931348623157e308, 57.6,  180,
+                                  0.1 + 0.2, 62.8318, 2.5,    3.14159265358979};
     std::mt19937_64 random(42);
     std::uniform_real_distribution<double> mantissa(-10.0, 10.0);
     std::uniform_int_distribution<int> exponent(-12, 12);

@@ -39,21 +39,31 @@ INSTANTIATE_TEST_SUITE_P(
         BlockCase{"G01 X10.5 Y-3\r\n", {"G/01", "X/10.5", "Y/-3"}},
         BlockCase{"G01X10.5Y-3;", {"G/01", "X/10.5", "Y/-3"}},
         BlockCase{"!ZZ100,200,300;", {"!ZZ/100", "/200", "/300"}},
-        BlockCase{"g1x5\n", {"G/1", "X/5"}}, BlockCase{"X10,\r\n", {"X/10"}},
-        BlockCase{"X10\t20;", {"X/20"}}, BlockCase{"X10 \t Y5;", {"X/10", "/", "Y/5"}},
-        BlockCase{"X\"ab;x\"5;", {"/5"}}, BlockCase{"!VB1;", {"!VB/1"}}, BlockCase{"%\r\n", {}},
-        BlockCase{"", {}}, BlockCase{" ,;\r\n\t\x01\x7f", {}}, BlockCase{"X10", {"X/10"}},
-        BlockCase{"G01 M", {"G/01"}}, BlockCase{"G01 XY", {"G/01", "XY/"}},
-        BlockCase{"m30", {"M/30"}}, BlockCase{"^AB1", {"^AB/1"}},
-        BlockCase{"\"unterminated; text", {"/unterminated; text"}}, BlockCase{"\"\"\r\n", {}},
-        BlockCase{"X5\"q\"", {"/q"}}, BlockCase{"G01 X", {"G/01"}}, BlockCase{"X1 ,", {"X/1"}},
+        BlockCase{"g1x5\n", {"G/1", "X/5"}},
+        BlockCase{"X10,\r\n", {"X/10"}},
+        BlockCase{"X10\t20;", {"X/20"}},
+        BlockCase{"X10 \t Y5;", {"X/10", "/", "Y/5"}},
+        BlockCase{"X\"ab;x\"5;", {"/5"}},
+        BlockCase{"!VB1;", {"!VB/1"}},
+        BlockCase{"%\r\n", {}},
+        BlockCase{"", {}},
+        BlockCase{" ,;\r\n\t\x01\x7f", {}},
+        BlockCase{"X10", {"X/10"}},
+        BlockCase{"G01 M", {"G/01"}},
+        BlockCase{"G01 XY", {"G/01", "XY/"}},
+        BlockCase{"m30", {"M/30"}},
+        BlockCase{"^AB1", {"^AB/1"}},
+        BlockCase{"\"unterminated; text", {"/unterminated; text"}},
+        BlockCase{"\"\"\r\n", {}},
+        BlockCase{"X5\"q\"", {"/q"}},
+        BlockCase{"G01 X", {"G/01"}},
+        BlockCase{"X1 ,", {"X/1"}},
         // Limits of the record: what fits is kept, the overflow is told.
-        BlockCase{"ABCD1;", {"ABC/1"}, nc::kOverflowLetters}, BlockCase{"ABC1;", {"ABC/1"}},
+        BlockCase{"ABCD1;", {"ABC/1"}, nc::kOverflowLetters},
+        BlockCase{"ABC1;", {"ABC/1"}},
         BlockCase{"X" + std::string(27, '1') + ";", {"X/" + std::string(27, '1')}},
-        BlockCase{
-            "X" + std::string(28, '1') + ";", {"X/" + std::string(27, '1')}, nc::kOverflowValue},
-        BlockCase{
-            "\"" + std::string(28, 'q') + "\"", {"/" + std::string(27, 'q')}, nc::kOverflowValue},
+        BlockCase{"X" + std::string(28, '1') + ";", {"X/" + std::string(27, '1')}, nc::kOverflowValue},
+        BlockCase{"\"" + std::string(28, 'q') + "\"", {"/" + std::string(27, 'q')}, nc::kOverflowValue},
         BlockCase{std::string("\"a\0b\";", 6), {"/a"}, nc::kOverflowNulInQuote},
         BlockCase{"A1 B2 C3 D4 E5 F6 G7 H8 I9 J10 K11 L12;",
                   {"A/1", "B/2", "C/3", "D/4", "E/5", "F/6", "G/7", "H/8", "I/9", "J/10", "K/11",
@@ -61,10 +71,10 @@ INSTANTIATE_TEST_SUITE_P(
         BlockCase{"A1 B2 C3 D4 E5 F6 G7 H8 I9 J10 K11 L12 % , ;",
                   {"A/1", "B/2", "C/3", "D/4", "E/5", "F/6", "G/7", "H/8", "I/9", "J/10", "K/11",
                    "L/12"}},
-        BlockCase{
-            k13Words,
-            {"A/1", "B/2", "C/3", "D/4", "E/5", "F/6", "G/7", "H/8", "I/9", "J/10", "K/11", "L/12"},
-            nc::kOverflowWords}));
+        BlockCase{k13Words,
+                  {"A/1", "B/2", "C/3", "D/4", "E/5", "F/6", "G/7", "H/8", "I/9", "J/10", "K/11",
+                   "L/12"},
+                  nc::kOverflowWords}));
 
 TEST_F(FreshModalState, PositionRestsOnTheNextBlock) {
     auto analyzer = Loaded("G00\r\n\r\n; ; G01");
@@ -88,8 +98,11 @@ TEST_F(FreshModalState, BlockRangeAndTerminator) {
         char terminator;
     };
     const Case cases[] = {
-        {"  !VB1;  X1", 2, 6, ';'}, {"\r\n!ZZ1,2,3\r\n", 2, 10, '\r'}, {"X1\n", 0, 2, '\n'},
-        {"%!VA", 0, 4, '\0'},       {"!XX\"a;b\";", 0, 8, ';'},
+        {"  !VB1;  X1", 2, 6, ';'},
+        {"\r\n!ZZ1,2,3\r\n", 2, 10, '\r'},
+        {"X1\n", 0, 2, '\n'},
+        {"%!VA", 0, 4, '\0'},
+        {"!XX\"a;b\";", 0, 8, ';'},
     };
     for (const Case& c : cases) {
         auto analyzer = Loaded(c.text);
@@ -110,11 +123,7 @@ TEST_F(FreshModalState, ReusedBlockClearsOnlyFirstBytes) {
     analyzer->ReadBlock(block);
     EXPECT_STREQ(block.Words[0].Letters, "Y");
     EXPECT_STREQ(block.Words[0].Value, "7");
-    EXPECT_EQ(std::memcmp(block.Words[0].Value,
-                          "7\0"
-                          "3456",
-                          7),
-              0);
+    EXPECT_EQ(std::memcmp(block.Words[0].Value, "7\0" "3456", 7), 0);
 }
 
 TEST(WordKey, KeysOfThePart) {
@@ -122,10 +131,10 @@ TEST(WordKey, KeysOfThePart) {
         const char* text;
         std::uint16_t key;
     };
-    const Case cases[] = {{"", 0},          {"X", 88},     {"ZZ", 23130}, {"VSX", 22099},
-                          {"F", 0x46},      {"G", 0x47},   {"M", 0x4D},   {"00", 12336},
-                          {"04", 12340},    {"29", 12857}, {"92", 14642}, {"000", 0x3030},
-                          {"00.5", 0x3030}, {"0", 0x30},   {"1", 0x31},   {"\xff\xfe", 0xFFFE},
+    const Case cases[] = {{"", 0},       {"X", 88},       {"ZZ", 23130}, {"VSX", 22099},
+                          {"F", 0x46},   {"G", 0x47},     {"M", 0x4D},   {"00", 12336},
+                          {"04", 12340}, {"29", 12857},   {"92", 14642}, {"000", 0x3030},
+                          {"00.5", 0x3030}, {"0", 0x30},  {"1", 0x31},   {"\xff\xfe", 0xFFFE},
                           {"\xe9", 0xE9}};
     for (const Case& c : cases)
         EXPECT_EQ(nc::WordKey(c.text), c.key) << c.text;

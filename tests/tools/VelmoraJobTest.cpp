@@ -48,9 +48,7 @@ struct GoldenRun {
     const char* expected; // .job in tests/data/nc
 };
 
-void PrintTo(const GoldenRun& c, std::ostream* os) {
-    *os << c.name;
-}
+void PrintTo(const GoldenRun& c, std::ostream* os) { *os << c.name; }
 
 class BuildGoldenTest : public VelmoraJobTest, public ::testing::WithParamInterface<GoldenRun> {};
 
@@ -70,33 +68,27 @@ INSTANTIATE_TEST_SUITE_P(
         GoldenRun{"Nameplate",
                   {"--model", "ZK-9", "--vise", "flat", "--measure", "Slope", "--method", "1",
                    "--coolant", "1", "--feed=20mm/s", "--dwell-on", "1.5", "--dwell-off", "2"},
-                  "nameplate.nc",
-                  "nameplate.job"},
+                  "nameplate.nc", "nameplate.job"},
         GoldenRun{"NameplateWithFlatHeader",
                   {"--model", "0", "--measure", "2", "--method", "Cutting", "--coolant", "1",
                    "--feed", "20mm/s", "--dwell-on", "1.5", "--dwell-off", "2"},
-                  "plate-header.dat",
-                  "nameplate.job"},
+                  "plate-header.dat", "nameplate.job"},
         GoldenRun{"RingZk7",
                   {"--model", "1", "--vise", "Rotary", "--measure", "N/A", "--method", "0",
                    "--feed", "8mm/s", "--ring-size", "57", "--ring-diameter", "18.2"},
-                  "ring-zk7.nc",
-                  "ring-zk7.job"},
+                  "ring-zk7.nc", "ring-zk7.job"},
         // A rotary header gives vise, ring size, ring diameter and measurement.
         GoldenRun{"RingZk7FromHeader",
                   {"--model", "zk-7", "--method", "Engraving", "--feed", "8mm/s"},
-                  "ring-header.dat",
-                  "ring-zk7.job"},
+                  "ring-header.dat", "ring-zk7.job"},
         GoldenRun{"RingInside",
                   {"--model", "1", "--vise", "3", "--measure", "0", "--method", "1", "--feed",
                    "8mm/s", "--ring-size", "57", "--ring-diameter", "18.2"},
-                  "ring-inside.nc",
-                  "ring-inside.job"},
+                  "ring-inside.nc", "ring-inside.job"},
         GoldenRun{"RingBl40",
                   {"--model", "BL-40", "--vise", "2", "--measure", "0", "--method", "0", "--feed",
                    "10mm/s", "--ring-size", "62.8", "--ring-diameter", "20"},
-                  "ring-bl40.nc",
-                  "ring-bl40.job"}));
+                  "ring-bl40.nc", "ring-bl40.job"}));
 
 TEST_F(VelmoraJobTest, DefaultsFromTheHeader) {
     ToolRun rotary = Exec({"build", kData + "ring-header.dat"});
@@ -124,11 +116,10 @@ TEST_F(VelmoraJobTest, ShortHeaderWarnsAndDefaultsAsWithoutFields) {
 
 TEST_F(VelmoraJobTest, StandardInputAndOutputFile) {
     const std::string out = (dir_ / "job.out").string();
-    ToolRun run =
-        Exec({"build",    "--model",     "0",         "--vise", "0",      "--measure", "2",
-              "--method", "1",           "--coolant", "1",      "--feed", "20mm/s",    "--dwell-on",
-              "1.5",      "--dwell-off", "2",         "-o",     out,      "-"},
-             kData + "nameplate.nc");
+    ToolRun run = Exec({"build", "--model", "0", "--vise", "0", "--measure", "2", "--method", "1",
+                    "--coolant", "1", "--feed", "20mm/s", "--dwell-on", "1.5", "--dwell-off", "2",
+                    "-o", out, "-"},
+                   kData + "nameplate.nc");
     EXPECT_EQ(run.Status, 0) << run.Err;
     EXPECT_EQ(run.Out, "");
     EXPECT_EQ(ReadFile(out), ReadFile(kData + "nameplate.job"));

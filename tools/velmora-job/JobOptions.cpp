@@ -28,7 +28,7 @@ const char* const kJobOptionsUsage =
 
 namespace {
 
-constexpr std::array<const char*, 7> kModels = {"ZK-9",  "ZK-7",  "BL-40",  "BL-30",
+constexpr std::array<const char*, 7> kModels = {"ZK-9", "ZK-7", "BL-40", "BL-30",
                                                 "BL-25", "BL-10", "BL-LOOP"};
 constexpr std::array<const char*, 4> kVises = {"Flat", "Cutting", "Rotary", "Inside"};
 constexpr std::array<const char*, 3> kMeasures = {"N/A", "Height", "Slope"};
@@ -66,7 +66,8 @@ std::optional<double> ParseMillimetres(const std::string& text) {
     return platform::LeadingDouble(text);
 }
 
-template <std::size_t N> std::string ChoiceList(const std::array<const char*, N>& names) {
+template <std::size_t N>
+std::string ChoiceList(const std::array<const char*, N>& names) {
     std::string list = "0.." + std::to_string(N - 1);
     for (const char* name : names)
         list += std::string(", ") + name;
@@ -99,8 +100,8 @@ bool ParseJobOptions(const std::vector<std::string>& args, JobOptions& options, 
             if (e.Name == name)
                 extraOption = &e;
         static const char* const kValueOptions[] = {
-            "-o",     "--model",     "--vise",          "--measure",  "--method",   "--coolant",
-            "--feed", "--ring-size", "--ring-diameter", "--dwell-on", "--dwell-off"};
+            "-o",      "--model",     "--vise",          "--measure",  "--method",   "--coolant",
+            "--feed",  "--ring-size", "--ring-diameter", "--dwell-on", "--dwell-off"};
         bool known = extraOption != nullptr;
         bool takesValue = extraOption && extraOption->TakesValue;
         for (const char* o : kValueOptions)
