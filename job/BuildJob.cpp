@@ -107,7 +107,8 @@ BuildResult Refuse(std::string message) {
     return result;
 }
 
-BuildResult Build(const JobSettings& settings, const char* ncText, std::size_t ncLength) {
+BuildResult Build(const JobSettings& settings, const char* ncText, std::size_t ncLength,
+                  std::int32_t firstLine) {
     const RingRewrite ring = RingRewriteFor(settings);
     const bool rotaryVise = ring.Applies;
     const bool zk7 = settings.ModelIndex == kModelZk7;
@@ -133,9 +134,27 @@ BuildResult Build(const JobSettings& settings, const char* ncText, std::size_t n
     // 2. The NC text, with the feed rate of the settings.
     const std::int32_t feed = platform::LeadingInt(settings.FeedRateText);
     nc::NcAnalyzer analyzer;
+    analyzer.SetFirstLine(firstLine);
     analyzer.LoadText(ncText, ncLength);
-    if (!analyzer.Fault().Found)
-        analyzer.RewriteFeed(feed / 2, feed);
+    if (analyzer.Fault().Found)
+        return Refuse(analyzer.Fault().Message);
+    // Nothing but blank, "%" or comment lines: a job of prologue alone
+    // would start the machine for nothing.
+    if (!analyzer.HasWords())
+        return Refuse("The NC text holds no moves or commands.");
+    if (rotaryVise) {
+        // The rotary rewrite reads X and Y as absolute millimetres.
+        if (analyzer.IncrementalLine() != 0)
+            return Refuse("Line " + std::to_string(analyzer.IncrementalLine()) +
+                          " of the NC text moves by incremental distances (G91), but a job on the "
+                          "rotary or inside vise needs absolute coordinates (G90): save the NC "
+                          "text with absolute coordinates.");
+        if (analyzer.InchLine() != 0)
+            return Refuse("Line " + std::to_string(analyzer.InchLine()) +
+                          " of the NC text moves in inches (G20), but a job on the rotary or "
+                          "inside vise needs millimetres (G21): save the NC text in millimetres.");
+    }
+    analyzer.RewriteFeed(feed / 2, feed);
     if (analyzer.Fault().Found)
         return Refuse(analyzer.Fault().Message);
     const nc::NcExtents e = analyzer.GetExtents();
@@ -236,13 +255,14 @@ BuildResult Build(const JobSettings& settings, const char* ncText, std::size_t n
 
 } // namespace
 
-BuildResult BuildJob(const JobSettings& settings, const char* ncText, std::size_t ncLength) {
+BuildResult BuildJob(const JobSettings& settings, const char* ncText, std::size_t ncLength,
+                     std::int32_t firstLine) {
     // A refused job never reaches the machine, so it must not leave its modes
     // behind for the next job's interpretation.
     const nc::NcModal saved = nc::NcModalState();
     BuildResult result;
     try {
-        result = Build(settings, ncText, ncLength);
+        result = Build(settings, ncText, ncLength, firstLine);
     } catch (const std::bad_alloc&) {
         result = Refuse("There is not enough memory to build the job.");
     }

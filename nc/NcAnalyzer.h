@@ -12,6 +12,7 @@
 namespace nc {
 
 class NcOutputBuffer;
+struct NcModal;
 
 // One NC text with its scanner cursor, the interpreter that records its tool
 // path, and the two rewrites that prepare it for the machine. An analyzer is
@@ -61,6 +62,16 @@ public:
 
     const NcFault& Fault() const { return fault_; }
 
+    // Whether the walk met a block with words: a text of nothing but blank,
+    // "%" or comment lines has nothing for the machine.
+    bool HasWords() const { return hasWords_; }
+    // The file line of the first X or Y word read in incremental distances
+    // after the text selected them (G91), and of the first read in inches
+    // after the text selected them (G20); 0 when there was none. The rotary
+    // rewrite needs absolute millimetres.
+    std::int32_t IncrementalLine() const { return incrementalLine_; }
+    std::int32_t InchLine() const { return inchLine_; }
+
     // The listener told every move that Interpret executes (null: none, the
     // default). Set it before LoadText, which interprets; the analyzer does
     // not own it.
@@ -79,6 +90,22 @@ private:
         return first == '!' || first == '^' || block.FirstLetter == '!' || block.FirstLetter == '^';
     }
     bool RecordChecked(const NcBlock& block, double x, double y, double z);
+    // Records the extreme points on X and Y that an arc passes, then its
+    // end (x, y, z); s and e are its start and end before truncation, c its
+    // centre, all in path units. False and a fault for an arc off its circle.
+    bool RecordArc(const NcBlock& block, bool clockwise, double sx, double sy, double sz, double ex,
+                   double ey, double x, double y, double z, double cx, double cy);
+    bool ArcCentreFromRadius(const NcBlock& block, bool clockwise, double sx, double sy, double ex,
+                             double ey, double r, double& cx, double& cy);
+    void NoteAxisWord(const NcBlock& block, const NcModal& modal);
+    // The file line of the character at index of the loaded text.
+    std::int32_t FileLineAt(std::int32_t index) const;
+    // Refuses a loaded text that is not 8-bit NC text: UTF-16, NUL, XON or
+    // XOFF bytes. False and a fault when it refuses.
+    bool CheckBytes();
+    // Appends a machine command as written, without the control characters
+    // that the scanner drops outside quoted strings.
+    static void AppendMachineCommand(NcOutputBuffer& out, const char* from, const char* to);
     // A walk that stopped at a block without words must not hide words after it.
     void CheckNothingFollows(const NcBlock& stop);
     void SetFault(const NcBlock& block, const char* what);
@@ -108,6 +135,11 @@ private:
     // The end of the last move told, in path units: a !ZZ move starts there.
     double toldX_ = 0.0, toldY_ = 0.0, toldZ_ = 0.0;
     bool told_ = false;
+    bool hasWords_ = false;
+    std::int32_t incrementalLine_ = 0;
+    std::int32_t inchLine_ = 0;
+    bool textIncremental_ = false; // the text selected G91
+    bool textInches_ = false;      // the text selected G20
     NcFault fault_;
 };
 

@@ -132,7 +132,7 @@ TEST_F(VelmoraJobTest, RefusedJobWritesNothing) {
     EXPECT_EQ(run.Out, "");
     EXPECT_FALSE(fs::exists(out));
     EXPECT_NE(run.Err.find("Line 3 "), std::string::npos) << run.Err;
-    EXPECT_NE(run.Err.find("(ENGRAVE TEXT)"), std::string::npos) << run.Err;
+    EXPECT_NE(run.Err.find("(\"ENGRAVE TEXT\")"), std::string::npos) << run.Err;
     ToolRun info = Exec({"info", kData + "refused.nc"});
     EXPECT_EQ(info.Status, 1);
     EXPECT_EQ(info.Out, "");
@@ -154,7 +154,8 @@ TEST_F(VelmoraJobTest, Info) {
                        "job none\n");
     ToolRun ring = Exec({"info", "-"}, kData + "ring-header.dat");
     EXPECT_EQ(ring.Status, 0);
-    EXPECT_NE(ring.Out.find("points 9\nextents 100 50 650 300\nsize 11 5\n"), std::string::npos);
+    // The arc of line 8 records its end point too.
+    EXPECT_NE(ring.Out.find("points 10\nextents 100 50 650 300\nsize 11 5\n"), std::string::npos);
     EXPECT_NE(ring.Out.find("job rotary\nring-size 57\nring-diameter 18.2\n"), std::string::npos);
 }
 

@@ -151,7 +151,8 @@ int RunSend(const std::vector<std::string>& args) {
     job::JobSettings settings = ResolveJobSettings(options, file, &warning);
     if (!warning.empty())
         PrintError("warning: " + options.Files[0] + ": " + warning);
-    job::BuildResult result = job::BuildJob(settings, file.NcText.data(), file.NcText.size());
+    job::BuildResult result =
+        job::BuildJob(settings, file.NcText.data(), file.NcText.size(), file.NcTextLine);
     if (!result.Ok) {
         PrintError(options.Files[0] + ": job refused: " + result.Error);
         return kExitFailed;
