@@ -1,5 +1,8 @@
 #include "job/BuildJob.h"
 
+#include "job/MeasurementCommands.h"
+#include "job/RingRewrite.h"
+#include "job/SetupBox.h"
 #include "nc/NcAnalyzer.h"
 #include "nc/NcModalState.h"
 #include "nc/NcNumberText.h"
@@ -8,9 +11,9 @@
 
 #include <cmath>
 #include <cstdint>
-#include <limits>
 #include <new>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -32,12 +35,6 @@ std::optional<std::int32_t> TruncatedInt(double v) {
     return static_cast<std::int32_t>(v);
 }
 
-std::optional<std::int32_t> FitInt(std::int64_t v) {
-    if (v < std::numeric_limits<std::int32_t>::min() || v > std::numeric_limits<std::int32_t>::max())
-        return std::nullopt;
-    return static_cast<std::int32_t>(v);
-}
-
 void AppendD(std::string& out, std::int32_t v) {
     char text[nc::kNumberTextSize];
     out.append(text, static_cast<std::size_t>(nc::FormatD(v, text)));
@@ -50,7 +47,7 @@ void AppendG(std::string& out, double v) {
 
 // Appends a command made of a head and "%d" values separated by commas,
 // then tail: "!MA" {a, b, c} ",0;\r\n" gives "!MAa,b,c,0;\r\n".
-void AppendCommand(std::string& out, const char* head, std::initializer_list<std::int32_t> values,
+void AppendCommand(std::string& out, const char* head, std::span<const std::int32_t> values,
                    const char* tail) {
     out += head;
     bool first = true;
@@ -61,6 +58,11 @@ void AppendCommand(std::string& out, const char* head, std::initializer_list<std
         AppendD(out, v);
     }
     out += tail;
+}
+
+void AppendCommand(std::string& out, const char* head, std::initializer_list<std::int32_t> values,
+                   const char* tail) {
+    AppendCommand(out, head, std::span<const std::int32_t>(values.begin(), values.size()), tail);
 }
 
 // "H5 X%g A%g I%g J%g K%d Z%d P%d\r\n"
@@ -105,8 +107,10 @@ BuildResult Refuse(std::string message) {
     return result;
 }
 
-BuildResult Build(const JobSettings& settings, const char* ncText, std::size_t ncLength) {
-    const bool rotaryVise = settings.ViseIndex == kViseRotary || settings.ViseIndex == kViseInside;
+BuildResult Build(const JobSettings& settings, const char* ncText, std::size_t ncLength,
+                  std::int32_t firstLine) {
+    const RingRewrite ring = RingRewriteFor(settings);
+    const bool rotaryVise = ring.Applies;
     const bool zk7 = settings.ModelIndex == kModelZk7;
 
     // 1. Vise command.
@@ -130,9 +134,27 @@ BuildResult Build(const JobSettings& settings, const char* ncText, std::size_t n
     // 2. The NC text, with the feed rate of the settings.
     const std::int32_t feed = platform::LeadingInt(settings.FeedRateText);
     nc::NcAnalyzer analyzer;
+    analyzer.SetFirstLine(firstLine);
     analyzer.LoadText(ncText, ncLength);
-    if (!analyzer.Fault().Found)
-        analyzer.RewriteFeed(feed / 2, feed);
+    if (analyzer.Fault().Found)
+        return Refuse(analyzer.Fault().Message);
+    // Nothing but blank, "%" or comment lines: a job of prologue alone
+    // would start the machine for nothing.
+    if (!analyzer.HasWords())
+        return Refuse("The NC text holds no moves or commands.");
+    if (rotaryVise) {
+        // The rotary rewrite reads X and Y as absolute millimetres.
+        if (analyzer.IncrementalLine() != 0)
+            return Refuse("Line " + std::to_string(analyzer.IncrementalLine()) +
+                          " of the NC text moves by incremental distances (G91), but a job on the "
+                          "rotary or inside vise needs absolute coordinates (G90): save the NC "
+                          "text with absolute coordinates.");
+        if (analyzer.InchLine() != 0)
+            return Refuse("Line " + std::to_string(analyzer.InchLine()) +
+                          " of the NC text moves in inches (G20), but a job on the rotary or "
+                          "inside vise needs millimetres (G21): save the NC text in millimetres.");
+    }
+    analyzer.RewriteFeed(feed / 2, feed);
     if (analyzer.Fault().Found)
         return Refuse(analyzer.Fault().Message);
     const nc::NcExtents e = analyzer.GetExtents();
@@ -148,14 +170,11 @@ BuildResult Build(const JobSettings& settings, const char* ncText, std::size_t n
         if (analyzer.PointCount() < 2)
             return Refuse("The NC text gives fewer than two points of tool path, so its size is "
                           "unknown; the set-up commands of this job need it.");
-        auto w = FitInt(std::int64_t{e.MaxX} - e.MinX);
-        auto h = FitInt(std::int64_t{e.MaxY} - e.MinY);
-        if (!w || !h)
+        const std::optional<SetupBox> box = SetupBoxOf(e);
+        if (!box)
             return Refuse("The tool path is too large for the set-up commands of the job.");
-        const std::int32_t W = *w;
-        const std::int32_t H = *h;
-        const auto midX = static_cast<std::int32_t>((std::int64_t{e.MinX} + e.MaxX) / 2);
-        const auto midY = static_cast<std::int32_t>((std::int64_t{e.MinY} + e.MaxY) / 2);
+        const std::int32_t W = box->W;
+        const std::int32_t H = box->H;
 
         if (rotaryVise && zk7) {
             const double s = settings.RingSize * kRingFactor;
@@ -186,16 +205,12 @@ BuildResult Build(const JobSettings& settings, const char* ncText, std::size_t n
             const int k = settings.ViseIndex == kViseInside ? 1 : 0;
             AppendH5(prologue, x, a, i, j, k, 0, 1);
             AppendH5(prologue, x, a, i, j, k, 1, 0);
-        } else if (settings.MeasureIndex == kMeasureHeight) {
-            AppendCommand(prologue, "!MH", {e.MinX, e.MinY, W, H}, ",0,1,1,1;\r\n");
         } else {
-            AppendCommand(prologue, "!MH", {e.MinX, e.MinY, W, H}, ",0,0,1,1;\r\n");
-            AppendCommand(prologue, "!MF", {e.MinX, midY, e.MaxX, midY, midX, e.MinY, midX, e.MaxY},
-                          ",0,1,1;\r\n");
+            for (const MeasurementCommand& command : MeasurementCommands(settings.MeasureIndex, *box))
+                AppendCommand(prologue, command.Head, command.Values, command.Tail);
         }
         if (rotaryVise) {
-            const int mirror = (settings.ViseIndex == kViseRotary && zk7) ? 0 : 1;
-            analyzer.RewriteRotary(settings.RingSize, mirror);
+            analyzer.RewriteRotary(ring.Circumference, ring.Mirror);
             if (analyzer.Fault().Found)
                 return Refuse(analyzer.Fault().Message);
         }
@@ -240,13 +255,14 @@ BuildResult Build(const JobSettings& settings, const char* ncText, std::size_t n
 
 } // namespace
 
-BuildResult BuildJob(const JobSettings& settings, const char* ncText, std::size_t ncLength) {
+BuildResult BuildJob(const JobSettings& settings, const char* ncText, std::size_t ncLength,
+                     std::int32_t firstLine) {
     // A refused job never reaches the machine, so it must not leave its modes
     // behind for the next job's interpretation.
     const nc::NcModal saved = nc::NcModalState();
     BuildResult result;
     try {
-        result = Build(settings, ncText, ncLength);
+        result = Build(settings, ncText, ncLength, firstLine);
     } catch (const std::bad_alloc&) {
         result = Refuse("There is not enough memory to build the job.");
     }

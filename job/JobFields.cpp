@@ -11,7 +11,9 @@ JobFieldArray& Fields() {
 
 } // namespace
 
-const JobFieldArray& JobFields() { return Fields(); }
+const JobFieldArray& JobFields() {
+    return Fields();
+}
 
 JobFieldArray SplitJobFields(std::string_view text) {
     JobFieldArray fields;
@@ -29,6 +31,8 @@ JobFieldArray SplitJobFields(std::string_view text) {
     return fields;
 }
 
-void ParseJobFields(std::string_view text) { Fields() = SplitJobFields(text); }
+void ParseJobFields(std::string_view text) {
+    Fields() = SplitJobFields(text);
+}
 
 } // namespace app

@@ -11,6 +11,21 @@ bool IsAsciiLetter(char c) {
     return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
 }
 
+// Where the NC text after a header begins.
+bool StartsNcText(char c) {
+    switch (c) {
+    case '!':
+    case '"':
+    case '(':
+    case '/':
+    case '#':
+    case '[':
+        return true;
+    default:
+        return IsAsciiLetter(c);
+    }
+}
+
 bool IsWhiteSpace(char c) {
     return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
 }
@@ -39,6 +54,8 @@ constexpr const char* kMonths[12] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
 
 NcDataFile SplitNcDataFile(std::string bytes) {
     NcDataFile file;
+    if (bytes.size() >= 4 && bytes.compare(0, 4, "\xEF\xBB\xBF^") == 0)
+        bytes.erase(0, 3);
     if (bytes.empty() || bytes[0] != '^') {
         file.NcText = std::move(bytes);
         return file;
@@ -52,9 +69,17 @@ NcDataFile SplitNcDataFile(std::string bytes) {
     if (end == std::string::npos)
         return file; // a header without a line break: no NC text
     std::size_t i = end + 1;
-    while (i < bytes.size() && !IsAsciiLetter(bytes[i]))
-        ++i;
+    if (bytes[end] == '\r' && i < bytes.size() && bytes[i] == '\n')
+        ++i; // the header's CR LF is one line break
+    std::int32_t line = 2;
+    for (; i < bytes.size() && !StartsNcText(bytes[i]); ++i) {
+        // LF, CR LF or a lone CR ends a line (the header's own break too).
+        if (bytes[i] == '\n' ||
+            (bytes[i] == '\r' && (i + 1 >= bytes.size() || bytes[i + 1] != '\n')))
+            ++line;
+    }
     file.NcText = bytes.substr(i);
+    file.NcTextLine = line;
     return file;
 }
 

@@ -11,9 +11,11 @@ namespace job {
 
 // An NC data file as Velmora reads and writes it: an optional header line of
 // job fields, present when the first byte is "^" and ended by the first CR
-// or LF, then the NC text, which starts at the first ASCII letter after that
-// line break. Without a header the whole file is the NC text. Reading never
-// fails on content.
+// or LF, then the NC text, which starts at the first ASCII letter, "!", '"',
+// "(", "/", "#" or "[" after that line break (so that a machine command, a
+// comment or what is to be refused starts it whole). Without a header the
+// whole file is the NC text. A UTF-8 byte order mark before the header is
+// skipped. Reading never fails on content.
 struct NcDataFile {
     bool HasHeader = false;
     std::string Header;        // the header line without "^" and its line break
@@ -22,6 +24,8 @@ struct NcDataFile {
     // fewer ("Wrong command parameter was given").
     bool FieldsComplete = false;
     std::string NcText;
+    // The file line on which NcText begins (1 without a header).
+    std::int32_t NcTextLine = 1;
 };
 
 NcDataFile SplitNcDataFile(std::string bytes);

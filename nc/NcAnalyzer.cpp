@@ -18,6 +18,11 @@ namespace {
 // How much of a block a fault message quotes.
 constexpr std::int32_t kQuotedCharacters = 40;
 
+// Why a ";" with text after it on its line is refused, and what to do.
+constexpr const char* kSemicolonText = "';' ends a block in this machine's format, so the text "
+                                       "after it would be sent as a command: remove it or put it "
+                                       "in ( ).";
+
 // 1-based line of the character at index: lines end with LF, CR LF or a lone CR.
 std::int32_t LineAt(const char* text, std::int32_t index) {
     std::int32_t line = 1;
@@ -46,6 +51,11 @@ int NcAnalyzer::LoadFile(const char* fileName) {
 }
 
 int NcAnalyzer::LoadText(const char* data, std::size_t length) {
+    // A UTF-8 byte order mark before the first line is no part of the text.
+    if (length >= 3 && std::memcmp(data, "\xEF\xBB\xBF", 3) == 0) {
+        data += 3;
+        length -= 3;
+    }
     if (length > static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max())) {
         if (!fault_.Found) {
             fault_.Found = true;
@@ -63,8 +73,71 @@ int NcAnalyzer::LoadText(const char* data, std::size_t length) {
     // A new text is walked from its start, also by an analyzer that held one
     // before; a stale Position would point past the new text.
     position_ = 0;
-    Interpret();
+    countedTo_ = 0;
+    told_ = false;
+    hasWords_ = false;
+    incrementalLine_ = 0;
+    inchLine_ = 0;
+    textIncremental_ = false;
+    textInches_ = false;
+    if (CheckBytes())
+        Interpret();
     return 1;
+}
+
+std::int32_t NcAnalyzer::FileLineAt(std::int32_t index) const {
+    return LineAt(text_.get(), index) + firstLine_ - 1;
+}
+
+bool NcAnalyzer::CheckBytes() {
+    if (fault_.Found)
+        return false;
+    const char* text = text_.get();
+    const auto length = static_cast<std::size_t>(textLength_);
+    auto refuse = [&](std::string message) {
+        fault_.Found = true;
+        fault_.Message = std::move(message);
+        return false;
+    };
+    // UTF-16: a byte order mark, or a NUL in every second byte of the start.
+    const auto b0 = static_cast<unsigned char>(length > 0 ? text[0] : 0);
+    const auto b1 = static_cast<unsigned char>(length > 1 ? text[1] : 0);
+    bool utf16 = (b0 == 0xFF && b1 == 0xFE) || (b0 == 0xFE && b1 == 0xFF);
+    if (!utf16 && length >= 2) {
+        const std::size_t pairs = std::min<std::size_t>(length / 2, 16);
+        int side = -1; // which byte of each pair is NUL
+        utf16 = true;
+        for (std::size_t p = 0; p < pairs && utf16; ++p) {
+            const bool first = text[2 * p] == '\0';
+            const bool second = text[2 * p + 1] == '\0';
+            const int here = first == second ? -2 : (first ? 0 : 1);
+            if (here == -2 || (side >= 0 && here != side))
+                utf16 = false;
+            side = here;
+        }
+    }
+    if (utf16) {
+        fault_.Line = firstLine_;
+        return refuse("The NC text is UTF-16 text, which this machine cannot read: save the file "
+                      "as plain text (ASCII or UTF-8) and load it again.");
+    }
+    // A NUL would end the text on its way to the machine (or cut a value);
+    // XON and XOFF would restart or stop the line itself.
+    const char* stop = static_cast<const char*>(std::memchr(text, '\0', length));
+    const char* xon = static_cast<const char*>(std::memchr(text, '\x11', length));
+    const char* xoff = static_cast<const char*>(std::memchr(text, '\x13', length));
+    const char* flow = xon && xoff ? std::min(xon, xoff) : (xon ? xon : xoff);
+    if (!stop && !flow)
+        return true;
+    const bool nul = stop && (!flow || stop < flow);
+    const char* at = nul ? stop : flow;
+    fault_.Line = FileLineAt(static_cast<std::int32_t>(at - text));
+    const std::string line = "Line " + std::to_string(fault_.Line) + " of the NC text ";
+    if (nul)
+        return refuse(line + "holds a NUL byte (character code 0), which is no part of an NC "
+                             "text: save the file as plain text and load it again.");
+    return refuse(line + "holds an XON or XOFF byte (character code 17 or 19), which would "
+                         "start or stop the line to the machine: remove it.");
 }
 
 void NcAnalyzer::SetFault(const NcBlock& block, const char* what) {
@@ -74,7 +147,8 @@ void NcAnalyzer::SetFault(const NcBlock& block, const char* what) {
     std::int32_t start = std::clamp(block.Start, 0, textLength_);
     std::int32_t end = std::clamp(block.End, start, textLength_);
     fault_.Found = true;
-    fault_.Line = LineAt(text, start);
+    // A rewritten text has lines of its own: one per block.
+    fault_.Line = LineAt(text, start) + (rewrites_ ? 0 : firstLine_ - 1);
     std::string quote;
     for (std::int32_t i = start; i < end && i < start + kQuotedCharacters; ++i) {
         auto c = static_cast<unsigned char>(text[i]);
@@ -87,14 +161,34 @@ void NcAnalyzer::SetFault(const NcBlock& block, const char* what) {
 }
 
 bool NcAnalyzer::CheckOverflow(const NcBlock& block) {
-    // A machine command behind other words would be rebuilt with the block,
-    // its commas and ";" lost.
-    for (int i = 1; i < block.WordCount; ++i) {
-        char first = block.Words[i].Letters[0];
-        if (first == '!' || first == '^') {
+    if (block.Overflow & kOverflowSemicolonText) {
+        SetFault(block, kSemicolonText);
+        return false;
+    }
+    if (block.Overflow & kOverflowBlockDelete) {
+        SetFault(block, "the block starts with \"/\" (block delete), which this machine does "
+                        "not support: remove the block, or the \"/\" to keep it.");
+        return false;
+    }
+    if (block.Overflow & kOverflowExpression) {
+        SetFault(block, "parameters and expressions (\"#\", \"[\", \"]\", \"=\", \"/\") are "
+                        "not supported: save the NC text with plain numbers.");
+        return false;
+    }
+    for (int i = 0; i < block.WordCount; ++i) {
+        const char* letters = block.Words[i].Letters;
+        // A machine command behind other words would be rebuilt with the
+        // block, its commas and ";" lost.
+        if (i > 0 && (letters[0] == '!' || letters[0] == '^')) {
             SetFault(block, "a machine command follows other words in the same block; it cannot "
                             "be sent unchanged (begin a new line or end the block with \";\" "
                             "before it).");
+            return false;
+        }
+        if (letters[0] == 'O' && letters[1] == '\0') {
+            SetFault(block, "o-words (program numbers, subroutines, loops and conditions) are not "
+                            "supported: remove the block, or save the NC text with the moves "
+                            "written out.");
             return false;
         }
     }
@@ -103,10 +197,14 @@ bool NcAnalyzer::CheckOverflow(const NcBlock& block) {
     if (block.Overflow & kOverflowWords)
         SetFault(block, "the block has more than 12 words; it cannot be sent unchanged.");
     else if (block.Overflow & kOverflowLetters)
-        SetFault(block, "a word has more than 3 letters; it cannot be sent unchanged.");
+        SetFault(block, (std::string("a word has more than 3 letters, so it cannot be sent "
+                                     "unchanged. If it is a note for the reader: ") +
+                         kSemicolonText)
+                            .c_str());
     else if (block.Overflow & kOverflowValue)
-        SetFault(block,
-                 "a value or quoted string has more than 27 characters; it cannot be sent unchanged.");
+        SetFault(
+            block,
+            "a value or quoted string has more than 27 characters; it cannot be sent unchanged.");
     else
         SetFault(block, "a quoted string holds a NUL byte; it cannot be sent unchanged.");
     return false;
@@ -127,6 +225,61 @@ void NcAnalyzer::CheckNothingFollows(const NcBlock& stop) {
             return;
         }
     } while (!AtEnd());
+}
+
+std::int32_t NcAnalyzer::LineOfBlock(std::int32_t index) {
+    if (index < countedTo_) {
+        countedTo_ = 0;
+        countedLine_ = firstLine_;
+    } else if (countedTo_ == 0) {
+        countedLine_ = firstLine_;
+    }
+    // A block never starts between the CR and the LF of one line break; the
+    // text always has a byte (its NUL) after its last character.
+    const char* text = text_.get();
+    std::int32_t line = countedLine_;
+    for (std::int32_t i = countedTo_; i < index; ++i) {
+        if (text[i] == '\n' || (text[i] == '\r' && text[i + 1] != '\n'))
+            ++line;
+    }
+    countedTo_ = index;
+    countedLine_ = line;
+    return line;
+}
+
+void NcAnalyzer::TellMotion(const NcBlock& block, NcMotionKind kind, double x0, double y0,
+                            double z0, double x1, double y1, double z1, double cx, double cy) {
+    NcMotion motion;
+    motion.Kind = kind;
+    motion.StartX = x0 / pathScale_;
+    motion.StartY = y0 / pathScale_;
+    motion.StartZ = z0 / zScale_;
+    motion.EndX = x1 / pathScale_;
+    motion.EndY = y1 / pathScale_;
+    motion.EndZ = z1 / zScale_;
+    motion.CentreX = cx / pathScale_;
+    motion.CentreY = cy / pathScale_;
+    motion.Line = LineOfBlock(block.Start);
+    toldX_ = x1;
+    toldY_ = y1;
+    toldZ_ = z1;
+    told_ = true;
+    listener_->OnMotion(motion);
+}
+
+void NcAnalyzer::AppendMachineCommand(NcOutputBuffer& out, const char* from, const char* to) {
+    const char* clean = from; // start of the run not yet appended
+    bool quoted = false;
+    for (const char* p = from; p < to; ++p) {
+        const auto c = static_cast<unsigned char>(*p);
+        if (c == '"') {
+            quoted = !quoted;
+        } else if (!quoted && (c < 0x20 || c == 0x7F)) {
+            out.Append(clean, static_cast<std::size_t>(p - clean));
+            clean = p + 1;
+        }
+    }
+    out.Append(clean, static_cast<std::size_t>(to - clean));
 }
 
 void NcAnalyzer::TakeRewritten(NcOutputBuffer& out) {

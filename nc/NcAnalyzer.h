@@ -2,6 +2,7 @@
 
 #include "nc/NcBlock.h"
 #include "nc/NcFault.h"
+#include "nc/NcMotion.h"
 #include "nc/NcPath.h"
 
 #include <cstddef>
@@ -11,6 +12,7 @@
 namespace nc {
 
 class NcOutputBuffer;
+struct NcModal;
 
 // One NC text with its scanner cursor, the interpreter that records its tool
 // path, and the two rewrites that prepare it for the machine. An analyzer is
@@ -60,15 +62,50 @@ public:
 
     const NcFault& Fault() const { return fault_; }
 
+    // Whether the walk met a block with words: a text of nothing but blank,
+    // "%" or comment lines has nothing for the machine.
+    bool HasWords() const { return hasWords_; }
+    // The file line of the first X or Y word read in incremental distances
+    // after the text selected them (G91), and of the first read in inches
+    // after the text selected them (G20); 0 when there was none. The rotary
+    // rewrite needs absolute millimetres.
+    std::int32_t IncrementalLine() const { return incrementalLine_; }
+    std::int32_t InchLine() const { return inchLine_; }
+
+    // The listener told every move that Interpret executes (null: none, the
+    // default). Set it before LoadText, which interprets; the analyzer does
+    // not own it.
+    void SetMotionListener(NcMotionListener* listener) { listener_ = listener; }
+    // The 1-based line of the file on which the text begins (after a header
+    // line and what follows it), so that line numbers name the file's lines.
+    // Set it before LoadText; 1 when not set.
+    void SetFirstLine(std::int32_t line) { firstLine_ = line; }
+    std::int32_t FirstLine() const { return firstLine_; }
+
 private:
     // A block that goes to the machine as written (machine commands, whose
     // first letters begin with "!" or "^") rather than rebuilt from its words.
     static bool IsVerbatimBlock(const NcBlock& block) {
         char first = block.Words[0].Letters[0];
-        return first == '!' || first == '^' || block.FirstLetter == '!' ||
-               block.FirstLetter == '^';
+        return first == '!' || first == '^' || block.FirstLetter == '!' || block.FirstLetter == '^';
     }
     bool RecordChecked(const NcBlock& block, double x, double y, double z);
+    // Records the extreme points on X and Y that an arc passes, then its
+    // end (x, y, z); s and e are its start and end before truncation, c its
+    // centre, all in path units. False and a fault for an arc off its circle.
+    bool RecordArc(const NcBlock& block, bool clockwise, double sx, double sy, double sz, double ex,
+                   double ey, double x, double y, double z, double cx, double cy);
+    bool ArcCentreFromRadius(const NcBlock& block, bool clockwise, double sx, double sy, double ex,
+                             double ey, double r, double& cx, double& cy);
+    void NoteAxisWord(const NcBlock& block, const NcModal& modal);
+    // The file line of the character at index of the loaded text.
+    std::int32_t FileLineAt(std::int32_t index) const;
+    // Refuses a loaded text that is not 8-bit NC text: UTF-16, NUL, XON or
+    // XOFF bytes. False and a fault when it refuses.
+    bool CheckBytes();
+    // Appends a machine command as written, without the control characters
+    // that the scanner drops outside quoted strings.
+    static void AppendMachineCommand(NcOutputBuffer& out, const char* from, const char* to);
     // A walk that stopped at a block without words must not hide words after it.
     void CheckNothingFollows(const NcBlock& stop);
     void SetFault(const NcBlock& block, const char* what);
@@ -76,8 +113,13 @@ private:
     // command after its first word; false and a fault otherwise.
     bool CheckOverflow(const NcBlock& block);
     void TakeRewritten(NcOutputBuffer& out);
-    template <class Change>
-    void RewriteWalk(Change change);
+    // Tells the listener one move given in path units.
+    void TellMotion(const NcBlock& block, NcMotionKind kind, double x0, double y0, double z0,
+                    double x1, double y1, double z1, double cx = 0.0, double cy = 0.0);
+    // The file line of the block that starts at index, counted on from the
+    // last block told, so that a whole walk counts each line once.
+    std::int32_t LineOfBlock(std::int32_t index);
+    template <class Change> void RewriteWalk(Change change);
 
     std::unique_ptr<char[]> text_;
     std::int32_t textLength_ = 0;
@@ -85,6 +127,19 @@ private:
     double pathScale_ = 50.0; // path units per millimetre, X and Y
     double zScale_ = 50.0;    // path units per millimetre, Z
     int rewrites_ = 0;        // how many rewrites replaced the text, for messages
+    std::int32_t firstLine_ = 1;
+    NcMotionListener* listener_ = nullptr;
+    // Where LineOfBlock last counted to, and the line found there.
+    std::int32_t countedTo_ = 0;
+    std::int32_t countedLine_ = 1;
+    // The end of the last move told, in path units: a !ZZ move starts there.
+    double toldX_ = 0.0, toldY_ = 0.0, toldZ_ = 0.0;
+    bool told_ = false;
+    bool hasWords_ = false;
+    std::int32_t incrementalLine_ = 0;
+    std::int32_t inchLine_ = 0;
+    bool textIncremental_ = false; // the text selected G91
+    bool textInches_ = false;      // the text selected G20
     NcFault fault_;
 };
 

@@ -11,10 +11,17 @@ namespace nc {
 // that nothing is cut silently on its way to the machine.
 enum NcBlockOverflow : std::uint8_t {
     kOverflowNone = 0,
-    kOverflowWords = 1,     // more than kMaxWords words
-    kOverflowLetters = 2,   // a letter run of more than 3 letters
-    kOverflowValue = 4,     // a value run or quoted string of more than 27 characters
-    kOverflowNulInQuote = 8 // a NUL byte inside a quoted string (it would end the value)
+    kOverflowWords = 1,      // more than kMaxWords words
+    kOverflowLetters = 2,    // a letter run of more than 3 letters
+    kOverflowValue = 4,      // a value run or quoted string of more than 27 characters
+    kOverflowNulInQuote = 8, // a NUL byte inside a quoted string (it would end the value)
+    // What G-code text may hold that this machine cannot be given (never set
+    // in a machine command, which goes as written):
+    kOverflowBlockDelete = 16, // the block starts with "/"
+    kOverflowExpression = 32,  // "#", "[", "]", "=" or a "/" inside the block
+    // A ";" followed on its line by a blank and a word: meant as a comment,
+    // but ";" ends a block here, so the text after it would be a command.
+    kOverflowSemicolonText = 64
 };
 
 // One block of NC text, filled by NcAnalyzer::ReadBlock. One record is reused

@@ -14,7 +14,8 @@ enum NcCharClassBit : std::uint8_t {
     kClassSeparator = 4,  // comma, space
     kClassTerminator = 8, // semicolon, CR, LF
     kClassLetter = 16,    // A-Z a-z ! ^
-    kClassQuote = 32      // "
+    kClassQuote = 32,     // "
+    kClassSpecial = 64    // ( / # [ ] =: comments, block delete and expressions
 };
 
 constexpr std::array<std::uint8_t, 256> MakeNcCharClasses() {
@@ -39,6 +40,8 @@ constexpr std::array<std::uint8_t, 256> MakeNcCharClasses() {
     table['!'] |= kClassLetter;
     table['^'] |= kClassLetter;
     table['"'] |= kClassQuote;
+    for (char c : {'(', '/', '#', '[', ']', '='})
+        table[static_cast<unsigned char>(c)] |= kClassSpecial;
     return table;
 }
 

@@ -11,20 +11,54 @@ namespace nc {
 namespace {
 
 // Motion modes of a block (Do not alter values: the modal Mode keeps 1 to 4).
-constexpr int kModeEnd = 0;   // M02, M30: the program ends, no move
-constexpr int kModeRapid = 1; // G00
-constexpr int kModeLine = 2;  // G01
-constexpr int kModeArcCw = 3; // G02
-constexpr int kModeArcCcw = 4; // G03
-constexpr int kModeDwell = 5; // G04, this block only
-constexpr int kModeHome = 6;  // G28, this block only
-constexpr int kModeFromHome = 7; // G29, this block only
-constexpr int kModeMachine = 8;  // G53, this block only
+constexpr int kModeEnd = 0;         // M02, M30: the program ends, no move
+constexpr int kModeRapid = 1;       // G00
+constexpr int kModeLine = 2;        // G01
+constexpr int kModeArcCw = 3;       // G02
+constexpr int kModeArcCcw = 4;      // G03
+constexpr int kModeDwell = 5;       // G04, this block only
+constexpr int kModeHome = 6;        // G28, this block only
+constexpr int kModeFromHome = 7;    // G29, this block only
+constexpr int kModeMachine = 8;     // G53, this block only
 constexpr int kModeSetPosition = 9; // G92, this block only
 
 constexpr double kInch = 25.4;
 
 inline double ValueOf(const NcWord& word) { return NcValue(word); }
+
+// How far an arc's end may lie from its circle, in millimetres.
+constexpr double kArcTolerance = 0.05;
+
+// A G or M value read as a code number, in tenths: "1", "01", "000" and
+// "1.0" give 10, 0, 0 and 10, "90.1" gives 901 and "01.5" 15, which is no
+// code in use; -1 for what is no such number ("", "1x", "1.25").
+inline int CodeTenths(const char* v) {
+    int n = 0;
+    const char* p = v;
+    while (*p >= '0' && *p <= '9') {
+        if (n < 100000)
+            n = n * 10 + (*p - '0');
+        ++p;
+    }
+    if (p == v || n > 9999)
+        return -1;
+    int tenth = 0;
+    if (*p == '.') {
+        ++p;
+        if (*p >= '0' && *p <= '9')
+            tenth = *p++ - '0';
+        while (*p == '0')
+            ++p;
+    }
+    return *p == '\0' ? n * 10 + tenth : -1;
+}
+
+// An axis word in path units, before truncation: absolute, or added to the
+// position it starts from.
+inline double Axis(const NcWord& word, double scale, double unit, bool incremental, double from) {
+    const double v = ValueOf(word) * scale * unit;
+    return incremental ? from + v : v;
+}
 
 // First letters of the blocks that ExecuteBlock reads.
 bool IsGcodeLetter(char c) {
@@ -59,7 +93,16 @@ void NcAnalyzer::Interpret() {
     while (!fault_.Found) {
         ReadBlock(block);
         if (block.WordCount == 0) {
+            // Lines of dropped characters before the first word (a "%"
+            // program start) are passed over; after words they end the text.
+            if (!hasWords_ && !AtEnd())
+                continue;
             CheckNothingFollows(block);
+            return;
+        }
+        hasWords_ = true;
+        if (block.Overflow & kOverflowSemicolonText) {
+            CheckOverflow(block); // refused whatever the block is
             return;
         }
         const NcWord& first = block.Words[0];
@@ -75,7 +118,13 @@ void NcAnalyzer::Interpret() {
                 double x = ValueOf(first);
                 double y = block.WordCount > 1 ? ValueOf(block.Words[1]) : 0.0;
                 double z = block.WordCount > 2 ? ValueOf(block.Words[2]) : 0.0;
-                RecordChecked(block, x, y, z);
+                if (RecordChecked(block, x, y, z) && listener_) {
+                    // The machine's move leaves the modal position alone, so a
+                    // picture follows it from the last move told.
+                    const NcModal& modal = NcModalState();
+                    TellMotion(block, NcMotionKind::Cut, told_ ? toldX_ : modal.X,
+                               told_ ? toldY_ : modal.Y, told_ ? toldZ_ : modal.Z, x, y, z);
+                }
             }
             continue;
         }
@@ -95,48 +144,249 @@ void NcAnalyzer::ExecuteBlock(const NcBlock& block) {
     double x = modal.X;
     double y = modal.Y;
     double z = modal.Z;
-    for (int i = 0; i < block.WordCount; ++i) {
-        const NcWord& word = block.Words[i];
+    double px = modal.PreciseX; // the same before truncation
+    double py = modal.PreciseY;
+    double pz = modal.PreciseZ;
+    double i = 0.0; // arc centre (offsets from the start, or absolute) and radius, path units
+    double j = 0.0;
+    double r = 0.0;
+    bool centre = false;
+    bool radius = false;
+    for (int w = 0; w < block.WordCount; ++w) {
+        const NcWord& word = block.Words[w];
         switch (WordKey(word.Letters)) {
         case kKeyG:
-            switch (WordKey(word.Value)) {
-            case kKey00: m = modal.Mode = kModeRapid; break;
-            case kKey01: m = modal.Mode = kModeLine; break;
-            case kKey02: m = modal.Mode = kModeArcCw; break;
-            case kKey03: m = modal.Mode = kModeArcCcw; break;
-            case kKey04: m = kModeDwell; break;
-            case kKey20: modal.UnitFactor = kInch; break;
-            case kKey21: modal.UnitFactor = 1.0; break;
-            case kKey28: m = kModeHome; break;
-            case kKey29: m = kModeFromHome; break;
-            case kKey53: m = kModeMachine; break;
-            case kKey92: m = kModeSetPosition; break;
-            default: break;
+            switch (CodeTenths(word.Value)) {
+            case 0:
+                m = modal.Mode = kModeRapid;
+                break;
+            case 10:
+                m = modal.Mode = kModeLine;
+                break;
+            case 20:
+                m = modal.Mode = kModeArcCw;
+                break;
+            case 30:
+                m = modal.Mode = kModeArcCcw;
+                break;
+            case 40:
+                m = kModeDwell;
+                break;
+            case 170:
+                modal.Plane = 17;
+                break;
+            case 180:
+                modal.Plane = 18;
+                break;
+            case 190:
+                modal.Plane = 19;
+                break;
+            case 200:
+                modal.UnitFactor = kInch;
+                break;
+            case 210:
+                modal.UnitFactor = 1.0;
+                break;
+            case 280:
+                m = kModeHome;
+                break;
+            case 290:
+                m = kModeFromHome;
+                break;
+            case 530:
+                m = kModeMachine;
+                break;
+            case 900:
+                modal.Incremental = false;
+                break;
+            case 901:
+                modal.ArcCentreAbsolute = true;
+                break;
+            case 910:
+                modal.Incremental = true;
+                break;
+            case 911:
+                modal.ArcCentreAbsolute = false;
+                break;
+            case 920:
+                m = kModeSetPosition;
+                break;
+            default:
+                break;
             }
             break;
         case kKeyM: {
-            std::uint16_t key = WordKey(word.Value);
-            if (key == kKey02 || key == kKey30)
+            int code = CodeTenths(word.Value);
+            if (code == 20 || code == 300)
                 m = kModeEnd;
             break;
         }
-        case kKeyX: x = std::trunc(ValueOf(word) * pathScale_ * modal.UnitFactor); break;
-        case kKeyY: y = std::trunc(ValueOf(word) * pathScale_ * modal.UnitFactor); break;
-        case kKeyZ: z = std::trunc(ValueOf(word) * zScale_ * modal.UnitFactor); break;
-        default: break;
+        case kKeyX:
+            px = Axis(word, pathScale_, modal.UnitFactor, modal.Incremental, modal.PreciseX);
+            x = std::trunc(px);
+            NoteAxisWord(block, modal);
+            break;
+        case kKeyY:
+            py = Axis(word, pathScale_, modal.UnitFactor, modal.Incremental, modal.PreciseY);
+            y = std::trunc(py);
+            NoteAxisWord(block, modal);
+            break;
+        case kKeyZ:
+            pz = Axis(word, zScale_, modal.UnitFactor, modal.Incremental, modal.PreciseZ);
+            z = std::trunc(pz);
+            break;
+        case kKeyI:
+            i = ValueOf(word) * pathScale_ * modal.UnitFactor;
+            centre = true;
+            break;
+        case kKeyJ:
+            j = ValueOf(word) * pathScale_ * modal.UnitFactor;
+            centre = true;
+            break;
+        case kKeyR:
+            r = ValueOf(word) * pathScale_ * modal.UnitFactor;
+            radius = true;
+            break;
+        default:
+            break;
         }
     }
-    if (m == kModeRapid) {
-        modal.X = x;
-        modal.Y = y;
-        modal.Z = z;
-    } else if (m == kModeLine) {
+    const double x0 = modal.X;
+    const double y0 = modal.Y;
+    const double z0 = modal.Z;
+    double cx = 0.0;
+    double cy = 0.0;
+    if (m == kModeLine) {
         if (!RecordChecked(block, x, y, z))
             return;
-        modal.X = x;
-        modal.Y = y;
-        modal.Z = z;
+    } else if (m == kModeArcCw || m == kModeArcCcw) {
+        if (modal.Plane != 17) {
+            SetFault(block, "arcs in the XZ or YZ plane (G18, G19) are not supported; write "
+                            "the arc in the XY plane (G17) or as straight moves.");
+            return;
+        }
+        const double sx = modal.PreciseX;
+        const double sy = modal.PreciseY;
+        if (centre) {
+            cx = modal.ArcCentreAbsolute ? i : sx + i;
+            cy = modal.ArcCentreAbsolute ? j : sy + j;
+        } else if (radius) {
+            if (!ArcCentreFromRadius(block, m == kModeArcCw, sx, sy, px, py, r, cx, cy))
+                return;
+        } else {
+            SetFault(block, "the arc has neither a centre (I, J) nor a radius (R).");
+            return;
+        }
+        if (!RecordArc(block, m == kModeArcCw, sx, sy, modal.Z, px, py, x, y, z, cx, cy))
+            return;
+    } else if (m != kModeRapid) {
+        return; // no move: the block's X, Y and Z words are lost
     }
+    modal.X = x;
+    modal.Y = y;
+    modal.Z = z;
+    modal.PreciseX = px;
+    modal.PreciseY = py;
+    modal.PreciseZ = pz;
+    // A block without a move (F600 alone in G01 mode) tells nothing.
+    if (listener_ && (x != x0 || y != y0 || z != z0 || m >= kModeArcCw)) {
+        static constexpr NcMotionKind kKinds[] = {NcMotionKind::Rapid, NcMotionKind::Cut,
+                                                  NcMotionKind::ArcClockwise,
+                                                  NcMotionKind::ArcCounterClockwise};
+        TellMotion(block, kKinds[m - kModeRapid], x0, y0, z0, x, y, z, cx, cy);
+    }
+}
+
+void NcAnalyzer::NoteAxisWord(const NcBlock& block, const NcModal& modal) {
+    if (textIncremental_ && modal.Incremental && incrementalLine_ == 0)
+        incrementalLine_ = FileLineAt(block.Start);
+    if (textInches_ && modal.UnitFactor != 1.0 && inchLine_ == 0)
+        inchLine_ = FileLineAt(block.Start);
+}
+
+bool NcAnalyzer::ArcCentreFromRadius(const NcBlock& block, bool clockwise, double sx, double sy,
+                                     double ex, double ey, double r, double& cx, double& cy) {
+    // The centre lies on the perpendicular bisector of the chord, on the
+    // side that the direction and the sign of R choose (R < 0: more than a
+    // half circle).
+    const double dx = ex - sx;
+    const double dy = ey - sy;
+    const double chord2 = dx * dx + dy * dy;
+    if (chord2 == 0.0) {
+        SetFault(block, "an arc given by its radius (R) must end elsewhere than it starts; give "
+                        "a full circle by its centre (I, J).");
+        return false;
+    }
+    double h2 = 4.0 * r * r - chord2;
+    if (h2 < 0.0) {
+        // A chord longer than the diameter by less than the tolerance is a half circle.
+        const double tolerance = kArcTolerance * pathScale_;
+        if (std::sqrt(chord2) - 2.0 * std::fabs(r) > 2.0 * tolerance) {
+            SetFault(block, "the arc's end is farther from its start than its diameter (R).");
+            return false;
+        }
+        h2 = 0.0;
+    }
+    double h = -std::sqrt(h2) / std::sqrt(chord2);
+    if (!clockwise)
+        h = -h;
+    if (r < 0.0)
+        h = -h;
+    cx = sx + (dx - dy * h) / 2.0;
+    cy = sy + (dy + dx * h) / 2.0;
+    return true;
+}
+
+bool NcAnalyzer::RecordArc(const NcBlock& block, bool clockwise, double sx, double sy, double sz,
+                           double ex, double ey, double x, double y, double z, double cx,
+                           double cy) {
+    const double radius = std::hypot(sx - cx, sy - cy);
+    const double endRadius = std::hypot(ex - cx, ey - cy);
+    if (!(std::fabs(radius - endRadius) <= kArcTolerance * pathScale_) || radius == 0.0) {
+        SetFault(block, "the arc's end is not on its circle (its distances from the centre at "
+                        "start and end differ by more than 0.05 mm); check I, J or R.");
+        return false;
+    }
+    // The sweep from the start, in the arc's direction, in (0, 2 pi]; a
+    // circle that ends where it starts is whole.
+    constexpr double kTurn = 6.283185307179586;
+    const double a0 = std::atan2(sy - cy, sx - cx);
+    const double a1 = std::atan2(ey - cy, ex - cx);
+    auto along = [&](double a) { // angle a as a distance along the arc from its start
+        double d = clockwise ? a0 - a : a - a0;
+        d = std::fmod(d, kTurn);
+        return d < 0.0 ? d + kTurn : d;
+    };
+    double sweep = (ex == sx && ey == sy) ? kTurn : along(a1);
+    if (sweep == 0.0)
+        sweep = kTurn;
+    // The extreme points on X and Y that the arc passes, in the order it
+    // passes them: where it crosses the axes through its centre.
+    struct Extreme {
+        double At, X, Y;
+    };
+    const Extreme candidates[4] = {{along(0.0), cx + radius, cy},
+                                   {along(kTurn / 4), cx, cy + radius},
+                                   {along(kTurn / 2), cx - radius, cy},
+                                   {along(-kTurn / 4), cx, cy - radius}};
+    Extreme passed[4];
+    int count = 0;
+    for (const Extreme& e : candidates) {
+        if (!(e.At > 0.0 && e.At < sweep))
+            continue;
+        int k = count++;
+        while (k > 0 && passed[k - 1].At > e.At) {
+            passed[k] = passed[k - 1];
+            --k;
+        }
+        passed[k] = e;
+    }
+    for (int k = 0; k < count; ++k) {
+        const double pz = std::trunc(sz + (z - sz) * (passed[k].At / sweep));
+        if (!RecordChecked(block, std::trunc(passed[k].X), std::trunc(passed[k].Y), pz))
+            return false;
+    }
+    return RecordChecked(block, x, y, z);
 }
 
 } // namespace nc

@@ -12,9 +12,17 @@ namespace nc {
 struct NcModal {
     std::uint8_t Mode = 2;   // motion mode: 1 G00, 2 G01, 3 G02, 4 G03
     double UnitFactor = 1.0; // millimetres per programmed unit: 1.0 (G21) or 25.4 (G20)
-    double X = 0.0;          // last position, in path units
+    double X = 0.0;          // last position, in path units (whole numbers for G-code moves)
     double Y = 0.0;
     double Z = 0.0;
+    // The same position before truncation: incremental moves and arcs are
+    // computed from it, so that truncation does not add up along a path.
+    double PreciseX = 0.0;
+    double PreciseY = 0.0;
+    double PreciseZ = 0.0;
+    bool Incremental = false;       // G91 (true) or G90
+    bool ArcCentreAbsolute = false; // G90.1 (true) or G91.1: how I and J are read
+    std::uint8_t Plane = 17;        // G17, G18 or G19: the plane of arcs
 };
 
 // The process-wide modal state.

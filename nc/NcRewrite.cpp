@@ -44,14 +44,22 @@ void NcAnalyzer::RewriteWalk(Change change) {
     NcOutputBuffer out(length + length / 10);
     position_ = 0;
     NcBlock block;
+    bool words = false;
     for (;;) {
         ReadBlock(block);
         if (block.WordCount == 0) {
+            if (!words && !AtEnd())
+                continue; // lines before the first word, such as "%"
             CheckNothingFollows(block);
             break;
         }
+        words = true;
         if (IsVerbatimBlock(block)) {
-            out.Append(text_.get() + block.Start, static_cast<std::size_t>(block.End - block.Start));
+            if (block.Overflow & kOverflowSemicolonText) {
+                CheckOverflow(block);
+                return;
+            }
+            AppendMachineCommand(out, text_.get() + block.Start, text_.get() + block.End);
             if (block.Terminator == ';')
                 out.Put(';');
             out.Append("\r\n", 2);

@@ -13,6 +13,53 @@ inline std::uint8_t ClassOf(char c) { return kNcCharClasses[static_cast<std::uin
 
 inline char UpperAscii(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c; }
 
+// A comment runs from its "(" (at pos) to the next ")" or to the end of its
+// line; returns the index after it (on the line break, if the line ends it).
+inline std::int32_t SkipComment(const char* text, std::int32_t pos, std::int32_t length) {
+    for (++pos; pos < length; ++pos) {
+        char c = text[pos];
+        if (c == ')')
+            return pos + 1;
+        if (c == '\r' || c == '\n')
+            break;
+    }
+    return pos;
+}
+
+// True when the ";" at pos is followed on its line by a blank and then a
+// word: a comment as other controllers read it, a command for this machine.
+inline bool TextFollowsSemicolon(const char* text, std::int32_t pos, std::int32_t length) {
+    std::int32_t i = pos + 1;
+    if (i >= length || (text[i] != ' ' && text[i] != '\t'))
+        return false;
+    while (i < length && (text[i] == ' ' || text[i] == '\t'))
+        ++i;
+    return i < length && (ClassOf(text[i]) & (kClassLetter | kClassValue | kClassQuote));
+}
+
+// True when the block that starts at pos has a ";" before it on its line,
+// with a blank between them: text after such a ";" (see TextFollowsSemicolon).
+inline bool SemicolonTextBefore(const char* text, std::int32_t pos) {
+    std::int32_t i = pos;
+    while (i > 0 && (text[i - 1] == ' ' || text[i - 1] == '\t'))
+        --i;
+    return i != pos && i > 0 && text[i - 1] == ';';
+}
+
+// The skip between blocks: skip characters and comments.
+inline std::int32_t SkipBetweenBlocks(const char* text, std::int32_t pos, std::int32_t length) {
+    while (pos < length) {
+        const std::uint8_t cls = ClassOf(text[pos]);
+        if (cls & kClassSkip)
+            ++pos;
+        else if (text[pos] == '(')
+            pos = SkipComment(text, pos, length);
+        else
+            break;
+    }
+    return pos;
+}
+
 } // namespace
 
 void NcAnalyzer::ReadBlock(NcBlock& block) {
@@ -20,10 +67,11 @@ void NcAnalyzer::ReadBlock(NcBlock& block) {
     const std::int32_t length = textLength_;
     std::int32_t pos = position_;
 
-    // Leading skip.
-    while (pos < length && (ClassOf(text[pos]) & kClassSkip))
-        ++pos;
-    block.Overflow = kOverflowNone;
+    // Leading skip. A ";" with text after it on its line marks that text's block.
+    pos = SkipBetweenBlocks(text, pos, length);
+    std::uint8_t overflow =
+        pos < length && SemicolonTextBefore(text, pos) ? kOverflowSemicolonText : kOverflowNone;
+    block.Overflow = overflow;
     block.FirstLetter = '\0';
     block.Start = pos;
     if (pos == length) {
@@ -39,7 +87,7 @@ void NcAnalyzer::ReadBlock(NcBlock& block) {
     NcWord spare;
     // Kept in locals while characters are stored: a char store may alias any
     // field of the block, which would force every field back to memory.
-    std::uint8_t overflow = kOverflowNone;
+    const std::int32_t start = pos;
     char firstLetter = '\0';
     int w = 0;
     NcWord* slot = &block.Words[0];
@@ -98,6 +146,8 @@ void NcAnalyzer::ReadBlock(NcBlock& block) {
         if (cls & kClassTerminator) {
             end = pos - 1;
             terminator = ch;
+            if (ch == ';' && TextFollowsSemicolon(text, end, length))
+                overflow |= kOverflowSemicolonText;
             break;
         }
         if (pos == length)
@@ -152,6 +202,20 @@ void NcAnalyzer::ReadBlock(NcBlock& block) {
             ch = text[pos++];
             continue;
         }
+        if ((cls & kClassSpecial) && firstLetter != '!' && firstLetter != '^') {
+            // In G-code text (a machine command keeps these as written):
+            // a comment is dropped up to its ")" or its line's end; block
+            // delete and expressions are marked, for their owner to refuse.
+            if (ch == '(') {
+                pos = SkipComment(text, pos - 1, length);
+                if (pos == length)
+                    break;
+                ch = text[pos++];
+                continue;
+            }
+            overflow |=
+                (ch == '/' && pos - 1 == start) ? kOverflowBlockDelete : kOverflowExpression;
+        }
         // A character of no class: dropped. The at-end test above leaves one.
         ch = text[pos++];
     }
@@ -161,12 +225,11 @@ void NcAnalyzer::ReadBlock(NcBlock& block) {
     block.Overflow = overflow;
     block.FirstLetter = firstLetter;
     int count = w + ((slot->Letters[0] != '\0' || slot->Value[0] != '\0') ? 1 : 0);
-    block.WordCount = static_cast<std::uint8_t>(count < NcBlock::kMaxWords ? count : NcBlock::kMaxWords);
+    block.WordCount =
+        static_cast<std::uint8_t>(count < NcBlock::kMaxWords ? count : NcBlock::kMaxWords);
 
     // Trailing skip: Position rests on the next block or at the end.
-    while (pos < length && (ClassOf(text[pos]) & kClassSkip))
-        ++pos;
-    position_ = pos;
+    position_ = SkipBetweenBlocks(text, pos, length);
 }
 
 } // namespace nc

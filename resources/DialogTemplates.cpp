@@ -106,11 +106,16 @@ constexpr ControlTemplate kMain[] = {
 };
 
 // 140: View NC Data. Its OK button lies outside the visible area on purpose:
-// it holds the focus when the dialog opens, so Enter ends the dialog.
+// it holds the focus when the dialog opens, so Enter ends the dialog. The
+// tool-path picture (1026, a frame that the dialog fills) and its "Fit"
+// button sit right of the text box, which keeps its place; the OK button
+// moved right with the dialog's grown edge.
 constexpr ControlTemplate kViewNc[] = {
-    {1, K::DefPushButton, kTabStop, "OK", 326, 174, 50, 14},
+    {1, K::DefPushButton, kTabStop, "OK", 623, 174, 50, 14},
     {2, K::PushButton, kTabStop, "Close", 191, 234, 43, 16},
     {1025, K::Edit, kMultiLine | kWantReturn | kVScroll | kBorder | kTabStop, "", 7, 7, 180, 243},
+    {1027, K::PushButton, kTabStop, "Fit", 191, 7, 43, 16},
+    {1026, K::BlackFrame, 0, "", 239, 7, 290, 243},
 };
 
 // 151: Option.
@@ -162,7 +167,7 @@ constexpr DialogTemplate kTemplates[] = {
     {100, "About Velmora", "Tahoma", 9, 235, 64, kPlainDialog, kAbout},
     {102, "Velmora Spooler for Tarnby Engraving Machines", "MS Sans Serif", 9, 455, 337,
      kPlainDialog | kMinimizeBox | kSystemModal | kAppWindow, kMain},
-    {140, "View NC Data", "MS Sans Serif", 9, 239, 257, kPlainDialog, kViewNc},
+    {140, "View NC Data", "MS Sans Serif", 9, 536, 257, kPlainDialog, kViewNc},
     {151, "Option", "MS Sans Serif", 9, 186, 117, kPlainDialog, kOption},
     {152, "Command Transmission", "MS Sans Serif", 9, 262, 251, kPlainDialog, kCommand},
     {226, "Input", "MS Sans Serif", 9, 221, 45, kPlainDialog, kInput},

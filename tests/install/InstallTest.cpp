@@ -303,7 +303,8 @@ TEST_F(InstallTest, VelmoraJobHelpListsEveryCommandInOneColumn) {
         EXPECT_EQ(summary, column) << line;
     }
     EXPECT_EQ(names,
-              (std::vector<std::string>{"build", "close-all", "info", "notify", "send", "help"}));
+              (std::vector<std::string>{"build", "close-all", "info", "notify", "preview", "send",
+                                        "help"}));
 }
 
 struct SampleCase {

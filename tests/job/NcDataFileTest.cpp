@@ -62,7 +62,7 @@ INSTANTIATE_TEST_SUITE_P(
         SplitCase{"HeaderThenPercent", "^20x10 FT1 50 0 0\r\n%\r\nG1X1\r\n", true,
                   "20x10 FT1 50 0 0", true, "G1X1\r\n"},
         SplitCase{"LineFeedOnly", "^a b c d e\nIN;", true, "a b c d e", true, "IN;"},
-        SplitCase{"CarriageReturnOnly", "^a b c d e\r!VA;", true, "a b c d e", true, "VA;"},
+        SplitCase{"CarriageReturnOnly", "^a b c d e\r!VA;", true, "a b c d e", true, "!VA;"},
         SplitCase{"NoLineBreak", "^a b c d e", true, "a b c d e", true, ""},
         SplitCase{"NoLetterAfter", "^a b c d e\r\n123;\r\n", true, "a b c d e", true, ""},
         SplitCase{"FourFields", "^a b c d\r\nG1", true, "a b c d", false, "G1"},

@@ -40,13 +40,13 @@ INSTANTIATE_TEST_SUITE_P(
         PathCase{"X1 G20\n", {{50, 0, 0}}},
         PathCase{"G21 Z-0.5\n", {{0, 0, -25}}},
         PathCase{"X0.019 Y-0.019\n", {{0, 0, 0}}},    // truncated toward zero
-        PathCase{"G00 X5\nG1 X7\n", {}},             // G1 is not G01: still G00
-        PathCase{"G00 X5\nG01.5 X7\n", {{350, 0, 0}}},
-        PathCase{"G001 X5\nX6\n", {}},               // G001 selects G00
-        PathCase{"G02 X10 Y10 I5 J0\nX1 Y1\nG01 X2\n", {{100, 0, 0}}},
+        PathCase{"G00 X5\nG1 X7\n", {{350, 0, 0}}},  // codes are numbers: G1 is G01
+        PathCase{"G00 X5\nG01.5 X7\n", {}},          // no whole number: no effect, still G00
+        PathCase{"G001 X5\nX6\n", {{250, 0, 0}, {300, 0, 0}}}, // G001 is G1
+        PathCase{"G02 X10 Y0 I5 J0\nG01 X2\n", {{250, 250, 0}, {500, 0, 0}, {100, 0, 0}}},
         PathCase{"X5 M30\nX1\n", {{50, 0, 0}}},      // M30 ends the block, not the mode
         PathCase{"X5 M02\n", {}},
-        PathCase{"X5 M2\n", {{250, 0, 0}}},          // M2 has a one-character key
+        PathCase{"X5 M2\n", {}},                     // M2 is M02
         PathCase{"G04 P1\nX1\n", {{50, 0, 0}}},
         PathCase{"G28 X5\nG29 X5\nG53 X5\nG92 X5\nX1\n", {{50, 0, 0}}},
         PathCase{"!ZZ100,200,300;", {{100, 200, 300}}},
@@ -125,13 +125,13 @@ INSTANTIATE_TEST_SUITE_P(
     Limits, InterpretFaultTest,
     ::testing::Values(
         FaultCase{"G01\nA1 B2 C3 D4 E5 F6 G7 H8 I9 J10 K11 L12 M13\n", 2, "more than 12 words"},
-        FaultCase{"G01\r\n(COMMENT)\r\n", 2, "more than 3 letters"},
+        FaultCase{"G01\r\nCOMMENT\r\n", 2, "more than 3 letters"},
         FaultCase{"G01\rX1\r\rABCD\r", 4, "more than 3 letters"},
         FaultCase{"X1;Y2;\nX" + std::string(28, '1') + "\n", 2, "more than 27 characters"},
         FaultCase{"!ZZ" + std::string(28, '1') + ",2,3;\n", 1, "longer than 27 characters"},
         FaultCase{std::string("G01\n\"a\0b\"\n", 10), 2, "NUL byte"},
         FaultCase{"G01 X1\n%\nG01 X2\n", 3, "ends at line 2"},
-        FaultCase{"%\nG01 X2\n", 2, "ends at line 1"},
+        FaultCase{"%\nG01 X2\n%\nX3\n", 4, "ends at line 3"},
         FaultCase{"X1\n\"\"\n\nM30\n", 4, "ends at line 2"},
         FaultCase{"X1\nX99999999999\n", 2, "out of range"},
         FaultCase{"!ZZ1,-3000000000,0;\n", 1, "out of range"},

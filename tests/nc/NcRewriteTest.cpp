@@ -54,7 +54,7 @@ INSTANTIATE_TEST_SUITE_P(
         FeedCase{"!ZZ100,200,300;", "!ZZ100,200,300;\r\n"},
         FeedCase{"!ZZ100,200,300\r\n", "!ZZ100,200,300\r\n"},
         FeedCase{"!VS10;!VB1;;;\n", "!VS10;\r\n!VB1;\r\n"},
-        FeedCase{"  !MF1, 2 ,\t3;  G01 F5", "!MF1, 2 ,\t3;\r\nG01F1500\r\n"},
+        FeedCase{"  !MF1, 2 ,\t3;G01 F5", "!MF1, 2 ,3;\r\nG01F1500\r\n"}, // control characters dropped
         FeedCase{"^FA 10 F20\n", "^FA 10 F20\r\n"},
         FeedCase{"!TX\"A;B\";F1\n", "!TX\"A;B\";\r\nF1500\r\n"},
         FeedCase{"!ZZ1,2,3", "!ZZ1,2,3\r\n"},
@@ -74,7 +74,7 @@ TEST_F(FreshModalState, RewriteGrowsBeyondTheFirstEstimate) {
 }
 
 TEST_F(FreshModalState, WordsAfterABlockWithoutWordsAreRefusedNotDropped) {
-    for (const std::string& text : {std::string("%\nG01 X1\n"), std::string("G01\n%\nX1\n")}) {
+    for (const std::string& text : {std::string("G01 X1\n\"\"\nX2\n"), std::string("G01\n%\nX1\n")}) {
         auto a = Loaded(text);
         a->RewriteFeed(750, 1500);
         ASSERT_TRUE(a->Fault().Found) << text;

@@ -11,6 +11,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <regex>
 #include <sstream>
 #include <thread>
 
@@ -122,6 +123,21 @@ TEST_F(SendCommandTest, SendsTheBuiltJobByteForByte) {
     EXPECT_NE(ReadFile(Errors()).find("100%"), std::string::npos);
     ASSERT_EQ(engraver_->Quit(), 0);
     EXPECT_EQ(ReadFile(Received()), ReadFile(built));
+}
+
+// The line rate of the engraver (115200 baud) makes the long job take about
+// 17 s, with a report every 1.25 s: the time left appears after 5 s.
+TEST_F(SendCommandTest, ShowsTheTimeLeftOnceTheJobHasRunFiveSeconds) {
+    StartEngraver();
+    const std::string nc = WriteLongNc();
+    JobTool send({"send", "--port", "COM31", "--model", "BL-40", nc}, Errors());
+    EXPECT_TRUE(WaitForTextOrExit(Errors(), "%, ", send)) << ReadFile(Errors());
+    send.Interrupt();
+    EXPECT_EQ(send.Wait(), 1);
+    const std::string errors = ReadFile(Errors());
+    EXPECT_TRUE(std::regex_search(errors, std::regex("%, (about [0-9]+ min left|less than a minute)")))
+        << errors;
+    ASSERT_EQ(engraver_->Quit(), 0);
 }
 
 TEST_F(SendCommandTest, UnknownPortFails) {

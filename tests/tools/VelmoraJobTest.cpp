@@ -132,7 +132,7 @@ TEST_F(VelmoraJobTest, RefusedJobWritesNothing) {
     EXPECT_EQ(run.Out, "");
     EXPECT_FALSE(fs::exists(out));
     EXPECT_NE(run.Err.find("Line 3 "), std::string::npos) << run.Err;
-    EXPECT_NE(run.Err.find("(ENGRAVE TEXT)"), std::string::npos) << run.Err;
+    EXPECT_NE(run.Err.find("(\"ENGRAVE TEXT\")"), std::string::npos) << run.Err;
     ToolRun info = Exec({"info", kData + "refused.nc"});
     EXPECT_EQ(info.Status, 1);
     EXPECT_EQ(info.Out, "");
@@ -154,7 +154,8 @@ TEST_F(VelmoraJobTest, Info) {
                        "job none\n");
     ToolRun ring = Exec({"info", "-"}, kData + "ring-header.dat");
     EXPECT_EQ(ring.Status, 0);
-    EXPECT_NE(ring.Out.find("points 9\nextents 100 50 650 300\nsize 11 5\n"), std::string::npos);
+    // The arc of line 8 records its end point too.
+    EXPECT_NE(ring.Out.find("points 10\nextents 100 50 650 300\nsize 11 5\n"), std::string::npos);
     EXPECT_NE(ring.Out.find("job rotary\nring-size 57\nring-diameter 18.2\n"), std::string::npos);
 }
 
@@ -196,3 +197,69 @@ TEST_F(VelmoraJobTest, UsageAndFailures) {
 }
 
 } // namespace
+
+#ifdef VELMORA_PREVIEW
+namespace {
+
+// The width and height of a PNG file's header, or 0, 0.
+std::pair<unsigned, unsigned> PngSize(const std::string& bytes) {
+    if (bytes.size() < 24 || bytes.compare(1, 3, "PNG") != 0)
+        return {0, 0};
+    auto word = [&](std::size_t at) {
+        unsigned v = 0;
+        for (std::size_t i = 0; i < 4; ++i)
+            v = (v << 8) | static_cast<unsigned char>(bytes[at + i]);
+        return v;
+    };
+    return {word(16), word(20)};
+}
+
+std::string Screenshot(const char* name) {
+    fs::create_directories(VELMORA_BINARY_DIR "/screenshots");
+    return std::string(VELMORA_BINARY_DIR "/screenshots/") + name;
+}
+
+// The pictures of the README: a name plate measured by "Slope" and a ring.
+TEST_F(VelmoraJobTest, PreviewWritesPngAndSvgPictures) {
+    const std::string samples = VELMORA_TEST_DATA "/../../samples/";
+    const std::string flat = Screenshot("preview-flat.png");
+    ToolRun png = Exec({"preview", "--measure", "Slope", "--size", "640x400", "-o", flat,
+                        samples + "nameplate.nc"});
+    ASSERT_EQ(png.Status, 0) << png.Err;
+    EXPECT_EQ(PngSize(ReadFile(flat)), (std::pair<unsigned, unsigned>{640, 400}));
+
+    const std::string ring = Screenshot("preview-ring.png");
+    ToolRun ringRun = Exec({"preview", "--vise", "Rotary", "--ring-size", "57", "--size",
+                            "640x400", "-o", ring, samples + "ring.nc"});
+    ASSERT_EQ(ringRun.Status, 0) << ringRun.Err;
+    EXPECT_EQ(PngSize(ReadFile(ring)), (std::pair<unsigned, unsigned>{640, 400}));
+
+    const std::string svg = (dir_ / "ring.SVG").string();
+    ToolRun svgRun = Exec({"preview", "-o", svg, kData + "ring-header.dat"});
+    ASSERT_EQ(svgRun.Status, 0) << svgRun.Err;
+    const std::string drawing = ReadFile(svg);
+    EXPECT_NE(drawing.find("<svg"), std::string::npos);
+    EXPECT_NE(drawing.find("viewBox=\"0 0 900 600\""), std::string::npos);
+    EXPECT_NE(drawing.find("360"), std::string::npos); // the ring's angles are labelled
+}
+
+TEST_F(VelmoraJobTest, PreviewRefusesWhatItCannotWrite) {
+    const fs::path gif = dir_ / "path.gif";
+    ToolRun wrongType = Exec({"preview", "-o", gif.string(), kData + "plate.nc"});
+    EXPECT_EQ(wrongType.Status, 1);
+    EXPECT_NE(wrongType.Err.find(".png or .svg"), std::string::npos) << wrongType.Err;
+    EXPECT_FALSE(fs::exists(gif));
+    EXPECT_EQ(Exec({"preview", kData + "plate.nc"}).Status, 2); // no -o
+    EXPECT_EQ(Exec({"preview", "-o", gif.string() + ".png", kData + "missing.nc"}).Status, 1);
+    EXPECT_EQ(Exec({"preview", "--size", "10x10", "-o", (dir_ / "a.png").string(),
+                    kData + "plate.nc"})
+                  .Status,
+              2);
+    ToolRun noFolder = Exec({"preview", "-o", (dir_ / "none" / "a.png").string(),
+                             kData + "plate.nc"});
+    EXPECT_EQ(noFolder.Status, 1);
+    EXPECT_NE(noFolder.Err.find("cannot write"), std::string::npos) << noFolder.Err;
+}
+
+} // namespace
+#endif

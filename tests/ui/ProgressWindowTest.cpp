@@ -8,6 +8,7 @@
 #include "ui/dialogs/AboutDialog.h"
 #include "ui/main/ExitAfterTransmit.h"
 
+#include <QDir>
 #include <QPointer>
 #include <QProgressBar>
 #include <QTest>
@@ -162,6 +163,30 @@ TEST_F(ProgressWindowTest, WholeJobArrivesByteForByteAndTheFinalReportEndsTheWin
     ASSERT_FALSE(log_->Statuses.empty());
     EXPECT_EQ(log_->Statuses.back(), "100% Transmitted.");
     EXPECT_EQ(log_->BarPositions.back(), 100);
+    EXPECT_EQ(engraver.Quit(), job);
+}
+
+// The port paces the job at the table's 19200 baud: about 16 s, with a
+// report every 7.5 s. After the first one the time left shows beside the
+// percentage, and a picture of it goes to <build>/screenshots.
+TEST_F(ProgressWindowTest, TimeLeftShowsOnTheStatusLineAfterFiveSeconds) {
+    Engraver engraver(folders_);
+    ASSERT_TRUE(engraver.Ready());
+    const std::string job = JobText(30000);
+    QPointer<RecordingProgressWindow> window = Start(engraver.Port(), job, "[USB] ZK-9 (COM3)");
+    ASSERT_TRUE(window);
+    window->show();
+    EXPECT_EQ(window->TimeLeft().Text(), ""); // nothing in the first seconds
+    ASSERT_TRUE(WaitUntil([&] { return window.isNull() || !window->TimeLeft().Text().empty(); }));
+    ASSERT_FALSE(window.isNull()) << "the job ended before the time left showed";
+    EXPECT_TRUE(window->TimeLeft().OnStatusLine());
+    EXPECT_EQ(window->TimeLeft().Text(), "less than a minute");
+    // The percentage line stays as it was.
+    EXPECT_NE(window->ItemText(kStatus).find("% Transmitted."), std::string::npos);
+    const QString dir = QStringLiteral(VELMORA_BINARY_DIR "/screenshots");
+    QDir().mkpath(dir);
+    EXPECT_TRUE(window->grab().save(dir + QStringLiteral("/progress-408-time-left.png")));
+    ASSERT_TRUE(WaitUntil([&] { return window.isNull(); }));
     EXPECT_EQ(engraver.Quit(), job);
 }
 

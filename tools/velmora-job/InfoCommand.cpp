@@ -34,8 +34,8 @@ const char* const kUsage =
     "  ring-size MM, ring-diameter MM, fields ...  for a file with job fields\n"
     "A text that could not be sent unchanged is reported on standard error (status 1).\n";
 
-const SubcommandRegistration kRegistration(
-    {"info", "print points, extents and size of an NC data file", kUsage, RunInfo});
+const SubcommandRegistration
+    kRegistration({"info", "print points, extents and size of an NC data file", kUsage, RunInfo});
 
 std::string G(double v) {
     char text[nc::kNumberTextSize];
@@ -64,9 +64,14 @@ int RunInfo(const std::vector<std::string>& args) {
     }
     try {
         nc::NcAnalyzer analyzer;
+        analyzer.SetFirstLine(file.NcTextLine);
         analyzer.LoadText(file.NcText.data(), file.NcText.size());
         if (analyzer.Fault().Found) {
             PrintError(files[0] + ": " + analyzer.Fault().Message);
+            return kExitFailed;
+        }
+        if (!analyzer.HasWords()) {
+            PrintError(files[0] + ": The NC text holds no moves or commands.");
             return kExitFailed;
         }
         std::int32_t blocks = 0;
@@ -97,7 +102,8 @@ int RunInfo(const std::vector<std::string>& args) {
             const bool rotary = IsRotaryJob(file.Fields);
             out += std::string("job ") + (rotary ? "rotary" : "flat") + "\n";
             out += "ring-size " + G(rotary ? platform::LeadingDouble(file.Fields[2]) : 0.0) + "\n";
-            out += "ring-diameter " + G(rotary ? platform::LeadingDouble(file.Fields[4]) : 0.0) + "\n";
+            out +=
+                "ring-diameter " + G(rotary ? platform::LeadingDouble(file.Fields[4]) : 0.0) + "\n";
             out += "fields " + file.Header + "\n";
         } else {
             out += "job none\n";

@@ -23,7 +23,8 @@ int PrepareJob(const char* command, const JobOptions& options, std::string& jobT
     job::JobSettings settings = ResolveJobSettings(options, file, &warning);
     if (!warning.empty())
         PrintError("warning: " + path + ": " + warning);
-    job::BuildResult result = job::BuildJob(settings, file.NcText.data(), file.NcText.size());
+    job::BuildResult result =
+        job::BuildJob(settings, file.NcText.data(), file.NcText.size(), file.NcTextLine);
     if (!result.Ok) {
         PrintError(path + ": job refused: " + result.Error);
         return kExitFailed;

@@ -7,6 +7,7 @@
 
 #include "job/BuildJob.h"
 #include "job/ModelRules.h"
+#include "job/TimeLeft.h"
 #include "platform/GlobalBlock.h"
 #include "platform/MessageBox.h"
 #include "platform/MessageTarget.h"
@@ -14,14 +15,18 @@
 #include "platform/serial/Event.h"
 #include "platform/serial/PortEnumeration.h"
 #include "serial/PortTable.h"
+#include "serial/TransmitWorker.h"
 
+#include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <iostream>
 #include <mutex>
+#include <optional>
 #include <poll.h>
 #include <string>
 #include <sys/signalfd.h>
@@ -54,11 +59,15 @@ const SubcommandRegistration
 
 constexpr int kBarWidth = 40;
 
-// The notify window of the job: draws the progress bar, prints the status
-// texts, and signals the end. Called on the worker's thread.
+// The notify window of the job: draws the progress bar with the time left,
+// prints the status texts, and signals the end. Called on the worker's
+// thread; Refresh on the waiting thread.
 class TerminalProgress : public platform::MessageTarget {
 public:
-    explicit TerminalProgress(std::string portName) : portName_(std::move(portName)) {}
+    TerminalProgress(std::string portName, std::uint64_t totalBytes)
+        : portName_(std::move(portName)), total_(totalBytes),
+          started_(std::chrono::steady_clock::now()),
+          estimate_(0.0, totalBytes, serial::kChunkSize) {}
 
     std::intptr_t SendMessage(unsigned message, std::uintptr_t wParam,
                               std::intptr_t lParam) override {
@@ -76,24 +85,49 @@ public:
             unsigned divisor = static_cast<unsigned>((lParam >> 16) & 0xFFFF);
             unsigned percent = divisor ? static_cast<unsigned>(lParam & 0xFFFF) * 100 / divisor : 0;
             LastPercent = percent;
-            int filled = static_cast<int>(percent) * kBarWidth / 100;
-            std::fprintf(stderr, "\rTransmitting to %s [%s%s] %3u%%", portName_.c_str(),
-                         std::string(filled, '#').c_str(),
-                         std::string(kBarWidth - filled, '.').c_str(), percent);
+            estimate_.OnProgress(Seconds(), total_ * percent / 100);
+            PrintBar();
         } else if (message == platform::WM_TX_STATUS) {
             std::fprintf(stderr, "\n%s\n", reinterpret_cast<const char*>(lParam));
+            std::fflush(stderr);
         }
         (void)wParam;
-        std::fflush(stderr);
         return 0;
+    }
+
+    // Draws the bar again, with the time left as it is now.
+    void Refresh() {
+        std::lock_guard guard(lock_);
+        if (LastPercent > 0)
+            PrintBar();
     }
 
     const platform::EventHandle Ended = std::make_shared<platform::Event>(false);
     std::atomic<unsigned> LastPercent{0};
 
 private:
+    double Seconds() const {
+        return std::chrono::duration<double>(std::chrono::steady_clock::now() - started_).count();
+    }
+
+    void PrintBar() {
+        const unsigned percent = LastPercent;
+        int filled = static_cast<int>(percent) * kBarWidth / 100;
+        std::optional<double> left = estimate_.SecondsLeft(Seconds());
+        // Padded, so that a shorter time wipes out a longer one.
+        std::string time = left ? ", " + job::TimeLeftText(*left) : std::string();
+        time.resize(std::max<std::size_t>(time.size(), 26), ' ');
+        std::fprintf(stderr, "\rTransmitting to %s [%s%s] %3u%%%s", portName_.c_str(),
+                     std::string(filled, '#').c_str(),
+                     std::string(kBarWidth - filled, '.').c_str(), percent, time.c_str());
+        std::fflush(stderr);
+    }
+
     std::mutex lock_;
     std::string portName_;
+    const std::uint64_t total_;
+    const std::chrono::steady_clock::time_point started_;
+    job::TimeLeft estimate_; // under lock_
 };
 
 int RunSend(const std::vector<std::string>& args) {
@@ -118,7 +152,8 @@ int RunSend(const std::vector<std::string>& args) {
     job::JobSettings settings = ResolveJobSettings(options, file, &warning);
     if (!warning.empty())
         PrintError("warning: " + options.Files[0] + ": " + warning);
-    job::BuildResult result = job::BuildJob(settings, file.NcText.data(), file.NcText.size());
+    job::BuildResult result =
+        job::BuildJob(settings, file.NcText.data(), file.NcText.size(), file.NcTextLine);
     if (!result.Ok) {
         PrintError(options.Files[0] + ": job refused: " + result.Error);
         return kExitFailed;
@@ -177,7 +212,7 @@ int RunSend(const std::vector<std::string>& args) {
     platform::GlobalBlock block(text.size());
     if (!text.empty())
         std::memcpy(block.Data(), text.data(), text.size());
-    TerminalProgress progress(names[row]);
+    TerminalProgress progress(names[row], text.size());
     table.SetJobBuffer(row, std::move(block), static_cast<std::uint32_t>(text.size()));
     table.SetNotifyWindow(row, &progress);
     if (!table.StartJob(row)) {
@@ -187,9 +222,14 @@ int RunSend(const std::vector<std::string>& args) {
     bool cancelled = false;
     for (;;) {
         pollfd fds[2] = {{progress.Ended->Descriptor(), POLLIN, 0}, {signals, POLLIN, 0}};
-        int ready = poll(fds, signals >= 0 ? 2 : 1, -1);
+        // Once a second without news, the time left is shown again.
+        int ready = poll(fds, signals >= 0 ? 2 : 1, 1000);
         if (ready < 0 && errno != EINTR)
             break;
+        if (ready == 0) {
+            progress.Refresh();
+            continue;
+        }
         if (fds[0].revents & POLLIN)
             break;
         if (signals >= 0 && (fds[1].revents & POLLIN)) {

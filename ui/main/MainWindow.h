@@ -22,6 +22,10 @@ namespace platform {
 class InstanceServer;
 }
 
+namespace job {
+struct JobSettings;
+}
+
 namespace ui {
 
 // The program's main window (template 102): the job settings as fields,
@@ -187,6 +191,8 @@ private:
     // Transmit, Option and Command Transmission (Transmit.cpp).
     void DeclareTransmitHandlers();
     void OnTransmit();
+    // The settings that "7. Transmit" would build the job with now.
+    job::JobSettings CurrentJobSettings() const;
     void OnOption();
     void OnTransmitCommand();
     // Set while a job that "7. Transmit" handed over runs (the window

@@ -169,10 +169,19 @@ void MainWindow::OnRemoveNcData() {
 void MainWindow::OnViewNcData() {
     ViewNcDialog view;
     int selected = NcDataList.CurSel();
-    if (selected >= 0)
+    if (selected >= 0) {
         if (const auto* block =
                 static_cast<const platform::GlobalBlock*>(NcDataList.GetItemBuffer(selected)))
             view.NcText.assign(block->Data(), block->Size());
+        // The picture shows the job as "7. Transmit" would build it now.
+        ReadControls();
+        view.Settings = CurrentJobSettings();
+        app::JobFieldArray fields;
+        const auto* params =
+            reinterpret_cast<const std::string*>(NcDataList.GetItemUserData(selected));
+        if (params && job::SplitJobParams(*params, fields))
+            view.SizeField = fields[0];
+    }
     view.DoModal();
 }
 

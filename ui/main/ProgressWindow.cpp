@@ -91,6 +91,8 @@ void ProgressWindow::DeclareMessageMap() {
     OnMessage(platform::ui::WM_TIMER, [this](std::uintptr_t timer, std::intptr_t) {
         if (timer == kBusyWaitTimer)
             OnBusyWaitTimer();
+        else if (timer == kTimeLeftTimer)
+            timeLeft_.Refresh();
         return std::intptr_t{0};
     });
     OnMessage(platform::ui::WM_DESTROY, [this](std::uintptr_t, std::intptr_t) {
@@ -177,6 +179,10 @@ void ProgressWindow::StageAndStart() {
     table.SetJobBuffer(PortIndex, std::move(JobBuffer), size);
     table.SetNotifyWindow(PortIndex, relay_.data());
     jobStarted_ = table.StartJob(PortIndex);
+    if (jobStarted_) {
+        timeLeft_.Start(size);
+        SetTimer(kTimeLeftTimer, kTimeLeftPeriod);
+    }
     if (!jobStarted_) {
         // Nothing will report: release the staged block and the window.
         table.SetNotifyWindow(PortIndex, nullptr);
@@ -202,12 +208,14 @@ void ProgressWindow::OnProgress(std::intptr_t lParam) {
     if (auto* bar = ControlAs<QProgressBar>(kProgressBar))
         bar->setValue(percent);
     UpdateData(false);
+    timeLeft_.OnProgress(percent);
 }
 
 void ProgressWindow::OnStatus(std::intptr_t lParam) {
     UpdateData(true);
     StatusText = lParam ? reinterpret_cast<const char*>(lParam) : "";
     UpdateData(false);
+    timeLeft_.Refresh(); // the new text may leave the time no room
 }
 
 void ProgressWindow::OnCancel() { AskToCancel(); }
@@ -249,6 +257,8 @@ void ProgressWindow::ShowCancellingLayout() {
     ShowItem(kCloseButton, false);
     ShowItem(kHiddenButton, false);
     ShowItem(kProgressBar, false);
+    timeLeft_.Stop();
+    KillTimer(kTimeLeftTimer);
     if (QWidget* status = Control(kStatus))
         status->setGeometry(status->x(), status->y(), width(), kCancellingStatusHeight);
 }

@@ -3,6 +3,7 @@
 #include "platform/GlobalBlock.h"
 #include "platform/ui/Dialog.h"
 #include "ui/main/ProgressRelay.h"
+#include "ui/main/TimeLeftLabel.h"
 
 #include <QFont>
 #include <QPointer>
@@ -53,6 +54,9 @@ public:
     static constexpr unsigned kBusyWaitTimer = 1;
     static constexpr int kBusyWaitPeriod = 20;
     static constexpr int kBusyWaitTicks = 250;
+    // Once a second while the job runs, the time left is shown again.
+    static constexpr unsigned kTimeLeftTimer = 2;
+    static constexpr int kTimeLeftPeriod = 1000;
 
     ProgressWindow();
     ~ProgressWindow() override;
@@ -81,6 +85,9 @@ public:
     // The worker's report, also when it arrives through the relay.
     void OnProgress(std::intptr_t lParam);
     void OnStatus(std::intptr_t lParam);
+
+    // The time left as shown ("" for nothing), beside the status or the title.
+    const TimeLeftLabel& TimeLeft() const { return timeLeft_; }
 
 protected:
     void DeclareMessageMap() override;
@@ -118,6 +125,7 @@ private:
     bool closing_ = false;
     bool dragging_ = false;
     QPoint dragOffset_;
+    TimeLeftLabel timeLeft_{*this, 1372, 1373}; // on the status line, else the title
 };
 
 } // namespace ui

@@ -54,6 +54,15 @@ void MainWindow::DeclareTransmitHandlers() {
     });
 }
 
+job::JobSettings MainWindow::CurrentJobSettings() const {
+    job::JobSettings settings = FieldSettings();
+    if (CoolantOn == 1) {
+        settings.DwellOnText = settings::ReadText(settings::kDwellAfterCoolantOn);
+        settings.DwellOffText = settings::ReadText(settings::kDwellAfterCoolantOff);
+    }
+    return settings;
+}
+
 void MainWindow::OnTransmit() {
     // 1, 2: the vise-related setting is remembered first, whatever follows.
     ReadControls();
@@ -96,11 +105,7 @@ void MainWindow::OnTransmit() {
         return;
     }
     // 5, 6
-    job::JobSettings settings = FieldSettings();
-    if (CoolantOn == 1) {
-        settings.DwellOnText = settings::ReadText(settings::kDwellAfterCoolantOn);
-        settings.DwellOffText = settings::ReadText(settings::kDwellAfterCoolantOff);
-    }
+    const job::JobSettings settings = CurrentJobSettings();
     const auto* ncText = static_cast<const platform::GlobalBlock*>(NcDataList.GetItemBuffer(item));
     job::BuildResult built = ncText ? job::BuildJob(settings, ncText->Data(), ncText->Size())
                                     : job::BuildJob(settings, "", 0);

@@ -1,0 +1,179 @@
+#include "preview/PreviewPainter.h"
+
+#include <QFont>
+#include <QFontMetricsF>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPen>
+#include <QString>
+
+#include <algorithm>
+#include <cmath>
+
+namespace preview {
+
+namespace {
+
+const QColor kPaper(255, 255, 255);
+const QColor kPlateFill(236, 236, 228);
+const QColor kPlateEdge(150, 150, 140);
+const QColor kRingSeam(120, 120, 160);
+const QColor kExtents(30, 110, 200);
+const QColor kRapid(200, 80, 60);
+const QColor kCut(20, 30, 60);
+const QColor kHighlight(255, 140, 0);
+const QColor kProbe(200, 0, 120);
+const QColor kNote(160, 40, 0);
+
+QPointF Px(const PreviewView& view, double x, double y) {
+    const Point p = view.ToPixel(x, y);
+    return {p.X, p.Y};
+}
+
+QRectF PxRect(const PreviewView& view, const Box& b) {
+    return QRectF(Px(view, b.Left, b.Top), Px(view, b.Right, b.Bottom)).normalized();
+}
+
+// Up to four significant digits, "40", "12.5", "0.02", whatever the locale.
+std::string Short(double v) {
+    return QString::number(v, 'g', 4).toStdString();
+}
+
+QFont LabelFont() {
+    QFont font(QStringLiteral("DejaVu Sans"));
+    font.setPixelSize(11);
+    return font;
+}
+
+void DrawPlate(QPainter& p, const PreviewScene& scene, const PreviewView& view) {
+    if (!scene.Plate)
+        return;
+    p.setPen(QPen(kPlateEdge, 1.0));
+    p.setBrush(kPlateFill);
+    p.drawRect(PxRect(view, *scene.Plate));
+    p.setBrush(Qt::NoBrush);
+}
+
+void DrawRing(QPainter& p, const PreviewScene& scene, const PreviewView& view) {
+    if (!scene.Ring)
+        return;
+    const Box visible = view.Visible();
+    QPen seam(kRingSeam, 1.0, Qt::DotLine);
+    p.setFont(LabelFont());
+    for (int degrees = 0; degrees <= 360; degrees += 90) {
+        const double x = Px(view, degrees, 0).x();
+        seam.setStyle(degrees % 360 == 0 ? Qt::SolidLine : Qt::DotLine);
+        p.setPen(seam);
+        p.drawLine(QPointF(x, 0), QPointF(x, view.Height()));
+        if (degrees >= visible.Left - 1 && degrees <= visible.Right + 1)
+            p.drawText(QPointF(x + 3, view.Height() - 6), QString::number(degrees) + QChar(0xB0));
+    }
+}
+
+void DrawExtents(QPainter& p, const PreviewScene& scene, const PreviewView& view) {
+    if (!scene.HasExtents)
+        return;
+    const QRectF r = PxRect(view, scene.Extents);
+    p.setPen(QPen(kExtents, 1.0, Qt::DashLine));
+    p.drawRect(r);
+    p.setFont(LabelFont());
+    const QString label = QString::fromStdString(ExtentsLabel(scene));
+    const QFontMetricsF metrics(p.font());
+    double x = std::clamp(r.center().x() - metrics.horizontalAdvance(label) / 2, 2.0,
+                          std::max(2.0, view.Width() - metrics.horizontalAdvance(label) - 2));
+    double y = std::max(r.top() - 4, metrics.ascent() + 2);
+    p.setPen(kExtents);
+    p.drawText(QPointF(x, y), label);
+}
+
+void DrawPath(QPainter& p, const SimplifiedPath& path, const PreviewView& view) {
+    const Box visible = view.Visible();
+    const auto& vertices = path.Vertices();
+    QPen rapid(kRapid, 0.8, Qt::DashLine);
+    QPen cut(kCut, 1.4, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
+    std::vector<QPointF> points;
+    for (const SimplifiedPath::Run& run : path.Runs()) {
+        if (!run.Bounds.Intersects(visible) || run.End - run.Begin < 2)
+            continue;
+        points.clear();
+        for (std::uint32_t i = run.Begin; i < run.End; ++i)
+            points.push_back(Px(view, vertices[i].X, vertices[i].Y));
+        p.setPen(run.Rapid ? rapid : cut);
+        p.drawPolyline(points.data(), static_cast<int>(points.size()));
+    }
+}
+
+void DrawHighlight(QPainter& p, const PreviewScene& scene, const PreviewView& view,
+                   std::int32_t line) {
+    if (line <= 0)
+        return;
+    // Moves are in text order, so the moves of one line lie together.
+    auto first = std::lower_bound(scene.Moves.begin(), scene.Moves.end(), line,
+                                  [](const PathMove& m, std::int32_t l) { return m.Line < l; });
+    std::vector<PathMove> moves;
+    for (auto it = first; it != scene.Moves.end() && it->Line == line; ++it)
+        moves.push_back(*it);
+    if (moves.empty())
+        return;
+    SimplifiedPath fine(moves, view.MillimetresPerPixel() / 2, scene.XScale());
+    p.setPen(QPen(kHighlight, 3.0, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    const auto& vertices = fine.Vertices();
+    for (const SimplifiedPath::Run& run : fine.Runs()) {
+        QPainterPath outline(Px(view, vertices[run.Begin].X, vertices[run.Begin].Y));
+        for (std::uint32_t i = run.Begin + 1; i < run.End; ++i)
+            outline.lineTo(Px(view, vertices[i].X, vertices[i].Y));
+        if (run.End - run.Begin < 2)
+            p.drawPoint(outline.currentPosition());
+        else
+            p.drawPath(outline);
+    }
+}
+
+void DrawProbes(QPainter& p, const PreviewScene& scene, const PreviewView& view) {
+    p.setPen(QPen(kProbe, 1.5));
+    for (const Point& probe : scene.ProbePoints) {
+        const QPointF c = Px(view, probe.X, probe.Y);
+        p.drawEllipse(c, 4.0, 4.0);
+        p.drawLine(c - QPointF(6, 0), c + QPointF(6, 0));
+        p.drawLine(c - QPointF(0, 6), c + QPointF(0, 6));
+    }
+}
+
+void DrawNote(QPainter& p, const PreviewScene& scene, const PreviewView& view) {
+    if (scene.Note.empty())
+        return;
+    p.setFont(LabelFont());
+    p.setPen(kNote);
+    p.drawText(QRectF(4, 4, view.Width() - 8, view.Height() / 2),
+               Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap,
+               QString::fromStdString(scene.Note));
+}
+
+} // namespace
+
+std::string ExtentsLabel(const PreviewScene& scene) {
+    const std::string times = " \u00D7 ";
+    if (scene.Ring) {
+        const double degrees = scene.ExtentsWidth / scene.Ring->Circumference * 360;
+        return Short(scene.ExtentsWidth) + " mm (" + Short(degrees) + "\u00B0)" + times +
+               Short(scene.ExtentsHeight) + " mm";
+    }
+    return Short(scene.ExtentsWidth) + times + Short(scene.ExtentsHeight) + " mm";
+}
+
+void PaintPreview(QPainter& painter, const PreviewScene& scene, const SimplifiedPath& path,
+                  const PreviewView& view, std::int32_t highlightLine) {
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing, true);
+    painter.fillRect(QRectF(0, 0, view.Width(), view.Height()), kPaper);
+    DrawPlate(painter, scene, view);
+    DrawRing(painter, scene, view);
+    DrawExtents(painter, scene, view);
+    DrawPath(painter, path, view);
+    DrawHighlight(painter, scene, view, highlightLine);
+    DrawProbes(painter, scene, view);
+    DrawNote(painter, scene, view);
+    painter.restore();
+}
+
+} // namespace preview

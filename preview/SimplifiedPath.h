@@ -1,0 +1,63 @@
+#pragma once
+
+#include "preview/Box.h"
+#include "preview/ToolPath.h"
+
+#include <cstdint>
+#include <vector>
+
+namespace preview {
+
+// The tool path made ready to draw at one scale: polylines of rapid or
+// cutting moves in which every vertex closer than Tolerance (mm) to the last
+// one kept is merged away, and arcs are flattened to chords that stray less
+// than half of it. Built once per scale in one pass; a job of a million
+// moves drawn at screen size keeps a few thousand vertices.
+//
+// The polylines are cut into runs of a bounded number of vertices and moves,
+// each with the bounding box of its moves, so that drawing and the search for
+// the move under the mouse look only at the runs in view.
+class SimplifiedPath {
+public:
+    struct Run {
+        bool Rapid = false;
+        std::uint32_t Begin = 0, End = 0;         // vertices [Begin, End)
+        std::uint32_t FirstMove = 0, LastMove = 0; // moves [FirstMove, LastMove]
+        Box Bounds;                                // of the moves, picture units
+    };
+    static constexpr std::uint32_t kRunVertices = 2048;
+    static constexpr std::uint32_t kRunMoves = 4096;
+    // Arcs never get more chords than this, whatever the scale.
+    static constexpr int kMaxArcChords = 1024;
+
+    SimplifiedPath() = default;
+    // xScale: millimetres per picture unit across (see PreviewScene::XScale).
+    SimplifiedPath(const std::vector<PathMove>& moves, double tolerance, double xScale);
+
+    double Tolerance() const { return tolerance_; }
+    const std::vector<Point>& Vertices() const { return vertices_; }
+    const std::vector<Run>& Runs() const { return runs_; }
+
+    // The index of the move nearest to (x, y), picture units, no farther than
+    // radius (mm); of moves on top of each other the first one; -1 when there
+    // is none.
+    std::int32_t NearestMove(const std::vector<PathMove>& moves, double x, double y,
+                             double radius) const;
+
+private:
+    void StartRun(bool rapid, std::uint32_t move, double x, double y);
+    void AddPoint(double x, double y);
+    void EndRun(double x, double y);
+    void AddArc(const PathMove& m);
+
+    double tolerance_ = 0.0;
+    double xScale_ = 1.0;
+    std::vector<Point> vertices_;
+    std::vector<Run> runs_;
+    Point lastKept_;
+};
+
+// Distance (mm) from (x, y) to one move, in picture units with xScale.
+double DistanceToMove(const PathMove& m, double x, double y, double xScale);
+
+} // namespace preview

@@ -1,0 +1,154 @@
+// The tool-path picture of the View NC Data dialog as the main window opens
+// it: the job it shows, line highlight and hover, zoom, pan and Fit; and a
+// picture of a flat and a ring job in <build>/screenshots.
+
+#include "PanelFixture.h"
+#include "preview/PreviewView.h"
+#include "settings/ProfileKeys.h"
+#include "ui/dialogs/ToolPathView.h"
+#include "ui/dialogs/ViewNcDialog.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QPixmap>
+#include <QPlainTextEdit>
+#include <QTextBlock>
+#include <QWheelEvent>
+
+#include <fstream>
+#include <sstream>
+
+namespace {
+
+namespace id = ui::id;
+
+std::string Sample(const char* name) {
+    std::ifstream in(std::string(VELMORA_TEST_DATA) + "/../../samples/" + name, std::ios::binary);
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    return bytes.str();
+}
+
+void SaveShot(QWidget& window, const char* name) {
+    const QString dir = QStringLiteral(VELMORA_BINARY_DIR "/screenshots");
+    QDir().mkpath(dir);
+    window.show();
+    QPixmap shot = window.grab();
+    ASSERT_FALSE(shot.isNull());
+    EXPECT_TRUE(shot.save(dir + QLatin1Char('/') + QLatin1String(name) + QStringLiteral(".png")));
+}
+
+class ViewNcPreview : public PanelTest {
+protected:
+    // Opens the main window with the job, presses "View" and runs check on
+    // the dialog while it is open.
+    void View(const char* fields, const std::string& nc,
+              const std::function<void(ui::ViewNcDialog&)>& check) {
+        app::ParseJobFields(fields);
+        WriteSpool(nc);
+        settings::WriteInt(settings::kMachineType, 0); // ZK-9, no engraver attached
+        settings::WriteInt(settings::kSlope, 2);       // a flat job is measured by "Slope"
+        BoxRecorder boxes;
+        ui::MainWindow& window = Open();
+        bool shown = false;
+        ModalAnswer answer([&](platform::ui::Dialog& dialog) {
+            auto* view = dynamic_cast<ui::ViewNcDialog*>(&dialog);
+            EXPECT_NE(view, nullptr);
+            if (view) {
+                shown = true;
+                check(*view);
+            }
+            return 2;
+        });
+        window.PressButton(id::kView);
+        EXPECT_TRUE(shown);
+    }
+};
+
+TEST_F(ViewNcPreview, FlatJobShowsItsPlateExtentsAndProbePoints) {
+    View("60x20 FT1 50 0 0", Sample("nameplate.nc"), [](ui::ViewNcDialog& dialog) {
+        ASSERT_NE(dialog.Preview(), nullptr);
+        const preview::PreviewScene& scene = dialog.Preview()->Scene();
+        EXPECT_GT(scene.Moves.size(), 2000u);
+        ASSERT_TRUE(scene.Plate.has_value());
+        EXPECT_EQ(scene.Plate->Width(), 60.0);
+        EXPECT_EQ(scene.Plate->Height(), 20.0);
+        ASSERT_TRUE(scene.HasExtents);
+        EXPECT_DOUBLE_EQ(scene.ExtentsWidth, 59.0); // from the origin to the frame's edge
+        // The flat job is measured by "Slope": eight points.
+        EXPECT_EQ(scene.ProbePoints.size(), 8u);
+        EXPECT_FALSE(scene.Ring.has_value());
+        // The dialog keeps its text box and buttons.
+        EXPECT_NE(dialog.ControlAs<QPlainTextEdit>(ui::ViewNcDialog::kTextId), nullptr);
+        EXPECT_TRUE(dialog.ControlRect(1).left() >= dialog.width()); // OK out of sight
+        SaveShot(dialog, "view-nc-140-flat");
+    });
+}
+
+TEST_F(ViewNcPreview, RingJobIsUnwrappedAroundTheRing) {
+    View("ring TR 57 1 18.2", Sample("ring.nc"), [](ui::ViewNcDialog& dialog) {
+        const preview::PreviewScene& scene = dialog.Preview()->Scene();
+        ASSERT_TRUE(scene.Ring.has_value());
+        EXPECT_EQ(scene.Ring->Circumference, 57.0);
+        EXPECT_EQ(scene.Ring->Mirror, 1); // rotary vise on the ZK-9
+        EXPECT_TRUE(scene.ProbePoints.empty());
+        EXPECT_FALSE(scene.Plate.has_value());
+        // Around the ring in degrees: the extents' width over the circumference.
+        EXPECT_NEAR(scene.Extents.Width(), scene.ExtentsWidth / 57.0 * 360, 0.05);
+        EXPECT_GT(scene.Extents.Width(), 90.0);
+        SaveShot(dialog, "view-nc-140-ring");
+    });
+}
+
+TEST_F(ViewNcPreview, SelectingALineHighlightsItsMovesAndHoveringShowsItsLine) {
+    View("60x20 FT1 50 0 0", Sample("nameplate.nc"), [](ui::ViewNcDialog& dialog) {
+        ui::ToolPathView& picture = *dialog.Preview();
+        dialog.show();
+        auto* edit = dialog.ControlAs<QPlainTextEdit>(ui::ViewNcDialog::kTextId);
+        ASSERT_NE(edit, nullptr);
+        // Line 6 is "G01 X59 Y1 F900": the first cut along the frame.
+        QTextCursor cursor(edit->document()->findBlockByNumber(5));
+        edit->setTextCursor(cursor);
+        EXPECT_EQ(picture.HighlightedLine(), 6);
+        const preview::PathMove* move = nullptr;
+        for (const preview::PathMove& m : picture.Scene().Moves)
+            if (m.Line == 6)
+                move = &m;
+        ASSERT_NE(move, nullptr);
+        EXPECT_DOUBLE_EQ(move->EndX, 59.0);
+        EXPECT_EQ(picture.LineAt(QPoint(2, 2)), 0); // the margin is empty
+        // Its middle, on screen, names that line once the hatch lines 0.05 mm
+        // above it are pixels apart.
+        const double midX = (move->StartX + move->EndX) / 2;
+        preview::Point at = picture.View().ToPixel(midX, move->StartY);
+        picture.ZoomAt(QPoint(static_cast<int>(at.X), static_cast<int>(at.Y)), 40.0);
+        at = picture.View().ToPixel(midX, move->StartY);
+        EXPECT_EQ(picture.LineAt(QPoint(static_cast<int>(at.X), static_cast<int>(at.Y))), 6);
+    });
+}
+
+TEST_F(ViewNcPreview, WheelZoomsDragPansAndFitShowsTheWholeJobAgain) {
+    View("60x20 FT1 50 0 0", Sample("nameplate.nc"), [](ui::ViewNcDialog& dialog) {
+        ui::ToolPathView& picture = *dialog.Preview();
+        dialog.show();
+        const double fitted = picture.View().PixelsPerMillimetre();
+        const std::size_t coarse = picture.PathForView().Vertices().size();
+        const QPointF centre(picture.width() / 2.0, picture.height() / 2.0);
+        for (int i = 0; i < 8; ++i) {
+            QWheelEvent wheel(centre, picture.mapToGlobal(centre), QPoint(), QPoint(0, 120),
+                              Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+            QApplication::sendEvent(&picture, &wheel);
+        }
+        EXPECT_NEAR(picture.View().PixelsPerMillimetre(), fitted * std::pow(1.25, 8), 1e-6);
+        // Zoomed in, the path is drawn with finer detail.
+        EXPECT_LT(picture.PathForView().Tolerance(), fitted > 0 ? 1.0 / fitted : 0);
+        EXPECT_GE(picture.PathForView().Vertices().size(), coarse);
+        const preview::Point before = picture.View().ToPicture(10, 10);
+        picture.PanBy(QPoint(30, 0));
+        EXPECT_LT(picture.View().ToPicture(10, 10).X, before.X);
+        dialog.PressButton(ui::ViewNcDialog::kFitId);
+        EXPECT_DOUBLE_EQ(picture.View().PixelsPerMillimetre(), fitted);
+    });
+}
+
+} // namespace
