@@ -334,6 +334,41 @@ TEST_F(ProgressWindowTest, JobForABusyPortWaitsForItAndTheRunningJobKeepsItsWind
     EXPECT_EQ(engraver.Quit(), first + "!MT;");
 }
 
+// A vise command waits for the port behind a command that runs; the port
+// comes free before the waiting window looks again, and "7. Transmit" hands
+// over the whole job in that moment: the job still goes after the vise
+// command, never before it.
+TEST_F(ProgressWindowTest, JobsWaitingForOnePortStartInTheOrderTheyCame) {
+    Engraver engraver(folders_, kHoldEarly);
+    ASSERT_TRUE(engraver.Ready());
+    const std::string first = JobText(2000);
+    QPointer<RecordingProgressWindow> running = Start(engraver.Port(), first);
+    ASSERT_TRUE(engraver.WaitForPortHold());
+    const int row = RowOf(engraver.Port());
+    auto viseLog = std::make_shared<ProgressLog>();
+    QPointer<RecordingProgressWindow> vise = new RecordingProgressWindow(viseLog);
+    vise->PortIndex = row;
+    vise->JobBuffer = BlockOf("!VB0;");
+    vise->CreateModeless();
+    ASSERT_TRUE(vise->IsTimerRunning(ui::ProgressWindow::kBusyWaitTimer));
+    // The vise command's window does not look again until the port is free
+    // (its wait is paused here, as if its next look were just due).
+    vise->KillTimer(ui::ProgressWindow::kBusyWaitTimer);
+    engraver.Release();
+    ASSERT_TRUE(WaitUntil([&] { return !serial::GetPortTable().IsBusy(row); }));
+    auto jobLog = std::make_shared<ProgressLog>();
+    const std::string job = JobText(500);
+    QPointer<RecordingProgressWindow> whole = new RecordingProgressWindow(jobLog);
+    whole->PortIndex = row;
+    whole->JobBuffer = BlockOf(job);
+    whole->CreateModeless();
+    EXPECT_TRUE(whole->IsTimerRunning(ui::ProgressWindow::kBusyWaitTimer))
+        << "the job waits behind the vise command";
+    vise->SetTimer(ui::ProgressWindow::kBusyWaitTimer, ui::ProgressWindow::kBusyWaitPeriod);
+    ASSERT_TRUE(WaitUntil([&] { return running.isNull() && vise.isNull() && whole.isNull(); }));
+    EXPECT_EQ(engraver.Quit(), first + "!VB0;" + job);
+}
+
 TEST_F(ProgressWindowTest, JobForAPortThatStaysBusyIsRefusedWithAMessage) {
     Engraver engraver(folders_, kHoldEarly);
     ASSERT_TRUE(engraver.Ready());

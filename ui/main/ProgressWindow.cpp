@@ -20,6 +20,7 @@
 #include <QWindow>
 #include <qdrawutil.h>
 
+#include <algorithm>
 #include <cstdio>
 
 namespace ui {
@@ -56,11 +57,13 @@ bool RowIsOurs(const serial::PortTable& table, int index, const ProgressRelay* r
 } // namespace
 
 int ProgressWindow::liveJobWindows_ = 0;
+std::vector<ProgressWindow*> ProgressWindow::waiting_;
 
 ProgressWindow::ProgressWindow() : Dialog(kTemplateId) {}
 
 ProgressWindow::~ProgressWindow() {
     DestroyWindow();
+    waiting_.erase(std::remove(waiting_.begin(), waiting_.end(), this), waiting_.end());
     // A relay that no worker holds goes with the window; one that a worker
     // holds deletes itself after the job's final report.
     if (relay_ && !jobStarted_)
@@ -137,10 +140,15 @@ void ProgressWindow::StartTransmission() {
     relay_ = new ProgressRelay(this);
     ++liveJobWindows_;
     countedAsLive_ = true;
-    if (serial::GetPortTable().IsBusy(PortIndex)) {
+    const bool queued = std::any_of(waiting_.begin(), waiting_.end(), [this](ProgressWindow* w) {
+        return w->PortIndex == PortIndex;
+    });
+    if (queued || serial::GetPortTable().IsBusy(PortIndex)) {
         // The port still runs an earlier job (a direct command a moment ago,
-        // typically): that job keeps its window and its reports, and this
-        // one waits for the port, for a few seconds at most.
+        // typically), or another job waits for it already: that job keeps
+        // its window and its reports, and this one waits its turn, for a few
+        // seconds at most.
+        waiting_.push_back(this);
         waitTicks_ = 0;
         SetTimer(kBusyWaitTimer, kBusyWaitPeriod);
         return;
@@ -153,23 +161,35 @@ void ProgressWindow::OnBusyWaitTimer() {
     // The main window was closed meanwhile (which cancels every job): this
     // one is dropped too, never started afterwards.
     if (Dialog* main = ApplicationMainWindow(); main && main != this && main->HasEnded()) {
-        KillTimer(kBusyWaitTimer);
+        StopWaiting();
         JobBuffer.Free();
         Close();
         return;
     }
-    if (!table.IsBusy(PortIndex)) {
-        KillTimer(kBusyWaitTimer);
+    if (!table.IsBusy(PortIndex) && IsFirstWaitingForItsPort()) {
+        StopWaiting();
         StageAndStart();
         return;
     }
     if (++waitTicks_ < kBusyWaitTicks)
         return;
-    KillTimer(kBusyWaitTimer);
+    StopWaiting();
     JobBuffer.Free();
     MessageBox(BusyPortText(table.GetPortName(PortIndex)), platform::BoxButtons::Ok,
                platform::BoxIcon::Warning);
     Close();
+}
+
+bool ProgressWindow::IsFirstWaitingForItsPort() const {
+    auto first = std::find_if(waiting_.begin(), waiting_.end(), [this](ProgressWindow* w) {
+        return w->PortIndex == PortIndex;
+    });
+    return first != waiting_.end() && *first == this;
+}
+
+void ProgressWindow::StopWaiting() {
+    KillTimer(kBusyWaitTimer);
+    waiting_.erase(std::remove(waiting_.begin(), waiting_.end(), this), waiting_.end());
 }
 
 void ProgressWindow::StageAndStart() {
@@ -242,7 +262,7 @@ void ProgressWindow::AskToCancel() {
     Cancelling = 1;
     if (IsTimerRunning(kBusyWaitTimer)) {
         // Nothing was sent yet: the job is dropped.
-        KillTimer(kBusyWaitTimer);
+        StopWaiting();
         JobBuffer.Free();
         Close();
         return;
@@ -264,6 +284,7 @@ void ProgressWindow::ShowCancellingLayout() {
 }
 
 void ProgressWindow::OnDestroy() {
+    StopWaiting();
     serial::PortTable& table = serial::GetPortTable();
     if (jobStarted_ && table.IsBusy(PortIndex) &&
         RowIsOurs(table, PortIndex, relay_.data()))
