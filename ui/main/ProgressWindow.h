@@ -73,6 +73,9 @@ public:
     // The text shown when a job could not be started (%s: port).
     static std::string NotStartedText(const std::string& portName);
 
+    // The status line for a share sent: "37% Transmitted.".
+    static std::string PercentText(int percent);
+
     // The worker's report, also when it arrives through the relay.
     void OnProgress(std::intptr_t lParam);
     void OnStatus(std::intptr_t lParam);
@@ -90,6 +93,7 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    void FitTitle();
     void StartTransmission();
     void OnBusyWaitTimer();
     void StageAndStart();
