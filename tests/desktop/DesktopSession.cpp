@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <fcntl.h>
 #include <filesystem>
+#include <algorithm>
 #include <fstream>
 #include <poll.h>
 #include <regex>
@@ -32,6 +33,8 @@ constexpr int kMainTemplate = 102;
 constexpr int kMainExpandMargin = 14;
 constexpr int kMainCloseRight = 356 + 92;
 constexpr int kProgressTemplate = 408;
+// A closed drop-down list, in dialog units.
+constexpr int kClosedComboHeight = 12;
 
 std::string ReadWhole(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
@@ -338,8 +341,13 @@ QRect DesktopSession::ControlRect(WindowId window, int templateId, int controlId
     }
     const QPoint topLeft(static_cast<int>(control->X * perUnitX + extra),
                          static_cast<int>(control->Y * perUnitY));
+    // A drop-down list's template height is that of its open list; closed,
+    // it is one line high.
+    const int height = control->Kind == platform::ui::ControlKind::DropList
+                           ? std::min<int>(control->Height, kClosedComboHeight)
+                           : control->Height;
     const QPoint bottomRight(static_cast<int>((control->X + control->Width) * perUnitX + extra),
-                             static_cast<int>((control->Y + control->Height) * perUnitY));
+                             static_cast<int>((control->Y + height) * perUnitY));
     return QRect(client.topLeft() + topLeft, client.topLeft() + bottomRight - QPoint(1, 1));
 }
 

@@ -113,10 +113,11 @@ TEST_F(NcDataPanelTest, FlatFieldsGiveAFlatJob) {
     EXPECT_EQ(window.RingSize, 0.0);
     EXPECT_EQ(window.RingDiameter, 0.0);
     window.show();
-    for (int shown : {id::kFlatPicture, id::kViseFlat})
+    // The flat vises: "Flat", and "Cutting" below the visible area, which
+    // the arrow keys reach from "Flat".
+    for (int shown : {id::kFlatPicture, id::kViseFlat, id::kCuttingPicture, id::kViseCutting})
         EXPECT_TRUE(window.Control(shown)->isVisible()) << shown;
-    for (int hidden : {id::kCuttingPicture, id::kViseCutting, id::kRotaryPicture, id::kViseRotary,
-                       id::kInsidePicture, id::kViseInside})
+    for (int hidden : {id::kRotaryPicture, id::kViseRotary, id::kInsidePicture, id::kViseInside})
         EXPECT_FALSE(window.Control(hidden)->isVisible()) << hidden;
 }
 

@@ -62,7 +62,8 @@ TEST_F(ProgressWindowTest, TemplateAndInitialisation) {
     EXPECT_FALSE(window->isVisible()) << "created hidden";
     EXPECT_TRUE(window->windowFlags() & Qt::FramelessWindowHint) << "no title bar";
     EXPECT_EQ(window->ItemText(kTitle), "Job 1");
-    EXPECT_EQ(window->StatusText, "") << "the template text never shows";
+    EXPECT_EQ(window->StatusText, "0% Transmitted.")
+        << "the share sent shows from the start, never the template text";
     auto* bar = window->ControlAs<QProgressBar>(kBar);
     ASSERT_NE(bar, nullptr);
     EXPECT_EQ(bar->minimum(), 0);

@@ -132,10 +132,12 @@ void MainWindow::OnNcDataSelected() {
         picture(id::kFlatPicture, 146);
         picture(id::kRotaryPicture, 144);
         picture(id::kInsidePicture, 150);
-        for (int shown : {id::kFlatPicture, id::kViseFlat})
+        // The cutting vise holds flat work too: its button (below the
+        // visible area) stays in the vise group, so the arrow keys reach it.
+        for (int shown : {id::kFlatPicture, id::kViseFlat, id::kCuttingPicture, id::kViseCutting})
             ShowItem(shown, true);
-        for (int hidden : {id::kCuttingPicture, id::kViseCutting, id::kRotaryPicture,
-                           id::kViseRotary, id::kInsidePicture, id::kViseInside})
+        for (int hidden :
+             {id::kRotaryPicture, id::kViseRotary, id::kInsidePicture, id::kViseInside})
             ShowItem(hidden, false);
         int model = settings::ReadInt(settings::kMachineType);
         bool hasFlatVise = model >= 0 && model <= 6 && model != 3;

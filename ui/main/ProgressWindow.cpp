@@ -373,6 +373,14 @@ void ProgressWindow::mouseMoveEvent(QMouseEvent* event) {
     Dialog::mouseMoveEvent(event);
 }
 
+void ProgressWindow::showEvent(QShowEvent* event) {
+    Dialog::showEvent(event);
+    // A shown progress window takes the focus (the main window has gone), so
+    // Escape reaches its cancel command at once.
+    raise();
+    activateWindow();
+}
+
 void ProgressWindow::paintEvent(QPaintEvent* event) {
     Dialog::paintEvent(event);
     QPainter painter(this);
