@@ -22,7 +22,7 @@ FileDialogHandler& CurrentHandler() {
     return handler;
 }
 
-std::optional<std::string> ShowQtDialog(const FileDialogRequest& request) {
+std::vector<std::string> ShowQtDialog(const FileDialogRequest& request) {
     QFileDialog dialog(QApplication::activeModalWidget() ? QApplication::activeModalWidget()
                                                          : QApplication::activeWindow());
     dialog.setAcceptMode(request.Save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
@@ -38,9 +38,12 @@ std::optional<std::string> ShowQtDialog(const FileDialogRequest& request) {
         dialog.setDefaultSuffix(ToQString(request.DefaultExtension));
     if (!request.FileName.empty())
         dialog.selectFile(ToQString(request.FileName));
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
-        return std::nullopt;
-    return ToStdString(dialog.selectedFiles().front());
+    std::vector<std::string> chosen;
+    if (dialog.exec() != QDialog::Accepted)
+        return chosen;
+    for (const QString& file : dialog.selectedFiles())
+        chosen.push_back(ToStdString(file));
+    return chosen;
 }
 
 } // namespace
@@ -52,13 +55,20 @@ FileDialogHandler SetFileDialogHandler(FileDialogHandler handler) {
     return previous;
 }
 
-std::optional<std::string> RunFileDialog(const FileDialogRequest& request) {
+std::vector<std::string> RunFileDialog(const FileDialogRequest& request) {
     FileDialogHandler handler;
     {
         std::lock_guard guard(HandlerLock());
         handler = CurrentHandler();
     }
     return handler ? handler(request) : ShowQtDialog(request);
+}
+
+std::optional<std::string> RunSingleFileDialog(const FileDialogRequest& request) {
+    std::vector<std::string> chosen = RunFileDialog(request);
+    if (chosen.empty())
+        return std::nullopt;
+    return chosen.front();
 }
 
 std::string QtNameFilters(const std::string& filter) {

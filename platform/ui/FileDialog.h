@@ -3,6 +3,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace platform::ui {
 
@@ -19,12 +20,15 @@ struct FileDialogRequest {
     bool AllowMultiSelect = false;
 };
 
-// The chosen path, or nothing when the operator cancelled. With multiple
-// selection allowed, the first chosen file.
-using FileDialogHandler = std::function<std::optional<std::string>(const FileDialogRequest&)>;
+// The chosen paths in the order the dialog gives them (one, unless multiple
+// selection is allowed); none when the operator cancelled.
+using FileDialogHandler =
+    std::function<std::vector<std::string>(const FileDialogRequest&)>;
 
 FileDialogHandler SetFileDialogHandler(FileDialogHandler handler);
-std::optional<std::string> RunFileDialog(const FileDialogRequest& request);
+std::vector<std::string> RunFileDialog(const FileDialogRequest& request);
+// The first chosen path, or nothing when the operator cancelled.
+std::optional<std::string> RunSingleFileDialog(const FileDialogRequest& request);
 
 // "A|*.a|B|*.*||" as a Qt name filter list: "A (*.a);;B (*)".
 std::string QtNameFilters(const std::string& filter);

@@ -238,6 +238,27 @@ TEST_F(NcDataPanelTest, SaveAsThenOpenGivesTheSameItemAndSetsTheJobFields) {
     EXPECT_EQ(window.NcDataList.ItemText(1).substr(0, 25), "saved-without-extension\r\n");
 }
 
+TEST_F(NcDataPanelTest, OpenAddsEveryChosenFileInTheOrderChosen) {
+    BoxRecorder boxes; // a ring after a flat job tells the vise, and there is no port
+    app::ParseJobFields(kFlatFields);
+    ui::MainWindow& window = Open();
+    home_.Write("ring.dat", "^ring TR 57 1 18.2\r\nG01 X1\r\n");
+    home_.Write("plain.dat", "G01 X2\r\n");
+    home_.Write("plate.dat", "^20x10 FT1 50 0 0\r\nG01 X3\r\n");
+    {
+        FileAnswer files(std::vector<std::string>{home_.File("ring.dat"), home_.File("plain.dat"),
+                                                  home_.File("plate.dat")});
+        window.PressButton(id::kOpen);
+    }
+    ASSERT_EQ(window.NcDataList.Count(), 3);
+    EXPECT_EQ(NcTextOf(window, 0), "G01 X1\r\n");
+    EXPECT_EQ(NcTextOf(window, 1), "G01 X2\r\n");
+    EXPECT_EQ(NcTextOf(window, 2), "G01 X3\r\n");
+    EXPECT_EQ(JobParamsOf(window, 0), kRingFields);
+    EXPECT_EQ(JobParamsOf(window, 1), kRingFields) << "a file without a header keeps the fields";
+    EXPECT_EQ(JobParamsOf(window, 2), kFlatFields);
+}
+
 TEST_F(NcDataPanelTest, CancelledFileDialogsAndAnUncreatableFileDoNothing) {
     app::ParseJobFields(kFlatFields);
     WriteSpool("G01 X1\r\n");

@@ -75,11 +75,13 @@ protected:
 // Answers the file dialogs in place of the operator while it lives.
 class FileAnswer {
 public:
-    explicit FileAnswer(std::optional<std::string> path) {
+    explicit FileAnswer(std::optional<std::string> path)
+        : FileAnswer(path ? std::vector<std::string>{*path} : std::vector<std::string>{}) {}
+    explicit FileAnswer(std::vector<std::string> paths) {
         previous_ = platform::ui::SetFileDialogHandler(
-            [this, path](const platform::ui::FileDialogRequest& request) {
+            [this, paths](const platform::ui::FileDialogRequest& request) {
                 requests_.push_back(request);
-                return path;
+                return paths;
             });
     }
     ~FileAnswer() { platform::ui::SetFileDialogHandler(std::move(previous_)); }

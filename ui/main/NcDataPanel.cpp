@@ -179,25 +179,26 @@ void MainWindow::OnViewNcData() {
 }
 
 void MainWindow::OnOpenNcFile() {
-    std::optional<std::string> path = platform::ui::RunFileDialog(NcFileRequest(false));
-    if (!path)
-        return;
-    std::string bytes;
-    if (!platform::ReadFileBytes(*path, bytes))
-        return;
-    if (!bytes.empty() && bytes[0] == '^') {
-        std::size_t end = bytes.find_first_of("\r\n", 1);
-        app::ParseJobFields(std::string_view(bytes).substr(
-            1, end == std::string::npos ? std::string::npos : end - 1));
+    // Every file chosen becomes an item, in the order chosen, each with the
+    // job fields of its own header line (or those in force before it).
+    for (const std::string& path : platform::ui::RunFileDialog(NcFileRequest(false))) {
+        std::string bytes;
+        if (!platform::ReadFileBytes(path, bytes))
+            continue;
+        if (!bytes.empty() && bytes[0] == '^') {
+            std::size_t end = bytes.find_first_of("\r\n", 1);
+            app::ParseJobFields(std::string_view(bytes).substr(
+                1, end == std::string::npos ? std::string::npos : end - 1));
+        }
+        AddNcFile(path);
     }
-    AddNcFile(*path);
 }
 
 void MainWindow::OnSaveNcFile() {
     int selected = NcDataList.CurSel();
     if (selected < 0)
         return;
-    std::optional<std::string> path = platform::ui::RunFileDialog(NcFileRequest(true));
+    std::optional<std::string> path = platform::ui::RunSingleFileDialog(NcFileRequest(true));
     if (!path)
         return;
     ReadControls();
