@@ -100,6 +100,13 @@ TEST_F(DesktopKeyboard, AfterAModelChangeTheCoolantStaysOffWithTheMethodEngravin
 TEST_F(DesktopKeyboard, CommandTransmissionSendsWhatIsTypedAndAnEmptyTextSendsNothing) {
     StartFlatJob();
     ASSERT_TRUE(WaitForBytes(static_cast<long>(kFlatView.size())));
+    // On the way, the Option dialog of the same column, opened and left.
+    session_.Key("alt+p");
+    const WindowId option = session_.WaitForWindow(velmora_->Pid(), "^Option$");
+    ASSERT_NE(option, 0u);
+    session_.Screenshot("option-151", option);
+    session_.Key("Escape");
+    ASSERT_TRUE(WaitUntilGone(option));
     session_.Key("alt+m");
     const WindowId dialog = session_.WaitForWindow(velmora_->Pid(), kCommandName);
     ASSERT_NE(dialog, 0u);

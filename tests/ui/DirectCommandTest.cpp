@@ -6,6 +6,7 @@
 
 #include "job/DirectCommand.h"
 #include "settings/ProfileKeys.h"
+#include "ui/dialogs/CommandDialog.h"
 #include "ui/main/MainWindow.h"
 #include "ui/main/MainWindowIds.h"
 
@@ -118,6 +119,28 @@ TEST_F(DirectCommandTest, EmptyCommandSendsOneZeroByte) {
     window.SendDirectCommand("");
     ASSERT_TRUE(WaitUntil([&] { return !AnyRowBusy() && ProgressWindows().empty(); }));
     EXPECT_EQ(engraver.Quit(), "\0"s);
+}
+
+TEST_F(DirectCommandTest, TheCommandDialogOpensInItsEditAndAnEmptyTextSendsNothing) {
+    Engraver engraver(folders_);
+    ASSERT_TRUE(engraver.Ready());
+    ui::MainWindow& window = Open(0);
+    bool focusInEdit = false;
+    int windowsForTheEmptyText = -1;
+    ModalAnswer answer([&](platform::ui::Dialog& dialog) {
+        focusInEdit = dialog.focusWidget() == dialog.Control(ui::CommandDialog::kCommandId);
+        dialog.PressButton(1);
+        windowsForTheEmptyText = static_cast<int>(ProgressWindows().size());
+        dialog.SetItemText(ui::CommandDialog::kCommandId, "!MT;");
+        dialog.PressButton(1);
+        EXPECT_TRUE(WaitUntil([&] { return !AnyRowBusy() && ProgressWindows().empty(); }));
+        dialog.PressButton(2);
+        return 2;
+    });
+    window.PressButton(id::kTransmitCommand);
+    EXPECT_TRUE(focusInEdit);
+    EXPECT_EQ(windowsForTheEmptyText, 0) << "an empty text starts no job";
+    EXPECT_EQ(engraver.Quit(), "!MT;\0"s) << "no lone zero byte";
 }
 
 TEST_F(DirectCommandTest, CommandToABusyPortStartsNoSecondWorkerAndFollowsTheJob) {
