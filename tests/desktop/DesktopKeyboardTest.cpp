@@ -49,21 +49,39 @@ protected:
 
 TEST_F(DesktopKeyboard, AWholeJobByKeysAlone) {
     StartFlatJob();
-    // 3. Method: from the checked "Cutting" to "Engraving".
-    session_.Key("alt+3 Right");
+    // 1. Vise Selection: "Flat" chosen again with Space (the machine is told,
+    // the preset's coolant and method come back).
+    session_.Key("alt+1 space");
+    // 2. Coolant: off.
+    session_.Key("alt+2 space");
     // 4. Surface Measurement: from the checked "Height" to "Slope".
     session_.Key("alt+4 Right");
     // 5. Feed Rate: 7 typed, then one step up on the slider (Tab).
     session_.Key("alt+5 ctrl+a");
     session_.Type("7");
     session_.Key("Tab Right");
-    // On through the material list, the port, the NC data and its four
-    // buttons to "7. Transmit", pressed with Space.
-    session_.Key("Tab Tab Tab Tab Tab Tab Tab Tab space");
+    // 6. NC Data, then on through "View", "Open...", "Save as..." and
+    // "Remove" (the last three out of sight) to "7. Transmit": Enter.
+    session_.Key("alt+6 Tab Tab Tab Tab Tab Return");
     const std::string received = Finish();
     const std::string expected =
-        kFlatView + Build(nc_, {"--model", "0", "--vise", "0", "--measure", "2", "--method", "0",
-                                "--coolant", "0", "--feed", "8mm/s"});
+        kFlatView + std::string("!VA0;") + '\0' +
+        Build(nc_, {"--model", "0", "--vise", "0", "--measure", "2", "--method", "1", "--coolant",
+                    "0", "--feed", "8mm/s"});
+    EXPECT_TRUE(received == expected) << received;
+}
+
+TEST_F(DesktopKeyboard, TabAndSpaceReachTransmitFromTheFeedRate) {
+    StartFlatJob();
+    // 3. Method: from the checked "Cutting" to "Engraving" (coolant off).
+    session_.Key("alt+3 Right alt+5");
+    // From the feed rate edit on: the slider, the material list (out of
+    // sight), the port, the NC data and its four buttons, "7. Transmit".
+    session_.Key("Tab Tab Tab Tab Tab Tab Tab Tab Tab space");
+    const std::string received = Finish();
+    const std::string expected =
+        kFlatView + Build(nc_, {"--model", "0", "--vise", "0", "--measure", "1", "--method", "0",
+                                "--coolant", "0", "--feed", "4mm/s"});
     EXPECT_TRUE(received == expected) << received;
 }
 
