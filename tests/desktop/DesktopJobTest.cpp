@@ -162,7 +162,7 @@ TEST_P(DesktopCancel, WhileTheMachineHoldsTheLineAsksToStopItAndSendsNothingMore
     ASSERT_TRUE(WaitUntilGone(question));
     // The line is held: the operator is asked to stop the machine first.
     const WindowId stop = WaitForBox(velmora->Pid());
-    session_.Screenshot("progress-stop-engraver", stop);
+    session_.Screenshot(std::string("progress-stop-engraver-") + GetParam().Name, stop);
     const long atCancel = Received(engraver);
     session_.Key("Return");
     ASSERT_TRUE(WaitUntilGone(stop));
