@@ -16,13 +16,30 @@
 #include <QComboBox>
 #include <QListWidget>
 
+#include <vector>
+
 namespace ui {
 
 using namespace platform::ui;
 
 namespace {
 MainWindow::CreatedHook createdHook = nullptr;
-}
+
+// The operator's way through the window with the Tab key: the left column
+// (model, presets), the numbered steps 1. to 5. (a radio button stands for
+// its group), the port, the NC data with its buttons (those below the
+// visible area too), "7. Transmit", then the right-hand column.
+const std::vector<int> kTabOrder = {
+    id::kModelList,    id::kPresetList,      id::kAddPreset,       id::kDeletePreset,
+    id::kSavePreset,   id::kEditPreset,      id::kViseFlatRadio,        id::kCoolantCheck,
+    id::kMethodEngravingRadio, id::kMeasureNoneRadio,  id::kFeedRate,        id::kFeedSlider,
+    id::kMaterialList, id::kPortList,        id::kNcDataList,      id::kView,
+    id::kOpen,         id::kSaveAs,          id::kRemove,          id::kTransmit,
+    id::kExpandButton, id::kExternalDevice,  id::kSpindle,         id::kToolChange,
+    id::kOption,       id::kTransmitCommand, id::kClose,
+};
+
+} // namespace
 
 MainWindow::MainWindow(QWidget* parent) : Dialog(kTemplateId, parent) {
     AppIcon = ApplicationIcon();
@@ -130,9 +147,13 @@ bool MainWindow::OnInitDialog() {
     ApplyExpand();
     // The NC data list's context menu, shortcuts and file drops.
     new NcDataActions(*this);
-    // 19, 20
+    // 19, 20: the focus starts on the job, not in the feed rate edit,
+    // where one stray key would replace the feed.
     Initialized = 1;
-    return true;
+    SetTabOrder(kTabOrder);
+    if (QWidget* jobs = Control(id::kNcDataList))
+        jobs->setFocus(Qt::OtherFocusReason);
+    return false;
 }
 
 void MainWindow::ApplyExpand() {
@@ -152,6 +173,10 @@ void MainWindow::OnModelChanged() {
     WriteControls();
     ApplyModelLayout();
     ApplySettingsRules();
+    // The rules enable the coolant for a model that has it; with the method
+    // "Engraving" it stays cleared and disabled, as the method says.
+    if (MethodIndex == 0)
+        OnMethodEngraving();
     RefillPortList();
 }
 

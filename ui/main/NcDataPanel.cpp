@@ -132,10 +132,13 @@ void MainWindow::OnNcDataSelected() {
         picture(id::kFlatPicture, 146);
         picture(id::kRotaryPicture, 144);
         picture(id::kInsidePicture, 150);
-        for (int shown : {id::kFlatPicture, id::kViseFlatRadio})
+        // The cutting vise holds flat work too: its button (below the
+        // visible area) stays in the vise group, so the arrow keys reach it.
+        for (int shown : {id::kFlatPicture, id::kViseFlatRadio, id::kCuttingPicture,
+                          id::kViseCuttingRadio})
             ShowItem(shown, true);
-        for (int hidden : {id::kCuttingPicture, id::kViseCuttingRadio, id::kRotaryPicture,
-                           id::kViseRotaryRadio, id::kInsidePicture, id::kViseInsideRadio})
+        for (int hidden : {id::kRotaryPicture, id::kViseRotaryRadio, id::kInsidePicture,
+                           id::kViseInsideRadio})
             ShowItem(hidden, false);
         int model = settings::ReadInt(settings::kMachineType);
         bool hasFlatVise = model >= 0 && model <= 6 && model != 3;

@@ -5,6 +5,7 @@
 #include "platform/WindowMessages.h"
 #include "platform/ui/DialogUnits.h"
 #include "platform/ui/Notifications.h"
+#include "platform/ui/StaticControl.h"
 #include "platform/ui/TextConversion.h"
 #include "serial/PortTable.h"
 #include "ui/main/ExitAfterTransmit.h"
@@ -12,6 +13,8 @@
 
 #include <QApplication>
 #include <QFontInfo>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QMessageBox>
 #include <QMouseEvent>
 #include <QProgressBar>
@@ -37,6 +40,8 @@ constexpr unsigned kPercentText = 107;
 // Height of the status line while cancelling: room for the worker's
 // two-line status text.
 constexpr int kCancellingStatusHeight = 32;
+// Room left beside a progress window widened for its title.
+constexpr int kScreenMargin = 40;
 
 std::string Format(const std::string& pattern, const std::string& value) {
     std::size_t at = pattern.find("%s");
@@ -110,8 +115,12 @@ void ProgressWindow::DoDataExchange(platform::ui::DataExchange& dx) {
 }
 
 bool ProgressWindow::OnInitDialog() {
-    // 1: the statics take the fields' values.
+    // 1: the statics take the fields' values. The status line shows the
+    // share sent from the start, not only once the first chunk has gone.
+    if (StatusText.empty())
+        StatusText = PercentText(0);
     Dialog::OnInitDialog();
+    FitTitle();
     // 2: the close glyph. "r" in the Marlett symbol font is a close cross;
     // where that font is missing the cross is the Unicode multiplication
     // sign in the default font, so the button never shows a plain "r".
@@ -134,6 +143,44 @@ bool ProgressWindow::OnInitDialog() {
     // 5
     StartTransmission();
     return false;
+}
+
+std::string ProgressWindow::PercentText(int percent) {
+    char text[64];
+    std::snprintf(text, sizeof text, platform::LoadString(kPercentText).c_str(), percent);
+    return text;
+}
+
+void ProgressWindow::FitTitle() {
+    if (TitleText.empty())
+        return;
+    // The window lists and task bars name the window by its title line.
+    SetCaption(TitleText);
+    auto* title = ControlAs<platform::ui::StaticControl>(kTitle);
+    if (!title)
+        return;
+    // The whole title shows: the window grows to fit it, up to the width of
+    // its screen; beyond that the title is shortened in its middle. The
+    // buttons keep to the right edge, bar and status line grow with it.
+    const QString text = platform::ui::DisplayText(TitleText);
+    const int needed = title->fontMetrics().horizontalAdvance(text) + 2;
+    int extra = std::max(0, needed - title->width());
+    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+        const int room = screen->availableGeometry().width() - kScreenMargin - width();
+        if (extra > room) {
+            extra = std::max(0, room);
+            title->SetElideMiddle(true);
+        }
+    }
+    if (extra == 0)
+        return;
+    setFixedSize(width() + extra, height());
+    for (int grows : {kTitle, kStatus, kProgressBar})
+        if (QWidget* control = Control(grows))
+            control->resize(control->width() + extra, control->height());
+    for (int moves : {kCloseButton, kHiddenButton})
+        if (QWidget* control = Control(moves))
+            control->move(control->x() + extra, control->y());
 }
 
 void ProgressWindow::StartTransmission() {
@@ -222,9 +269,7 @@ void ProgressWindow::OnProgress(std::intptr_t lParam) {
         return;
     }
     const int percent = static_cast<int>(static_cast<double>(low) / high * 100.0);
-    char text[64];
-    std::snprintf(text, sizeof text, platform::LoadString(kPercentText).c_str(), percent);
-    StatusText = text;
+    StatusText = PercentText(percent);
     if (auto* bar = ControlAs<QProgressBar>(kProgressBar))
         bar->setValue(percent);
     UpdateData(false);
@@ -364,6 +409,14 @@ void ProgressWindow::mouseMoveEvent(QMouseEvent* event) {
         return;
     }
     Dialog::mouseMoveEvent(event);
+}
+
+void ProgressWindow::showEvent(QShowEvent* event) {
+    Dialog::showEvent(event);
+    // A shown progress window takes the focus (the main window has gone), so
+    // Escape reaches its cancel command at once.
+    raise();
+    activateWindow();
 }
 
 void ProgressWindow::paintEvent(QPaintEvent* event) {

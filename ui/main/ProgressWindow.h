@@ -84,6 +84,8 @@ public:
 
     // Windows whose job is waiting for its port or running.
     static int LiveJobWindows() { return liveJobWindows_; }
+    // The status line for a share sent: "37% Transmitted.".
+    static std::string PercentText(int percent);
 
     // The worker's report, also when it arrives through the relay.
     void OnProgress(std::intptr_t lParam);
@@ -101,10 +103,12 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
     // The title-less window draws its own raised dialog frame.
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    void FitTitle();
     void StartTransmission();
     void OnBusyWaitTimer();
     // The queue of windows waiting for their port, oldest first.
