@@ -52,6 +52,19 @@ bool IsPrivateFolder(const std::string& path) {
     return S_ISDIR(info.st_mode) && info.st_uid == geteuid() && (info.st_mode & 077) == 0;
 }
 
+bool IsTrustedOwner(unsigned uid) { return uid == geteuid() || uid == 0; }
+
+std::string FolderWriteProblem(const std::string& folder) {
+    struct stat info {};
+    if (stat(folder.c_str(), &info) != 0)
+        return {};
+    if (!IsTrustedOwner(info.st_uid))
+        return "the folder " + folder + " belongs to another user";
+    if ((info.st_mode & S_IWOTH) && !(info.st_mode & S_ISVTX))
+        return "every user may write to the folder " + folder;
+    return {};
+}
+
 std::string JoinPath(const std::string& folder, const std::string& name) {
     if (folder.empty())
         return name;
