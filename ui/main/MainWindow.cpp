@@ -9,6 +9,7 @@
 #include "platform/ui/Pictures.h"
 #include "platform/ui/StaticControl.h"
 #include "settings/ProfileKeys.h"
+#include "settings/SaveFailure.h"
 #include "ui/dialogs/AboutDialog.h"
 #include "ui/main/MainWindowIds.h"
 
@@ -136,18 +137,13 @@ void MainWindow::OnModelChanged() {
     ReadControls();
     if (auto* models = ControlAs<QComboBox>(id::kModelList))
         ModelIndex = models->currentIndex();
-    settings::WriteInt(settings::kMachineType, ModelIndex);
+    if (!settings::WriteInt(settings::kMachineType, ModelIndex))
+        MessageBox(settings::SaveFailureText("the machine model"), platform::BoxButtons::Ok,
+                   platform::BoxIcon::Warning);
     WriteControls();
     ApplyModelLayout();
     ApplySettingsRules();
     RefillPortList();
-}
-
-std::string MainWindow::SelectedPresetName() const {
-    auto* presets = ControlAs<QListWidget>(id::kPresetList);
-    if (!presets || !presets->currentItem())
-        return {};
-    return presets->currentItem()->text().toStdString();
 }
 
 void MainWindow::OnModelPromptTimer() {
@@ -183,11 +179,16 @@ void MainWindow::OnCancel() {
 
 void MainWindow::SaveSettingsOnDestroy() {
     ReadControls();
-    settings::WriteInt(settings::kShowAllPorts, ShowAllPorts);
+    std::vector<platform::ProfileEntry> entries{
+        settings::IntEntry(settings::kShowAllPorts, ShowAllPorts)};
     auto* presets = ControlAs<QListWidget>(id::kPresetList);
+    // The preset's name as the file spells it, so the next start finds it.
     if (presets && presets->count() > 0 && presets->currentRow() > 0 && PresetType != -1)
-        settings::WriteText(settings::LastMaterialKey(PresetType),
-                            presets->currentItem()->text().toStdString());
+        entries.push_back(
+            settings::TextEntry(settings::LastMaterialKey(PresetType), SelectedPresetName()));
+    if (!settings::WriteEntries(entries))
+        MessageBox(settings::SaveFailureText("the window's settings"), platform::BoxButtons::Ok,
+                   platform::BoxIcon::Warning);
 }
 
 } // namespace ui

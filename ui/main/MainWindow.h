@@ -73,7 +73,10 @@ public:
 
     void ApplyExpand();
     void OnModelChanged();
+    // The selected preset's name as "material.ini" spells it (its bytes).
     std::string SelectedPresetName() const;
+    // Tells the operator that a preset could not be written, and why.
+    void ReportPresetWriteFailure(const std::string& presetName);
 
     // Operations of the panels that other parts of the window call; the
     // panels fill them in (MainWindowPanels.cpp).
