@@ -13,6 +13,7 @@
 
 #include <cstdint>
 #include <string>
+#include <sys/stat.h>
 
 class QPainter;
 
@@ -85,6 +86,10 @@ public:
     void RefillPortList();
     void FillPresetList(int presetType);
     void AddNcFile(const std::string& path);
+    // Reads an NC data file whole; false (with a message for a file over
+    // 256 MB, or a spool file of another user) when it is not to be used.
+    bool ReadNcFile(const std::string& path, bool spoolFile, std::string& bytes,
+                    struct stat& info);
     void SendDirectCommand(const std::string& command);
 
     // Port list (PortListPanel.cpp): the text of a port's item, and the port
