@@ -36,6 +36,10 @@ std::string PrivateTempDirectory();
 
 // True when path is a real folder (not a link) of ours, closed to everybody else.
 bool IsPrivateFolder(const std::string& path);
+// Why path is not such a folder, in words naming it ("" when it is).
+std::string PrivateFolderProblem(const std::string& path);
+// Why PrivateTempDirectory() gives "" ("" when it gives a folder).
+std::string PrivateTempDirectoryProblem();
 
 // Why a folder must not be written into, in words naming it, or "" when it
 // may: it belongs to another user (root excepted), or every user may write
