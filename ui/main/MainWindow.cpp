@@ -98,7 +98,6 @@ bool MainWindow::OnInitDialog() {
     WebLink.SetTarget(ItemText(id::kWebLink));
     // 8
     SetUserData(kSpoolTag);
-    ListenForOtherPrograms();
     // 9
     SetUpFeedRatePanel();
     // 10: 32-pixel images, white transparent.
@@ -121,6 +120,10 @@ bool MainWindow::OnInitDialog() {
     ApplyExpand();
     // 19, 20
     Initialized = 1;
+    // Other programs reach the window only now: a notice or a close request
+    // handled while it was still starting (a start-up message box open)
+    // would be overtaken by the rest of its start-up.
+    ListenForOtherPrograms();
     return true;
 }
 
