@@ -263,14 +263,26 @@ private:
     int error_ = 0;
 };
 
-// True for "<base>.XXXXXX", the names mkostemp gives our temporary files.
+constexpr std::string_view kTemporaryInfix = ".velmora-";
+
+// True for the names our temporary files get: "<base>.velmora-XXXXXX", and
+// "<base>.XXXXXX" of earlier versions. Of the latter, six lower-case letters
+// or six digits are left alone: "material.ini.backup" is the operator's.
 bool IsTemporaryName(std::string_view name, std::string_view base) {
-    if (name.size() != base.size() + 7 || !name.starts_with(base) || name[base.size()] != '.')
+    if (!name.starts_with(base))
         return false;
-    for (char c : name.substr(base.size() + 1))
+    std::string_view rest = name.substr(base.size());
+    bool legacy = !rest.starts_with(kTemporaryInfix);
+    rest.remove_prefix(legacy ? 1 : kTemporaryInfix.size());
+    if (name.size() != base.size() + (legacy ? 1 : kTemporaryInfix.size()) + 6 ||
+        (legacy && name[base.size()] != '.'))
+        return false;
+    for (char c : rest)
         if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')))
             return false;
-    return true;
+    bool lowerOnly = rest.find_first_not_of("abcdefghijklmnopqrstuvwxyz") == std::string_view::npos;
+    bool digitsOnly = rest.find_first_not_of("0123456789") == std::string_view::npos;
+    return !legacy || (!lowerOnly && !digitsOnly);
 }
 
 // Removes temporary files of ours that a crash between writing and renaming
@@ -300,7 +312,7 @@ void RemoveStaleTemporaries(const std::string& path) {
 // readers see either the old or the new file, never a part of one. On
 // success stamp is the new file's.
 bool ReplaceFile(const std::string& path, const std::string& text, mode_t mode, FileStamp& stamp) {
-    std::string temporary = path + ".XXXXXX";
+    std::string temporary = path + std::string(kTemporaryInfix) + "XXXXXX";
     int fd = mkostemp(temporary.data(), O_CLOEXEC);
     if (fd < 0)
         return FailErrno(path, errno);
