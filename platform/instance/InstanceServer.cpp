@@ -102,6 +102,7 @@ void InstanceServer::OnAcceptable() {
             return;
         // Out of descriptors or memory: the connection stays queued; try
         // again shortly rather than spin or give the socket up.
+        ++acceptFailures_;
         PauseAccepting(true);
         retry_->start();
         return;

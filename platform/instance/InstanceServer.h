@@ -46,8 +46,9 @@ public:
     bool Listen();
     QString SocketPath() const;
 
-    // Connections being served now.
+    // Connections being served now, and how often accepting one failed.
     int OpenConnections() const { return open_; }
+    int AcceptFailures() const { return acceptFailures_; }
 
 private:
     void OnAcceptable();
@@ -63,6 +64,7 @@ private:
     QSocketNotifier* notifier_ = nullptr;
     QTimer* retry_ = nullptr;
     int open_ = 0;
+    int acceptFailures_ = 0;
 };
 
 } // namespace platform
