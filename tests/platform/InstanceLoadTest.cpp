@@ -6,7 +6,7 @@
 #include "platform/instance/InstanceChannel.h"
 #include "platform/instance/InstanceServer.h"
 
-#include "TestHome.h"
+#include "OtherProgram.h"
 
 #include <gtest/gtest.h>
 
@@ -14,14 +14,12 @@
 #include <QEventLoop>
 
 #include <algorithm>
-#include <atomic>
 #include <chrono>
 #include <cstring>
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
-#include <thread>
 #include <vector>
 
 namespace {
@@ -37,15 +35,14 @@ public:
 
 class InstanceLoad : public ::testing::Test {
 protected:
+    // The program's own private runtime folder (given by the test set-up)
+    // holds the sockets.
     void SetUp() override {
         static int argc = 1;
-        static char name[] = "platform_tests";
+        static char name[] = "instance_load_tests";
         static char* argv[] = {name, nullptr};
         if (!QCoreApplication::instance())
             new QCoreApplication(argc, argv);
-        runtime_ = scratch_.File("run");
-        mkdir(runtime_.c_str(), 0700);
-        setenv("XDG_RUNTIME_DIR", runtime_.c_str(), 1);
     }
 
     // Serves events until condition holds (or a minute passes).
@@ -63,18 +60,17 @@ protected:
     }
 
     // A request from a thread of its own, as another program sends it.
+    platform::InstanceAnswer Send(const std::string& socket, unsigned message,
+                                  std::uintptr_t wParam = 0) {
+        return FromOtherProgram(
+            [&] {
+                return platform::SendInstanceRequest(socket, message, wParam, 0,
+                                                     std::chrono::minutes(1));
+            },
+            [this](auto done) { return ServeUntil(done); });
+    }
     InstanceReply Notice(const std::string& socket) {
-        std::atomic<bool> done = false;
-        InstanceReply reply = InstanceReply::Gone;
-        std::thread client([&] {
-            reply = platform::SendInstanceRequest(socket, platform::WM_NCDATA_ARRIVED, 0, 0,
-                                                  std::chrono::minutes(1))
-                        .Reply;
-            done = true;
-        });
-        ServeUntil([&] { return done.load(); });
-        client.join();
-        return reply;
+        return Send(socket, platform::WM_NCDATA_ARRIVED).Reply;
     }
 
     static int ConnectSilently(const std::string& path) {
@@ -89,8 +85,6 @@ protected:
         return fd;
     }
 
-    TestHome scratch_;
-    std::string runtime_;
     std::function<void()> observe_ = [] {};
 };
 
@@ -145,21 +139,19 @@ TEST_F(InstanceLoad, RunningOutOfDescriptorsDoesNotCloseTheSocket) {
     close(hoard.back());
     hoard.pop_back();
 
-    std::atomic<bool> done = false;
-    InstanceReply reply = InstanceReply::Gone;
-    std::thread client([&] {
-        reply = platform::SendInstanceRequest(path, platform::WM_NCDATA_ARRIVED, 0, 0,
-                                              std::chrono::minutes(1))
-                    .Reply;
-        done = true;
-    });
-    bool failed = ServeUntil([&] { return server.AcceptFailures() > 0; });
-    for (int fd : hoard)
-        close(fd);
-    setrlimit(RLIMIT_NOFILE, &saved);
-    ASSERT_TRUE(failed);
-    ServeUntil([&] { return done.load(); });
-    client.join();
+    // Once accepting has failed, the descriptors come back.
+    bool failed = false;
+    InstanceReply reply = FromOtherProgram(
+        [&] { return platform::SendInstanceRequest(path, platform::WM_NCDATA_ARRIVED, 0, 0,
+                                                   std::chrono::minutes(1)).Reply; },
+        [&](auto done) {
+            failed = ServeUntil([&] { return server.AcceptFailures() > 0; });
+            for (int fd : hoard)
+                close(fd);
+            setrlimit(RLIMIT_NOFILE, &saved);
+            return ServeUntil(done);
+        });
+    EXPECT_TRUE(failed);
     EXPECT_EQ(reply, InstanceReply::Handled);
     struct stat info {};
     EXPECT_EQ(lstat(path.c_str(), &info), 0) << "the socket is still there";
@@ -173,16 +165,7 @@ TEST_F(InstanceLoad, ARefusedRequestIsAnsweredSoAndNotHandedOver) {
     });
     ASSERT_TRUE(server.Listen());
     const std::string path = server.SocketPath().toStdString();
-    std::atomic<bool> done = false;
-    platform::InstanceAnswer answer;
-    std::thread client([&] {
-        answer = platform::SendInstanceRequest(path, platform::WM_COMMAND, platform::IDCANCEL, 0,
-                                               std::chrono::minutes(1));
-        done = true;
-    });
-    ServeUntil([&] { return done.load(); });
-    client.join();
-    EXPECT_EQ(answer.Reply, InstanceReply::Refused);
+    EXPECT_EQ(Send(path, platform::WM_COMMAND, platform::IDCANCEL).Reply, InstanceReply::Refused);
     EXPECT_EQ(window.count, 0);
     EXPECT_EQ(Notice(path), InstanceReply::Handled);
 }

@@ -2,6 +2,7 @@
 // listens only once its start-up has finished, and refuses a close request
 // that it could not carry out while a dialog of its own is open.
 
+#include "OtherProgram.h"
 #include "PanelFixture.h"
 #include "ProgramRun.h"
 #include "TransmissionTestSupport.h"
@@ -15,26 +16,14 @@
 
 #include <gtest/gtest.h>
 
-#include <atomic>
-#include <thread>
 
 namespace {
 
 using InstanceWindowTest = PanelTest;
 
-// Runs call on a thread of its own, as another program would, while this
-// thread serves the window's events; gives call's result.
 template <typename Call>
 auto FromOtherProgram(Call call) {
-    decltype(call()) result{};
-    std::atomic<bool> done = false;
-    std::thread client([&] {
-        result = call();
-        done = true;
-    });
-    WaitUntil([&] { return done.load(); });
-    client.join();
-    return result;
+    return ::FromOtherProgram(call, [](auto done) { return WaitUntil(done); });
 }
 
 platform::InstanceAnswer Close(const std::string& socket) {
