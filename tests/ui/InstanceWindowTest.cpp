@@ -93,4 +93,28 @@ TEST_F(InstanceWindowTest, ACloseRequestWhileADialogIsOpenIsRefusedAndTheWindowS
     EXPECT_FALSE(window.isVisible());
 }
 
+// The private folder cannot be used (here: the fallback under TMPDIR is open
+// to other users, as one made by someone else would be): the window says so
+// once instead of running unreachable without a word.
+TEST_F(InstanceWindowTest, AnUnusablePrivateFolderIsToldAtStartUp) {
+    const std::string runtime = std::getenv("XDG_RUNTIME_DIR");
+    const std::string base = home_.File("tmp");
+    const std::string folder = base + "/velmora-" + std::to_string(::geteuid());
+    std::filesystem::create_directories(folder);
+    ::chmod(folder.c_str(), 0755);
+    ::unsetenv("XDG_RUNTIME_DIR");
+    ::setenv("TMPDIR", base.c_str(), 1);
+    BoxRecorder boxes;
+    Open();
+    ::setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
+    ::unsetenv("TMPDIR");
+    ASSERT_EQ(boxes.Requests().size(), 1u);
+    EXPECT_EQ(boxes.Requests()[0].Text,
+              "Other programs cannot reach this Velmora window (a CAM program's notice, "
+              "velmora-job, a second start): other users may use the folder " +
+                  folder +
+                  ".\r\n\r\nRemove that folder or set XDG_RUNTIME_DIR to a private folder of "
+                  "your own, then start Velmora again.");
+}
+
 } // namespace
