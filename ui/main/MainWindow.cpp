@@ -9,6 +9,7 @@
 #include "platform/ui/Pictures.h"
 #include "platform/ui/StaticControl.h"
 #include "settings/ProfileKeys.h"
+#include "settings/SaveFailure.h"
 #include "ui/dialogs/AboutDialog.h"
 #include "ui/main/MainWindowIds.h"
 #include "ui/main/NcDataActions.h"
@@ -122,7 +123,6 @@ bool MainWindow::OnInitDialog() {
     WebLink.SetTarget(ItemText(id::kWebLink));
     // 8
     SetUserData(kSpoolTag);
-    ListenForOtherPrograms();
     // 9
     SetUpFeedRatePanel();
     // 10: 32-pixel images, white transparent.
@@ -153,6 +153,10 @@ bool MainWindow::OnInitDialog() {
     SetTabOrder(kTabOrder);
     if (QWidget* jobs = Control(id::kNcDataList))
         jobs->setFocus(Qt::OtherFocusReason);
+    // Other programs reach the window only now: a notice or a close request
+    // handled while it was still starting (a start-up message box open)
+    // would be overtaken by the rest of its start-up.
+    ListenForOtherPrograms();
     return false;
 }
 
@@ -169,7 +173,9 @@ void MainWindow::OnModelChanged() {
     ReadControls();
     if (auto* models = ControlAs<QComboBox>(id::kModelList))
         ModelIndex = models->currentIndex();
-    settings::WriteInt(settings::kMachineType, ModelIndex);
+    if (!settings::WriteInt(settings::kMachineType, ModelIndex))
+        MessageBox(settings::SaveFailureText("the machine model"), platform::BoxButtons::Ok,
+                   platform::BoxIcon::Warning);
     WriteControls();
     ApplyModelLayout();
     ApplySettingsRules();
@@ -178,13 +184,6 @@ void MainWindow::OnModelChanged() {
     if (MethodIndex == 0)
         OnMethodEngraving();
     RefillPortList();
-}
-
-std::string MainWindow::SelectedPresetName() const {
-    auto* presets = ControlAs<QListWidget>(id::kPresetList);
-    if (!presets || !presets->currentItem())
-        return {};
-    return presets->currentItem()->text().toStdString();
 }
 
 void MainWindow::OnModelPromptTimer() {
@@ -220,11 +219,16 @@ void MainWindow::OnCancel() {
 
 void MainWindow::SaveSettingsOnDestroy() {
     ReadControls();
-    settings::WriteInt(settings::kShowAllPorts, ShowAllPorts);
+    std::vector<platform::ProfileEntry> entries{
+        settings::IntEntry(settings::kShowAllPorts, ShowAllPorts)};
     auto* presets = ControlAs<QListWidget>(id::kPresetList);
+    // The preset's name as the file spells it, so the next start finds it.
     if (presets && presets->count() > 0 && presets->currentRow() > 0 && PresetType != -1)
-        settings::WriteText(settings::LastMaterialKey(PresetType),
-                            presets->currentItem()->text().toStdString());
+        entries.push_back(
+            settings::TextEntry(settings::LastMaterialKey(PresetType), SelectedPresetName()));
+    if (!settings::WriteEntries(entries))
+        MessageBox(settings::SaveFailureText("the window's settings"), platform::BoxButtons::Ok,
+                   platform::BoxIcon::Warning);
 }
 
 } // namespace ui

@@ -16,6 +16,8 @@
 #include <string>
 #include <vector>
 
+#include <sys/stat.h>
+
 class QPainter;
 
 namespace platform {
@@ -89,7 +91,10 @@ public:
 
     void ApplyExpand();
     void OnModelChanged();
+    // The selected preset's name as "material.ini" spells it (its bytes).
     std::string SelectedPresetName() const;
+    // Tells the operator that a preset could not be written, and why.
+    void ReportPresetWriteFailure(const std::string& presetName);
 
     // Operations of the panels that other parts of the window call; the
     // panels fill them in (MainWindowPanels.cpp).
@@ -105,6 +110,10 @@ public:
     // NC data files named on the command line: opened as "Open..." opens
     // them, after the spool file, when the window starts.
     std::vector<std::string> FilesToOpen;
+    // Reads an NC data file whole; false (with a message for a file over
+    // 256 MB, or a spool file of another user) when it is not to be used.
+    bool ReadNcFile(const std::string& path, bool spoolFile, std::string& bytes,
+                    struct stat& info);
     void SendDirectCommand(const std::string& command);
 
     // Port list (PortListPanel.cpp): the text of a port's item, and the port

@@ -20,6 +20,7 @@
 
 #include <sys/stat.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <string>
 
@@ -29,6 +30,9 @@ namespace {
 
 constexpr char kNcFileFilter[] = "NC Data Files(*.dat)|*.dat|All Files(*.*)|*.*||";
 constexpr char kWrongParameters[] = "Wrong command parameter was given";
+// Far beyond any job the interpreter accepts (its point limit is reached
+// long before), and small enough that reading it cannot exhaust memory.
+constexpr std::uint64_t kMaxNcFileBytes = 256ull * 1024 * 1024;
 
 platform::ui::FileDialogRequest NcFileRequest(bool save) {
     platform::ui::FileDialogRequest request;
@@ -55,12 +59,11 @@ void MainWindow::EnableTransmitButton() {
 }
 
 void MainWindow::AddNcFile(const std::string& path) {
-    // 1: a missing, unreadable or empty file adds nothing, silently.
+    // 1: a missing, unreadable or empty file adds nothing, silently; a huge
+    // one, or a spool file that another user put there, is refused unread.
     struct stat info {};
-    if (path.empty() || ::stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode))
-        return;
     std::string bytes;
-    if (!platform::ReadFileBytes(path, bytes) || bytes.empty())
+    if (path.empty() || !ReadNcFile(path, path == SpoolFile, bytes, info) || bytes.empty())
         return;
     // 2, 3: name, size line, date line.
     std::string text = job::NcFileDisplayName(path) + job::NcSizeLine(bytes.size()) +
@@ -81,6 +84,29 @@ void MainWindow::AddNcFile(const std::string& path) {
     NcDataList.SetCurSel(position);
     OnNcDataSelected();
     EnableTransmitButton();
+}
+
+bool MainWindow::ReadNcFile(const std::string& path, bool spoolFile, std::string& bytes,
+                            struct stat& info) {
+    switch (platform::ReadRegularFile(path, bytes, kMaxNcFileBytes, spoolFile, info)) {
+    case platform::RegularFileRead::Read:
+        return true;
+    case platform::RegularFileRead::Failed:
+        return false;
+    case platform::RegularFileRead::TooLarge:
+        MessageBox("The NC data file " + path +
+                       " is larger than 256 MB and is not read.\r\n\r\nNo engraving job is "
+                       "that large: check that the CAM program wrote the right file.",
+                   platform::BoxButtons::Ok, platform::BoxIcon::Warning);
+        return false;
+    case platform::RegularFileRead::NotTrusted:
+        MessageBox("The spool file " + path +
+                       " belongs to another user and is not read.\r\n\r\nOnly a spool file of "
+                       "your own is taken as a job; remove this one or ask its owner to.",
+                   platform::BoxButtons::Ok, platform::BoxIcon::Warning);
+        return false;
+    }
+    return false;
 }
 
 void MainWindow::OnNcDataSelected() {
@@ -202,7 +228,7 @@ bool MainWindow::OpenNcFile(const std::string& path) {
     if (::stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode))
         return false;
     std::string bytes;
-    if (!platform::ReadFileBytes(path, bytes))
+    if (!ReadNcFile(path, false, bytes, info))
         return false;
     if (!bytes.empty() && bytes[0] == '^') {
         std::size_t end = bytes.find_first_of("\r\n", 1);
