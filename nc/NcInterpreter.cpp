@@ -157,60 +157,30 @@ void NcAnalyzer::ExecuteBlock(const NcBlock& block) {
         switch (WordKey(word.Letters)) {
         case kKeyG:
             switch (CodeTenths(word.Value)) {
-            case 0:
-                m = modal.Mode = kModeRapid;
-                break;
-            case 10:
-                m = modal.Mode = kModeLine;
-                break;
-            case 20:
-                m = modal.Mode = kModeArcCw;
-                break;
-            case 30:
-                m = modal.Mode = kModeArcCcw;
-                break;
-            case 40:
-                m = kModeDwell;
-                break;
-            case 170:
-                modal.Plane = 17;
-                break;
-            case 180:
-                modal.Plane = 18;
-                break;
-            case 190:
-                modal.Plane = 19;
-                break;
+            case 0: m = modal.Mode = kModeRapid; break;
+            case 10: m = modal.Mode = kModeLine; break;
+            case 20: m = modal.Mode = kModeArcCw; break;
+            case 30: m = modal.Mode = kModeArcCcw; break;
+            case 40: m = kModeDwell; break;
+            case 170: modal.Plane = 17; break;
+            case 180: modal.Plane = 18; break;
+            case 190: modal.Plane = 19; break;
             case 200:
                 modal.UnitFactor = kInch;
+                textInches_ = true;
                 break;
-            case 210:
-                modal.UnitFactor = 1.0;
-                break;
-            case 280:
-                m = kModeHome;
-                break;
-            case 290:
-                m = kModeFromHome;
-                break;
-            case 530:
-                m = kModeMachine;
-                break;
-            case 900:
-                modal.Incremental = false;
-                break;
-            case 901:
-                modal.ArcCentreAbsolute = true;
-                break;
+            case 210: modal.UnitFactor = 1.0; break;
+            case 280: m = kModeHome; break;
+            case 290: m = kModeFromHome; break;
+            case 530: m = kModeMachine; break;
+            case 900: modal.Incremental = false; break;
+            case 901: modal.ArcCentreAbsolute = true; break;
             case 910:
                 modal.Incremental = true;
+                textIncremental_ = true;
                 break;
-            case 911:
-                modal.ArcCentreAbsolute = false;
-                break;
-            case 920:
-                m = kModeSetPosition;
-                break;
+            case 911: modal.ArcCentreAbsolute = false; break;
+            case 920: m = kModeSetPosition; break;
             default:
                 break;
             }
