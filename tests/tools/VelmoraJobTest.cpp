@@ -324,7 +324,7 @@ TEST_F(VelmoraJobTest, FifoWithWriterIsRead) {
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
     // This end both writes and keeps the pipe open until the program has
     // taken the bytes; closing it then gives the program the end of its input.
-    int end = ::open(fifo.c_str(), O_RDWR);
+    int end = ::open(fifo.c_str(), O_RDWR | O_CLOEXEC);
     ASSERT_GE(end, 0);
     const std::string text = ReadFile(kData + "plate.nc");
     ASSERT_EQ(::write(end, text.data(), text.size()), static_cast<ssize_t>(text.size()));
