@@ -170,7 +170,23 @@ void NcAnalyzer::ExecuteBlock(const NcBlock& block) {
     bool radius = false;
     for (int w = 0; w < block.WordCount; ++w) {
         const NcWord& word = block.Words[w];
-        switch (WordKey(word.Letters)) {
+        const std::uint16_t key = WordKey(word.Letters);
+        // The axis words first: most words of a text are X and Y.
+        if (key == kKeyX) {
+            px = Axis(word, pathScale_, unit, incremental, modal.PreciseX);
+            x = Truncated(px);
+            if (noteAxes)
+                NoteAxisWord(block, modal);
+            continue;
+        }
+        if (key == kKeyY) {
+            py = Axis(word, pathScale_, unit, incremental, modal.PreciseY);
+            y = Truncated(py);
+            if (noteAxes)
+                NoteAxisWord(block, modal);
+            continue;
+        }
+        switch (key) {
         case kKeyG:
             switch (CodeTenths(word.Value)) {
             case 0: m = modal.Mode = kModeRapid; break;
@@ -207,18 +223,6 @@ void NcAnalyzer::ExecuteBlock(const NcBlock& block) {
                 m = kModeEnd;
             break;
         }
-        case kKeyX:
-            px = Axis(word, pathScale_, unit, incremental, modal.PreciseX);
-            x = Truncated(px);
-            if (noteAxes)
-                NoteAxisWord(block, modal);
-            break;
-        case kKeyY:
-            py = Axis(word, pathScale_, unit, incremental, modal.PreciseY);
-            y = Truncated(py);
-            if (noteAxes)
-                NoteAxisWord(block, modal);
-            break;
         case kKeyZ:
             pz = Axis(word, zScale_, unit, incremental, modal.PreciseZ);
             z = Truncated(pz);
