@@ -89,6 +89,32 @@ std::int32_t NcAnalyzer::FileLineAt(std::int32_t index) const {
     return LineAt(text_.get(), index) + firstLine_ - 1;
 }
 
+namespace {
+
+// The first NUL, XON or XOFF byte, or null. One pass in runs that the
+// compiler can vectorise, since every text is searched before it is read.
+const char* FindNulOrFlowControl(const char* text, std::size_t length) {
+    constexpr std::size_t kRun = 256;
+    std::size_t at = 0;
+    for (; at + kRun <= length; at += kRun) {
+        unsigned found = 0;
+        for (std::size_t i = 0; i < kRun; ++i) {
+            const auto c = static_cast<unsigned char>(text[at + i]);
+            found |= static_cast<unsigned>(c == 0) | (c == 0x11) | (c == 0x13);
+        }
+        if (found)
+            break;
+    }
+    for (; at < length; ++at) {
+        const auto c = static_cast<unsigned char>(text[at]);
+        if (c == 0 || c == 0x11 || c == 0x13)
+            return text + at;
+    }
+    return nullptr;
+}
+
+} // namespace
+
 bool NcAnalyzer::CheckBytes() {
     if (fault_.Found)
         return false;
@@ -123,14 +149,10 @@ bool NcAnalyzer::CheckBytes() {
     }
     // A NUL would end the text on its way to the machine (or cut a value);
     // XON and XOFF would restart or stop the line itself.
-    const char* stop = static_cast<const char*>(std::memchr(text, '\0', length));
-    const char* xon = static_cast<const char*>(std::memchr(text, '\x11', length));
-    const char* xoff = static_cast<const char*>(std::memchr(text, '\x13', length));
-    const char* flow = xon && xoff ? std::min(xon, xoff) : (xon ? xon : xoff);
-    if (!stop && !flow)
+    const char* at = FindNulOrFlowControl(text, length);
+    if (!at)
         return true;
-    const bool nul = stop && (!flow || stop < flow);
-    const char* at = nul ? stop : flow;
+    const bool nul = *at == '\0';
     fault_.Line = FileLineAt(static_cast<std::int32_t>(at - text));
     const std::string line = "Line " + std::to_string(fault_.Line) + " of the NC text ";
     if (nul)
@@ -160,7 +182,7 @@ void NcAnalyzer::SetFault(const NcBlock& block, const char* what) {
                      (rewrites_ ? " after the feed rewrite" : "") + " (\"" + quote + "\"): " + what;
 }
 
-bool NcAnalyzer::CheckOverflow(const NcBlock& block) {
+bool NcAnalyzer::RefuseOverflow(const NcBlock& block) {
     if (block.Overflow & kOverflowSemicolonText) {
         SetFault(block, kSemicolonText);
         return false;
@@ -175,19 +197,21 @@ bool NcAnalyzer::CheckOverflow(const NcBlock& block) {
                         "not supported: save the NC text with plain numbers.");
         return false;
     }
-    for (int i = 0; i < block.WordCount; ++i) {
+    for (int i = 1; i < block.WordCount; ++i) {
         const char* letters = block.Words[i].Letters;
         // A machine command behind other words would be rebuilt with the
         // block, its commas and ";" lost.
-        if (i > 0 && (letters[0] == '!' || letters[0] == '^')) {
+        if (letters[0] == '!' || letters[0] == '^') {
             SetFault(block, "a machine command follows other words in the same block; it cannot "
                             "be sent unchanged (begin a new line or end the block with \";\" "
                             "before it).");
             return false;
         }
-        if (letters[0] == 'O' && letters[1] == '\0') {
-            SetFault(block, "o-words (program numbers, subroutines, loops and conditions) are not "
-                            "supported: remove the block, or save the NC text with the moves "
+    }
+    for (int i = 0; i < block.WordCount; ++i) {
+        if (IsOWord(block.Words[i])) {
+            SetFault(block, "o-words (program numbers, subroutines, loops and conditions) are "
+                            "not supported: remove the block, or save the NC text with the moves "
                             "written out.");
             return false;
         }

@@ -111,7 +111,23 @@ private:
     void SetFault(const NcBlock& block, const char* what);
     // A block rebuilt from its words must fit its record and hold no machine
     // command after its first word; false and a fault otherwise.
-    bool CheckOverflow(const NcBlock& block);
+    bool CheckOverflow(const NcBlock& block) {
+        if (block.Overflow == kOverflowNone && !IsOWord(block.Words[0])) {
+            int i = 1;
+            while (i < block.WordCount && block.Words[i].Letters[0] != '!' &&
+                   block.Words[i].Letters[0] != '^' && !IsOWord(block.Words[i]))
+                ++i;
+            if (i >= block.WordCount)
+                return true;
+        }
+        return RefuseOverflow(block);
+    }
+    // O alone: a LinuxCNC o-word (subroutine, loop, condition) or a program number.
+    static bool IsOWord(const NcWord& word) {
+        return word.Letters[0] == 'O' && word.Letters[1] == '\0';
+    }
+    // CheckOverflow for a block that it does not pass: false and the fault.
+    bool RefuseOverflow(const NcBlock& block);
     void TakeRewritten(NcOutputBuffer& out);
     // Tells the listener one move given in path units.
     void TellMotion(const NcBlock& block, NcMotionKind kind, double x0, double y0, double z0,

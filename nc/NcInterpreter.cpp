@@ -5,6 +5,7 @@
 #include "nc/WordKey.h"
 
 #include <cmath>
+#include <cstdint>
 
 namespace nc {
 
@@ -53,9 +54,17 @@ inline int CodeTenths(const char* v) {
     return *p == '\0' ? n * 10 + tenth : -1;
 }
 
+// Truncation toward zero, as std::trunc but without its slow general path
+// for the values that a path holds (exact below 2^52).
+inline double Truncated(double v) {
+    return (v > -4.5e15 && v < 4.5e15) ? static_cast<double>(static_cast<std::int64_t>(v))
+                                       : std::trunc(v);
+}
+
 // An axis word in path units, before truncation: absolute, or added to the
 // position it starts from.
-inline double Axis(const NcWord& word, double scale, double unit, bool incremental, double from) {
+inline double Axis(const NcWord& word, double scale, double unit, bool incremental,
+                   const double& from) {
     const double v = ValueOf(word) * scale * unit;
     return incremental ? from + v : v;
 }
@@ -90,19 +99,21 @@ bool NcAnalyzer::RecordChecked(const NcBlock& block, double x, double y, double 
 
 void NcAnalyzer::Interpret() {
     NcBlock block;
+    bool words = hasWords_; // kept here: a store for every block would cost
     while (!fault_.Found) {
         ReadBlock(block);
         if (block.WordCount == 0) {
             // Lines of dropped characters before the first word (a "%"
             // program start) are passed over; after words they end the text.
-            if (!hasWords_ && !AtEnd())
+            if (!words && !AtEnd())
                 continue;
             CheckNothingFollows(block);
             return;
         }
-        hasWords_ = true;
+        if (!words)
+            words = hasWords_ = true;
         if (block.Overflow & kOverflowSemicolonText) {
-            CheckOverflow(block); // refused whatever the block is
+            RefuseOverflow(block); // whatever the block is
             return;
         }
         const NcWord& first = block.Words[0];
@@ -147,6 +158,11 @@ void NcAnalyzer::ExecuteBlock(const NcBlock& block) {
     double px = modal.PreciseX; // the same before truncation
     double py = modal.PreciseY;
     double pz = modal.PreciseZ;
+    // Kept here while the words are read, and stored into the modal state
+    // as they change: a store of a byte could alias every field read back.
+    double unit = modal.UnitFactor;
+    bool incremental = modal.Incremental;
+    bool noteAxes = textIncremental_ || textInches_;
     double i = 0.0; // arc centre (offsets from the start, or absolute) and radius, path units
     double j = 0.0;
     double r = 0.0;
@@ -154,63 +170,49 @@ void NcAnalyzer::ExecuteBlock(const NcBlock& block) {
     bool radius = false;
     for (int w = 0; w < block.WordCount; ++w) {
         const NcWord& word = block.Words[w];
-        switch (WordKey(word.Letters)) {
+        const std::uint16_t key = WordKey(word.Letters);
+        // The axis words first: most words of a text are X and Y.
+        if (key == kKeyX) {
+            px = Axis(word, pathScale_, unit, incremental, modal.PreciseX);
+            x = Truncated(px);
+            if (noteAxes)
+                NoteAxisWord(block, modal);
+            continue;
+        }
+        if (key == kKeyY) {
+            py = Axis(word, pathScale_, unit, incremental, modal.PreciseY);
+            y = Truncated(py);
+            if (noteAxes)
+                NoteAxisWord(block, modal);
+            continue;
+        }
+        switch (key) {
         case kKeyG:
             switch (CodeTenths(word.Value)) {
-            case 0:
-                m = modal.Mode = kModeRapid;
-                break;
-            case 10:
-                m = modal.Mode = kModeLine;
-                break;
-            case 20:
-                m = modal.Mode = kModeArcCw;
-                break;
-            case 30:
-                m = modal.Mode = kModeArcCcw;
-                break;
-            case 40:
-                m = kModeDwell;
-                break;
-            case 170:
-                modal.Plane = 17;
-                break;
-            case 180:
-                modal.Plane = 18;
-                break;
-            case 190:
-                modal.Plane = 19;
-                break;
+            case 0: m = modal.Mode = kModeRapid; break;
+            case 10: m = modal.Mode = kModeLine; break;
+            case 20: m = modal.Mode = kModeArcCw; break;
+            case 30: m = modal.Mode = kModeArcCcw; break;
+            case 40: m = kModeDwell; break;
+            case 170: modal.Plane = 17; break;
+            case 180: modal.Plane = 18; break;
+            case 190: modal.Plane = 19; break;
             case 200:
-                modal.UnitFactor = kInch;
+                modal.UnitFactor = unit = kInch;
+                textInches_ = noteAxes = true;
                 break;
-            case 210:
-                modal.UnitFactor = 1.0;
-                break;
-            case 280:
-                m = kModeHome;
-                break;
-            case 290:
-                m = kModeFromHome;
-                break;
-            case 530:
-                m = kModeMachine;
-                break;
-            case 900:
-                modal.Incremental = false;
-                break;
-            case 901:
-                modal.ArcCentreAbsolute = true;
-                break;
+            case 210: modal.UnitFactor = unit = 1.0; break;
+            case 280: m = kModeHome; break;
+            case 290: m = kModeFromHome; break;
+            case 530: m = kModeMachine; break;
+            case 900: modal.Incremental = incremental = false; break;
+            case 901: modal.ArcCentreAbsolute = true; break;
             case 910:
-                modal.Incremental = true;
+                modal.Incremental = incremental = true;
+                textIncremental_ = noteAxes = true;
                 break;
-            case 911:
-                modal.ArcCentreAbsolute = false;
-                break;
-            case 920:
-                m = kModeSetPosition;
-                break;
+            case 911: modal.ArcCentreAbsolute = false; break;
+            case 920: m = kModeSetPosition; break;
             default:
                 break;
             }
@@ -221,30 +223,20 @@ void NcAnalyzer::ExecuteBlock(const NcBlock& block) {
                 m = kModeEnd;
             break;
         }
-        case kKeyX:
-            px = Axis(word, pathScale_, modal.UnitFactor, modal.Incremental, modal.PreciseX);
-            x = std::trunc(px);
-            NoteAxisWord(block, modal);
-            break;
-        case kKeyY:
-            py = Axis(word, pathScale_, modal.UnitFactor, modal.Incremental, modal.PreciseY);
-            y = std::trunc(py);
-            NoteAxisWord(block, modal);
-            break;
         case kKeyZ:
-            pz = Axis(word, zScale_, modal.UnitFactor, modal.Incremental, modal.PreciseZ);
-            z = std::trunc(pz);
+            pz = Axis(word, zScale_, unit, incremental, modal.PreciseZ);
+            z = Truncated(pz);
             break;
         case kKeyI:
-            i = ValueOf(word) * pathScale_ * modal.UnitFactor;
+            i = ValueOf(word) * pathScale_ * unit;
             centre = true;
             break;
         case kKeyJ:
-            j = ValueOf(word) * pathScale_ * modal.UnitFactor;
+            j = ValueOf(word) * pathScale_ * unit;
             centre = true;
             break;
         case kKeyR:
-            r = ValueOf(word) * pathScale_ * modal.UnitFactor;
+            r = ValueOf(word) * pathScale_ * unit;
             radius = true;
             break;
         default:

@@ -56,7 +56,7 @@ void NcAnalyzer::RewriteWalk(Change change) {
         words = true;
         if (IsVerbatimBlock(block)) {
             if (block.Overflow & kOverflowSemicolonText) {
-                CheckOverflow(block);
+                RefuseOverflow(block);
                 return;
             }
             AppendMachineCommand(out, text_.get() + block.Start, text_.get() + block.End);

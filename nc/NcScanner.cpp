@@ -15,7 +15,7 @@ inline char UpperAscii(char c) { return (c >= 'a' && c <= 'z') ? static_cast<cha
 
 // A comment runs from its "(" (at pos) to the next ")" or to the end of its
 // line; returns the index after it (on the line break, if the line ends it).
-inline std::int32_t SkipComment(const char* text, std::int32_t pos, std::int32_t length) {
+[[gnu::cold]] std::int32_t SkipComment(const char* text, std::int32_t pos, std::int32_t length) {
     for (++pos; pos < length; ++pos) {
         char c = text[pos];
         if (c == ')')
@@ -28,7 +28,7 @@ inline std::int32_t SkipComment(const char* text, std::int32_t pos, std::int32_t
 
 // True when the ";" at pos is followed on its line by a blank and then a
 // word: a comment as other controllers read it, a command for this machine.
-inline bool TextFollowsSemicolon(const char* text, std::int32_t pos, std::int32_t length) {
+[[gnu::cold]] bool TextFollowsSemicolon(const char* text, std::int32_t pos, std::int32_t length) {
     std::int32_t i = pos + 1;
     if (i >= length || (text[i] != ' ' && text[i] != '\t'))
         return false;
@@ -48,16 +48,13 @@ inline bool SemicolonTextBefore(const char* text, std::int32_t pos) {
 
 // The skip between blocks: skip characters and comments.
 inline std::int32_t SkipBetweenBlocks(const char* text, std::int32_t pos, std::int32_t length) {
-    while (pos < length) {
-        const std::uint8_t cls = ClassOf(text[pos]);
-        if (cls & kClassSkip)
+    for (;;) {
+        while (pos < length && (ClassOf(text[pos]) & kClassSkip))
             ++pos;
-        else if (text[pos] == '(')
-            pos = SkipComment(text, pos, length);
-        else
-            break;
+        if (pos == length || text[pos] != '(')
+            return pos;
+        pos = SkipComment(text, pos, length);
     }
-    return pos;
 }
 
 } // namespace
@@ -87,7 +84,6 @@ void NcAnalyzer::ReadBlock(NcBlock& block) {
     NcWord spare;
     // Kept in locals while characters are stored: a char store may alias any
     // field of the block, which would force every field back to memory.
-    const std::int32_t start = pos;
     char firstLetter = '\0';
     int w = 0;
     NcWord* slot = &block.Words[0];
@@ -146,7 +142,8 @@ void NcAnalyzer::ReadBlock(NcBlock& block) {
         if (cls & kClassTerminator) {
             end = pos - 1;
             terminator = ch;
-            if (ch == ';' && TextFollowsSemicolon(text, end, length))
+            if (ch == ';' && pos < length && (text[pos] == ' ' || text[pos] == '\t') &&
+                TextFollowsSemicolon(text, end, length))
                 overflow |= kOverflowSemicolonText;
             break;
         }
@@ -214,7 +211,7 @@ void NcAnalyzer::ReadBlock(NcBlock& block) {
                 continue;
             }
             overflow |=
-                (ch == '/' && pos - 1 == start) ? kOverflowBlockDelete : kOverflowExpression;
+                (ch == '/' && pos - 1 == block.Start) ? kOverflowBlockDelete : kOverflowExpression;
         }
         // A character of no class: dropped. The at-end test above leaves one.
         ch = text[pos++];

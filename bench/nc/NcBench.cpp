@@ -44,6 +44,41 @@ const std::string& LargeText() {
     return text;
 }
 
+// Moves as CAM programs for other controllers write them: "%" markers,
+// comments in ( ), one-digit codes, N numbers and half circles by R. Half as
+// many as the large text, since each arc records its extreme points too.
+const std::string& CamStyleText() {
+    static const std::string text = [] {
+        std::string t;
+        t.reserve(18 * 1000 * 1000);
+        t += "%\r\n(made in the shape of a CAM post-processor)\r\nG21 G90 G17\r\nG0 Z2\r\n";
+        std::uint32_t seed = 12345;
+        auto next = [&seed] {
+            seed = seed * 1664525u + 1013904223u;
+            return seed >> 8;
+        };
+        char line[96];
+        for (int i = 0; i < kMoves / 2; ++i) {
+            double x = (next() % 1500000) / 10000.0;
+            double y = (next() % 600000) / 10000.0 - 10.0;
+            int n;
+            if (i % 10 == 0)
+                n = std::snprintf(line, sizeof line, "N%d G1 X%.4f Y%.4f F600 (pass %d)\r\n", i, x, y,
+                                  i / 10);
+            else
+                n = std::snprintf(line, sizeof line, "N%d G1 X%.4f Y%.4f\r\n", i, x, y);
+            t.append(line, static_cast<std::size_t>(n));
+            if (i % 10 == 4) { // a half circle of radius 2 from where this move ends
+                n = std::snprintf(line, sizeof line, "N%d G2 X%.4f Y%.4f R2\r\n", ++i, x + 4, y);
+                t.append(line, static_cast<std::size_t>(n));
+            }
+        }
+        t += "G0 Z2\r\nM2\r\n%\r\n";
+        return t;
+    }();
+    return text;
+}
+
 void CountLineFeeds(benchmark::State& state) {
     const std::string& text = LargeText();
     for (auto _ : state) {
@@ -80,6 +115,26 @@ void BuildJobFlat(benchmark::State& state) {
     s.MethodIndex = 1;
     s.FeedRateText = "20mm/s";
     Build(state, s);
+}
+
+void BuildJobCamStyle(benchmark::State& state) {
+    const std::string& text = CamStyleText();
+    job::JobSettings s;
+    s.ModelIndex = 0;
+    s.ViseIndex = 0;
+    s.MeasureIndex = 2;
+    s.MethodIndex = 1;
+    s.FeedRateText = "20mm/s";
+    for (auto _ : state) {
+        nc::NcModalState() = nc::NcModal{};
+        job::BuildResult result = job::BuildJob(s, text.data(), text.size());
+        if (!result.Ok) {
+            state.SkipWithError(result.Error.c_str());
+            break;
+        }
+        benchmark::DoNotOptimize(result.Text.data());
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
 }
 
 void BuildJobRotary(benchmark::State& state) {
@@ -127,6 +182,7 @@ BENCHMARK(ScanOnly)->Unit(benchmark::kMillisecond);
 BENCHMARK(LoadAndInterpret)->Unit(benchmark::kMillisecond);
 BENCHMARK(BuildJobFlat)->Unit(benchmark::kMillisecond);
 BENCHMARK(BuildJobRotary)->Unit(benchmark::kMillisecond);
+BENCHMARK(BuildJobCamStyle)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -170,7 +170,36 @@ INSTANTIATE_TEST_SUITE_P(
         RefusalCase{"LongValue", Settings(3, 0, 0, 0), "X1\r\nY0.0000000000000000000000000001\r\n", "Line 2 "},
         RefusalCase{"WordsAfterPercent", Settings(3, 0, 0, 0), "%\r\nG01 X1\r\n%\r\nX2\r\n", "ends at line 3"},
         RefusalCase{"MergedValueTooLongForRotary", WithRing(Settings(0, 2, 0, 0), 50, 16),
-                    kRing + "G01 Y0.0000000000001 ,0000000000001\n", "after the feed rewrite"}));
+                    kRing + "G01 Y0.0000000000001 ,0000000000001\n", "after the feed rewrite"},
+        RefusalCase{"EmptyText", Settings(3, 0, 0, 1), "", "The NC text holds no moves or commands."},
+        RefusalCase{"MarkersOnly", Settings(3, 0, 0, 1), "%\r\n\r\n%\r\n",
+                    "The NC text holds no moves or commands."},
+        RefusalCase{"CommentsOnly", Settings(3, 0, 0, 0), "(made by a CAM program)\n%\n",
+                    "The NC text holds no moves or commands."},
+        RefusalCase{"RotaryIncremental", WithRing(Settings(0, 2, 0, 0), 50, 16),
+                    "G90 X0 Y0\nX1 Y1\nG91\nX1\n", "Line 4 of the NC text moves by incremental "
+                    "distances (G91)"},
+        RefusalCase{"InsideInches", WithRing(Settings(1, 3, 0, 0), 50, 16),
+                    "X0 Y0\nG20\nX1 Y1\n", "Line 3 of the NC text moves in inches (G20)"},
+        RefusalCase{"Utf16", Settings(3, 0, 0, 0), std::string("\xFF\xFEG\0" "1\0", 6),
+                    "save the file as plain text"}));
+
+TEST(BuildJob, FlatJobsMayMoveIncrementallyAndInInches) {
+    nc::NcModalState() = nc::NcModal{};
+    const std::string nc = "G20 G91\nX1 Y1\nX1\nG90 G21\n";
+    BuildResult result = BuildJob(Settings(3, 0, 1, 0), nc.data(), nc.size());
+    ASSERT_TRUE(result.Ok) << result.Error;
+    // Points (1270, 1270), (2540, 1270), then G90 G21 records that again.
+    EXPECT_EQ(result.Text, "!VA;!MH1270,1270,1270,0,0,1,1,1;\r\nG20G91\r\nX1Y1\r\nX1\r\nG90G21\r\n");
+}
+
+TEST(BuildJob, MessagesNameTheLinesOfTheFile) {
+    nc::NcModalState() = nc::NcModal{};
+    const std::string nc = "G1 X1\n; note\n";
+    BuildResult result = BuildJob(Settings(3, 0, 0, 0), nc.data(), nc.size(), 4);
+    ASSERT_FALSE(result.Ok);
+    EXPECT_EQ(result.Error.rfind("Line 5 of the NC text", 0), 0u) << result.Error;
+}
 
 // Golden jobs: NC files with the job bytes they must give.
 std::string ReadFile(const std::string& path) {

@@ -45,6 +45,14 @@ struct SplitCase {
 
 class SplitFile : public testing::TestWithParam<SplitCase> {};
 
+TEST(SplitFile, TellsTheFileLineOfTheNcText) {
+    const std::pair<const char*, std::int32_t> cases[] = {
+        {"G1\n", 1},          {"^a b c d e\r\nG1", 2},     {"^a b c d e\rG1", 2},
+        {"^f\r\n%\r\n\r\nG1", 4}, {"^f\n\r\n\r\rG1", 5}, {"^f\r\n%\r\n", 3}};
+    for (const auto& [bytes, line] : cases)
+        EXPECT_EQ(job::SplitNcDataFile(bytes).NcTextLine, line) << bytes;
+}
+
 TEST_P(SplitFile, HeaderLineAndNcText) {
     const SplitCase& c = GetParam();
     job::NcDataFile file = job::SplitNcDataFile(c.Bytes);
@@ -67,7 +75,14 @@ INSTANTIATE_TEST_SUITE_P(
         SplitCase{"NoLetterAfter", "^a b c d e\r\n123;\r\n", true, "a b c d e", true, ""},
         SplitCase{"FourFields", "^a b c d\r\nG1", true, "a b c d", false, "G1"},
         SplitCase{"EmptyFifth", "^a b c d \r\nG1", true, "a b c d ", false, "G1"},
-        SplitCase{"EmptyHeader", "^\r\nG1", true, "", false, "G1"}),
+        SplitCase{"EmptyHeader", "^\r\nG1", true, "", false, "G1"},
+        SplitCase{"MachineCommandAfterHeader", "^a b c d e\r\n!VB1;", true, "a b c d e", true, "!VB1;"},
+        SplitCase{"QuoteAfterHeader", "^a b c d e\n\"q\"", true, "a b c d e", true, "\"q\""},
+        SplitCase{"CommentAfterHeader", "^a b c d e\r\n%\r\n(by CAM)\r\nG1", true, "a b c d e",
+                  true, "(by CAM)\r\nG1"},
+        SplitCase{"BlockDeleteAfterHeader", "^a b c d e\n/G1", true, "a b c d e", true, "/G1"},
+        SplitCase{"ByteOrderMarkBeforeHeader", "\xEF\xBB\xBF^a b c d e\nG1", true, "a b c d e",
+                  true, "G1"}),
     [](const testing::TestParamInfo<SplitCase>& info) { return std::string(info.param.Name); });
 
 struct ParamsCase {

@@ -3,12 +3,15 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cstdlib>
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
@@ -194,6 +197,157 @@ TEST_F(VelmoraJobTest, UsageAndFailures) {
     ToolRun buildHelp = Exec({"build", "--help"});
     EXPECT_EQ(buildHelp.Status, 0);
     EXPECT_NE(buildHelp.Out.find("--ring-diameter"), std::string::npos);
+}
+
+// Small files in the shapes that CAM programs write, with what info finds
+// (the first lines of its report) or why the text is refused.
+struct FixtureCase {
+    const char* file;
+    const char* report; // the first lines of info's report, or "" when refused
+    const char* refusal; // part of the message when refused
+};
+
+void PrintTo(const FixtureCase& c, std::ostream* os) { *os << c.file; }
+
+class FixtureTest : public VelmoraJobTest, public ::testing::WithParamInterface<FixtureCase> {};
+
+TEST_P(FixtureTest, InfoReadsTheMovesOrSaysWhyNot) {
+    const FixtureCase& c = GetParam();
+    ToolRun run = Exec({"info", kData + c.file});
+    if (c.report[0] != '\0') {
+        EXPECT_EQ(run.Status, 0) << run.Err;
+        EXPECT_EQ(run.Out.substr(0, std::string(c.report).size()), c.report) << run.Out;
+    } else {
+        EXPECT_EQ(run.Status, 1);
+        EXPECT_EQ(run.Out, "");
+        EXPECT_NE(run.Err.find(c.refusal), std::string::npos) << run.Err;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, FixtureTest,
+    ::testing::Values(
+        // G21 and G90 in the starting G01 mode record the origin too.
+        FixtureCase{"grbl-square.nc", "points 7\nextents 0 0 1000 500\nsize 20 10\n", ""},
+        // The arcs' extreme points widen X to 0..20 mm.
+        FixtureCase{"linuxcnc-rounded.ngc", "points 8\nextents 0 250 1000 750\nsize 20 10\n", ""},
+        FixtureCase{"linuxcnc-subroutine.ngc", "", "Line 5 of the NC text (\"o100 sub\"): o-words"},
+        FixtureCase{"laser-raster.nc", "points 7\nextents 0 0 1500 510\nsize 30 10.2\n", ""},
+        FixtureCase{"laser-semicolon.nc", "", "Line 1 of the NC text (\"LaserBurn-style output\"): ';' ends"},
+        FixtureCase{"arcs.nc", "points 13\nextents 500 500 3750 1500\nsize 65 20\n", ""},
+        FixtureCase{"inch.nc", "points 6\nextents 0 0 1905 635\nsize 38.1 12.7\n", ""}),
+    [](const ::testing::TestParamInfo<FixtureCase>& info) {
+        std::string name = info.param.file;
+        for (char& ch : name)
+            if (!std::isalnum(static_cast<unsigned char>(ch)))
+                ch = '_';
+        return name;
+    });
+
+TEST_F(VelmoraJobTest, FixturesBuildWithoutCommentsAndRotaryNeedsAbsoluteMillimetres) {
+    ToolRun flat = Exec({"build", "--model", "3", "--method", "0", kData + "grbl-square.nc"});
+    EXPECT_EQ(flat.Status, 0) << flat.Err;
+    EXPECT_EQ(flat.Out, "!VA;G21\r\nG90\r\nG0Z5.000\r\nG0X0.000Y0.000\r\nM3S1000\r\n"
+                        "G1Z-0.500F2\r\nG1X20.000Y0.000F2\r\nG1X20.000Y10.000\r\n"
+                        "G1X0.000Y10.000\r\nG1X0.000Y0.000\r\nG0Z5.000\r\nM5\r\nG0X0Y0\r\nM2\r\n");
+    const std::vector<std::string> ring = {"build", "--model", "1", "--vise", "Rotary",
+                                           "--ring-size", "60", "--ring-diameter", "19"};
+    struct Case {
+        const char* file;
+        const char* inErr;
+    };
+    for (const Case& c : {Case{"laser-raster.nc", "Line 7 of the NC text moves by incremental"},
+                          Case{"inch.nc", "Line 3 of the NC text moves in inches (G20)"}}) {
+        std::vector<std::string> args = ring;
+        args.push_back(kData + c.file);
+        ToolRun run = Exec(args);
+        EXPECT_EQ(run.Status, 1) << c.file;
+        EXPECT_EQ(run.Out, "");
+        EXPECT_NE(run.Err.find(c.inErr), std::string::npos) << run.Err;
+    }
+    std::vector<std::string> args = ring;
+    args.push_back(kData + "arcs.nc");
+    ToolRun arcs = Exec(args);
+    EXPECT_EQ(arcs.Status, 0) << arcs.Err;
+    EXPECT_EQ(arcs.Out.rfind("!VB0;!MA2166,500,14083,1000,0;\r\n", 0), 0u) << arcs.Out;
+}
+
+TEST_F(VelmoraJobTest, InputsThatAreNoNcText) {
+    const fs::path empty = dir_ / "empty.nc";
+    std::ofstream(empty).close();
+    const fs::path markers = dir_ / "markers.nc";
+    std::ofstream(markers) << "^20x10 FT1 50 0 0\r\n%\r\n%\r\n";
+    const fs::path huge = dir_ / "huge.nc"; // sparse: nothing is stored or read
+    {
+        int fd = ::open(huge.c_str(), O_WRONLY | O_CREAT, 0600);
+        ASSERT_GE(fd, 0);
+        ASSERT_EQ(::ftruncate(fd, off_t{1} << 31), 0);
+        ::close(fd);
+    }
+    const fs::path header = dir_ / "header.nc";
+    std::ofstream(header) << "^20x10 FT1 50 0 0\r\n%\r\nG1 X1\r\n; note\r\n";
+    struct Case {
+        std::string path;
+        const char* inErr;
+    };
+    const Case cases[] = {
+        {empty.string(), "The NC text holds no moves or commands."},
+        {markers.string(), "The NC text holds no moves or commands."},
+        {huge.string(), "too large: an NC data file may hold at most 2147483647 bytes"},
+        {dir_.string(), "is not a file or a pipe"},
+        {header.string(), "Line 4 of the NC text"},
+    };
+    for (const Case& c : cases) {
+        for (const char* command : {"info", "build"}) {
+            ToolRun run = Exec({command, c.path});
+            EXPECT_EQ(run.Status, 1) << command << " " << c.path;
+            EXPECT_EQ(run.Out, "");
+            EXPECT_NE(run.Err.find(c.inErr), std::string::npos) << run.Err;
+        }
+    }
+    ToolRun terminal = Exec({"info", "-"}, "/dev/null");
+    EXPECT_EQ(terminal.Status, 1);
+    EXPECT_NE(terminal.Err.find("standard input is not a file or a pipe"), std::string::npos)
+        << terminal.Err;
+}
+
+TEST_F(VelmoraJobTest, FifoWithoutWriterFailsAtOnce) {
+    const fs::path fifo = dir_ / "jobs.fifo";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    ToolRun run = Exec({"info", fifo.string()});
+    EXPECT_EQ(run.Status, 1);
+    EXPECT_NE(run.Err.find("no program writes to this named pipe"), std::string::npos) << run.Err;
+}
+
+TEST_F(VelmoraJobTest, FifoWithWriterIsRead) {
+    const fs::path fifo = dir_ / "jobs.fifo";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    // This end both writes and keeps the pipe open until the program has
+    // taken the bytes; closing it then gives the program the end of its input.
+    int end = ::open(fifo.c_str(), O_RDWR | O_CLOEXEC);
+    ASSERT_GE(end, 0);
+    const std::string text = ReadFile(kData + "plate.nc");
+    ASSERT_EQ(::write(end, text.data(), text.size()), static_cast<ssize_t>(text.size()));
+    const fs::path out = dir_ / "out.txt";
+    pid_t pid = ::fork();
+    if (pid == 0) {
+        int fd = ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        ::dup2(fd, 1);
+        ::execl(kProgram.c_str(), kProgram.c_str(), "info", fifo.c_str(), static_cast<char*>(nullptr));
+        ::_exit(127);
+    }
+    ASSERT_GT(pid, 0);
+    int waiting = 1;
+    while (waiting > 0) {
+        ASSERT_EQ(::ioctl(end, FIONREAD, &waiting), 0);
+        if (waiting > 0)
+            ::usleep(1000); // wait for the program to take the bytes
+    }
+    ::close(end);
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    EXPECT_EQ(ReadFile(out).substr(0, 9), "points 3\n");
 }
 
 } // namespace

@@ -1,0 +1,10 @@
+(Inch program)
+G20 G90
+G0 X0 Y0
+G1 Z-0.01 F10
+G1 X1.5 Y0
+G1 X1.5 Y0.5
+G1 X0 Y0.5
+G1 X0 Y0
+G0 Z0.1
+M2

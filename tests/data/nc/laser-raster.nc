@@ -1,0 +1,15 @@
+(Laser raster: three scan lines 0.1 mm apart)
+G21
+G90
+G0 X10 Y10
+M4 S0
+G91
+G1 X20 S800 F1500
+G0 Y0.1
+G1 X-20 S800
+G0 Y0.1
+G1 X20 S800
+G90
+M5
+G0 X0 Y0
+M2
