@@ -121,6 +121,13 @@ TEST_F(InstanceLoad, SilentClientsAreDroppedAndOneThatTalksIsStillAnswered) {
 }
 
 TEST_F(InstanceLoad, RunningOutOfDescriptorsDoesNotCloseTheSocket) {
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(undefined_behavior_sanitizer)
+    // The sanitizers' runtime needs descriptors of its own (its symbolizer,
+    // its type checks): with none left it reports faults of its own making.
+    GTEST_SKIP() << "not under the sanitizers, which need descriptors themselves";
+#endif
+#endif
     CountingWindow window;
     InstanceServer server(window);
     ASSERT_TRUE(server.Listen());
