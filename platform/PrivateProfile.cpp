@@ -2,6 +2,7 @@
 
 #include "platform/IniDocument.h"
 #include "platform/Paths.h"
+#include "platform/WriteAll.h"
 
 #include <cerrno>
 #include <climits>
@@ -64,19 +65,6 @@ IniDocument ReadDocument(const std::string& file) {
     std::string text;
     ReadWholeFile(ProfilePath(file), text);
     return IniDocument::Parse(text);
-}
-
-bool WriteAll(int fd, const std::string& text) {
-    std::size_t done = 0;
-    while (done < text.size()) {
-        ssize_t put = write(fd, text.data() + done, text.size() - done);
-        if (put < 0 && errno == EINTR)
-            continue;
-        if (put <= 0)
-            return false;
-        done += static_cast<std::size_t>(put);
-    }
-    return true;
 }
 
 std::string FolderOf(const std::string& path) {

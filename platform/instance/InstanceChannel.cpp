@@ -2,6 +2,7 @@
 
 #include "platform/Paths.h"
 #include "platform/WindowMessages.h"
+#include "platform/WriteAll.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -45,19 +46,6 @@ int Connect(const std::string& path) {
         return -1;
     }
     return fd;
-}
-
-bool SendAll(int fd, const std::string& text) {
-    std::size_t done = 0;
-    while (done < text.size()) {
-        ssize_t put = send(fd, text.data() + done, text.size() - done, MSG_NOSIGNAL);
-        if (put < 0 && errno == EINTR)
-            continue;
-        if (put <= 0)
-            return false;
-        done += static_cast<std::size_t>(put);
-    }
-    return true;
 }
 
 template <typename Number>
@@ -197,7 +185,7 @@ std::optional<std::intptr_t> Converse(const std::string& socketPath, const std::
     if (fd < 0)
         return std::nullopt;
     std::string answer;
-    if (SendAll(fd, request)) {
+    if (platform::SendAll(fd, request)) {
         // Like a sent window message, this waits for as long as the window
         // takes to handle it.
         char chunk[kMaxAnswer];

@@ -100,14 +100,6 @@ int FindByPrefix(const QListWidget& list, const std::string& name) {
     return -1;
 }
 
-std::string Format(unsigned stringId, const std::string& argument) {
-    std::string pattern = platform::LoadString(stringId);
-    std::size_t at = pattern.find("%s");
-    if (at != std::string::npos)
-        pattern.replace(at, 2, argument);
-    return pattern;
-}
-
 } // namespace
 
 void MainWindow::DeclarePresetHandlers() {
@@ -230,7 +222,7 @@ void MainWindow::OnDeletePreset() {
         return;
     const std::string preset = ToStdString(list->currentItem()->text());
     platform::MessageBoxRequest request;
-    request.Text = Format(109, preset);
+    request.Text = platform::FormatString(platform::LoadString(109), preset);
     request.Caption = "Delete";
     request.Buttons = platform::BoxButtons::YesNo;
     request.Icon = platform::BoxIcon::None;
@@ -247,7 +239,7 @@ void MainWindow::OnSavePreset() {
         return;
     const std::string preset = ToStdString(list->currentItem()->text());
     platform::MessageBoxRequest request;
-    request.Text = Format(110, preset);
+    request.Text = platform::FormatString(platform::LoadString(110), preset);
     request.Caption = "Save changes";
     request.Buttons = platform::BoxButtons::YesNo;
     request.Icon = platform::BoxIcon::None;

@@ -37,12 +37,6 @@ constexpr unsigned kPercentText = 107;
 // two-line status text.
 constexpr int kCancellingStatusHeight = 32;
 
-std::string Format(const std::string& pattern, const std::string& value) {
-    std::size_t at = pattern.find("%s");
-    return at == std::string::npos ? pattern
-                                   : pattern.substr(0, at) + value + pattern.substr(at + 2);
-}
-
 // The rows that belong to this window: a row whose next or running job
 // reports to another window is left alone.
 bool RowIsOurs(const serial::PortTable& table, int index, const ProgressRelay* relay) {
@@ -68,12 +62,12 @@ ProgressWindow::~ProgressWindow() {
 }
 
 std::string ProgressWindow::BusyPortText(const std::string& portName) {
-    return Format("%s is still sending another job.\r\n\r\nSend again when that job has ended.",
-                  portName);
+    return platform::FormatString(
+        "%s is still sending another job.\r\n\r\nSend again when that job has ended.", portName);
 }
 
 std::string ProgressWindow::NotStartedText(const std::string& portName) {
-    return Format("The transmission to %s could not be started.", portName);
+    return platform::FormatString("The transmission to %s could not be started.", portName);
 }
 
 bool ProgressWindow::CreateModeless() { return Create(); }
