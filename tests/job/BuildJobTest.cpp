@@ -1,9 +1,11 @@
 #include "job/BuildJob.h"
 
 #include "nc/NcModalState.h"
+#include "support/ReadFile.h"
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -173,12 +175,9 @@ INSTANTIATE_TEST_SUITE_P(
                     kRing + "G01 Y0.0000000000001 ,0000000000001\n", "after the feed rewrite"}));
 
 // Golden jobs: NC files with the job bytes they must give.
-std::string ReadFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    EXPECT_TRUE(in) << path;
-    std::ostringstream out;
-    out << in.rdbuf();
-    return out.str();
+std::string ReadGolden(const std::string& path) {
+    EXPECT_TRUE(std::filesystem::is_regular_file(path)) << path;
+    return ReadFile(path);
 }
 
 struct GoldenCase {
@@ -193,10 +192,10 @@ class GoldenJobTest : public ::testing::TestWithParam<GoldenCase> {};
 TEST_P(GoldenJobTest, MatchesExpectedBytes) {
     nc::NcModalState() = nc::NcModal{};
     const std::string dir = VELMORA_TEST_DATA "/nc/";
-    std::string nc = ReadFile(dir + GetParam().name + ".nc");
+    std::string nc = ReadGolden(dir + GetParam().name + ".nc");
     BuildResult result = BuildJob(GetParam().settings, nc.data(), nc.size());
     ASSERT_TRUE(result.Ok) << result.Error;
-    EXPECT_EQ(result.Text, ReadFile(dir + GetParam().name + ".job"));
+    EXPECT_EQ(result.Text, ReadGolden(dir + GetParam().name + ".job"));
 }
 
 INSTANTIATE_TEST_SUITE_P(

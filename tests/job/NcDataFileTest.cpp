@@ -1,4 +1,5 @@
 #include "job/NcDataFile.h"
+#include "support/ScopedEnv.h"
 
 #include <gtest/gtest.h>
 
@@ -124,18 +125,14 @@ TEST(InfoText, FlatAndRotary) {
 }
 
 TEST(DateLine, EnglishMonthTwelveHourClockNoMark) {
-    const char* oldTz = std::getenv("TZ");
-    std::string saved = oldTz ? oldTz : "";
-    ::setenv("TZ", "UTC0", 1);
-    ::tzset();
-    // 2026-03-07 14:05:00 UTC and 00:30 on 2026-12-25.
-    EXPECT_EQ(job::NcDateLine(1772892300), "\r\nCreated on Mar 07, 02:05");
-    EXPECT_EQ(job::NcDateLine(1798158600), "\r\nCreated on Dec 25, 12:30");
-    if (oldTz)
-        ::setenv("TZ", saved.c_str(), 1);
-    else
-        ::unsetenv("TZ");
-    ::tzset();
+    {
+        ScopedEnv zone("TZ", "UTC0");
+        ::tzset();
+        // 2026-03-07 14:05:00 UTC and 00:30 on 2026-12-25.
+        EXPECT_EQ(job::NcDateLine(1772892300), "\r\nCreated on Mar 07, 02:05");
+        EXPECT_EQ(job::NcDateLine(1798158600), "\r\nCreated on Dec 25, 12:30");
+    }
+    ::tzset(); // the zone of the run again, for the tests after this one
 }
 
 TEST(DisplayName, AfterTheLastSeparator) {

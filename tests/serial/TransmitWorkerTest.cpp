@@ -15,6 +15,8 @@
 #include "platform/serial/UucpLock.h"
 #include "serial/PortTable.h"
 #include "serial/TransmitWorker.h"
+#include "support/ChildProcess.h"
+#include "support/ReadFile.h"
 
 #include <gtest/gtest.h>
 
@@ -46,13 +48,6 @@ platform::GlobalBlock Block(const std::string& text) {
     platform::GlobalBlock block(text.size());
     std::copy(text.begin(), text.end(), block.Data());
     return block;
-}
-
-std::string ReadFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    return bytes.str();
 }
 
 int RowOf(const serial::PortTable& table, const std::string& portName) {
@@ -334,11 +329,8 @@ TEST_F(TransmitTest, PortLockedByAnotherProgramIsReportedAndStaleLocksAreTaken) 
     EXPECT_EQ(reports[0].Text,
               platform::LoadString(63654) + "\r\n\r\n" + platform::DeviceInUseHint(device));
 
-    pid_t child = fork();
-    if (child == 0)
-        _exit(0);
+    const pid_t child = EndedProcessId();
     ASSERT_GT(child, 0);
-    waitpid(child, nullptr, 0);
     std::snprintf(owner, sizeof owner, "%10d\n", static_cast<int>(child));
     std::ofstream(lock, std::ios::trunc) << owner;
     RecordingTarget second;

@@ -5,6 +5,8 @@
 
 #include "platform/serial/SerialPort.h"
 #include "platform/serial/UucpLock.h"
+#include "support/ChildProcess.h"
+#include "support/ReadFile.h"
 
 #include <gtest/gtest.h>
 
@@ -13,7 +15,6 @@
 #include <fstream>
 #include <pty.h>
 #include <sstream>
-#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
@@ -22,15 +23,6 @@ std::string PidText(pid_t pid) {
     char text[16];
     std::snprintf(text, sizeof text, "%10d\n", static_cast<int>(pid));
     return text;
-}
-
-// A process that has ended: its pid is of no living process.
-pid_t EndedProcess() {
-    pid_t child = fork();
-    if (child == 0)
-        _exit(0);
-    waitpid(child, nullptr, 0);
-    return child;
 }
 
 class UucpLockTest : public ::testing::Test {
@@ -48,12 +40,7 @@ protected:
     std::unique_ptr<platform::SerialPort> Open(platform::SerialError& error) {
         return platform::SerialPort::Open(device_, error);
     }
-    std::string LockText() const {
-        std::ifstream in(lock_, std::ios::binary);
-        std::ostringstream text;
-        text << in.rdbuf();
-        return text.str();
-    }
+    std::string LockText() const { return ReadFile(lock_); }
     void WriteLock(const std::string& text) const { std::ofstream(lock_) << text; }
 
     SerialTestFolders folders_;
@@ -95,7 +82,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.Name); });
 
 TEST_F(UucpLockTest, AStaleLockIsRemovedAndTaken) {
-    WriteLock(PidText(EndedProcess()));
+    WriteLock(PidText(EndedProcessId()));
     platform::SerialError error;
     auto port = Open(error);
     ASSERT_TRUE(port);

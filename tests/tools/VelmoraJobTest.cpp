@@ -1,5 +1,6 @@
 // Runs the velmora-job program on the NC files of tests/data.
-#include "ProgramRun.h"
+#include "support/ChildProcess.h"
+#include "support/ReadFile.h"
 
 #include <gtest/gtest.h>
 
@@ -35,7 +36,7 @@ protected:
     ToolRun Exec(const std::vector<std::string>& args, const std::string& input = "/dev/null") {
         std::vector<std::string> argv = {kProgram};
         argv.insert(argv.end(), args.begin(), args.end());
-        return RunProgram(argv, dir_, input);
+        return RunProgram(argv, {.InputFile = input});
     }
 
     fs::path dir_;

@@ -11,12 +11,14 @@
 #include "ui/main/ExitAfterTransmit.h"
 #include "ui/main/MainWindow.h"
 #include "ui/main/MainWindowIds.h"
+#include "support/ScopedEnv.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <optional>
 #include <ostream>
 
 namespace {
@@ -30,7 +32,7 @@ protected:
     void Open(int model, const std::string& fields) {
         const std::string spool = folders_.Home().File("spool");
         std::filesystem::create_directories(spool);
-        ::setenv("VELMORA_SPOOL_DIR", spool.c_str(), 1);
+        spoolFolder_.emplace("VELMORA_SPOOL_DIR", spool);
         std::ofstream(spool + "/ncdata.dat", std::ios::binary) << "G01 X10 Y5\r\nG01 X20 Y10\r\n";
         app::ParseJobFields(fields);
         settings::WriteInt(settings::kMachineType, model);
@@ -67,6 +69,7 @@ protected:
     }
 
     SerialTestFolders folders_;
+    std::optional<ScopedEnv> spoolFolder_;
     BoxRecorder boxes_;
     std::unique_ptr<Engraver> engraver_;
     std::unique_ptr<ui::MainWindow> window_;
