@@ -11,6 +11,7 @@
 #include "support/ChildProcess.h"
 #include "support/ReadFile.h"
 #include "support/ScopedEnv.h"
+#include "support/CaseName.h"
 
 #include <gtest/gtest.h>
 
@@ -69,6 +70,7 @@ struct JobCase {
     std::string DirectCommands;            // what the engraver gets before the job
     std::vector<std::pair<std::string, std::string>> Written; // key, value ("" = absent)
 };
+void PrintTo(const JobCase& c, std::ostream* os) { *os << c.Name; }
 
 class EndToEndBase : public testing::Test {
 protected:
@@ -228,7 +230,7 @@ INSTANTIATE_TEST_SUITE_P(
                  "--feed", "5mm/s", "--ring-size", "57", "--ring-diameter", "18.2"},
                 kRingView,
                 Pairs{{"RingMode", "0"}, {"ShowAllPorts", "0"}}}),
-    [](const testing::TestParamInfo<JobCase>& info) { return std::string(info.param.Name); });
+    CaseName());
 
 TEST_F(EndToEndBase, AJobThatCannotBeBuiltIsExplainedAndNothingIsSent) {
     std::ofstream(spool_ + "/ncdata.dat", std::ios::binary) << DataFile("refused.nc");

@@ -2,6 +2,7 @@
 
 #include "nc/NcModalState.h"
 #include "support/ReadFile.h"
+#include "support/CaseName.h"
 
 #include <gtest/gtest.h>
 
@@ -122,7 +123,8 @@ INSTANTIATE_TEST_SUITE_P(
         JobCase{"FeedTextOdd", WithFeed(Settings(3, 0, 0, 0), "  -7"), "F1 VS0\n", "!VA;F-7VS-3\r\n"},
         JobCase{"FeedTextNone", WithFeed(Settings(3, 0, 0, 0), "fast"), "F1\n", "!VA;F0\r\n"},
         JobCase{"MachineCommandsAsWritten", Settings(3, 0, 0, 0),
-                "!ZZ100,200,300;\r\n!VS10;G01 X1 F5\n", "!VA;!ZZ100,200,300;\r\n!VS10;\r\nG01X1F1500\r\n"}));
+                "!ZZ100,200,300;\r\n!VS10;G01 X1 F5\n", "!VA;!ZZ100,200,300;\r\n!VS10;\r\nG01X1F1500\r\n"}),
+    CaseName());
 
 struct RefusalCase {
     const char* name;
@@ -172,7 +174,8 @@ INSTANTIATE_TEST_SUITE_P(
         RefusalCase{"LongValue", Settings(3, 0, 0, 0), "X1\r\nY0.0000000000000000000000000001\r\n", "Line 2 "},
         RefusalCase{"WordsAfterPercent", Settings(3, 0, 0, 0), "%\r\nG01 X1\r\n%\r\nX2\r\n", "ends at line 3"},
         RefusalCase{"MergedValueTooLongForRotary", WithRing(Settings(0, 2, 0, 0), 50, 16),
-                    kRing + "G01 Y0.0000000000001 ,0000000000001\n", "after the feed rewrite"}));
+                    kRing + "G01 Y0.0000000000001 ,0000000000001\n", "after the feed rewrite"}),
+    CaseName());
 
 // Golden jobs: NC files with the job bytes they must give.
 std::string ReadGolden(const std::string& path) {
@@ -204,6 +207,7 @@ INSTANTIATE_TEST_SUITE_P(
         GoldenCase{"nameplate", WithCoolant(WithFeed(Settings(0, 0, 2, 1), "20mm/s"), "1.5", "2")},
         GoldenCase{"ring-zk7", WithRing(WithFeed(Settings(1, 2, 0, 0), "8mm/s"), 57, 18.2)},
         GoldenCase{"ring-inside", WithRing(WithFeed(Settings(1, 3, 0, 1), "8mm/s"), 57, 18.2)},
-        GoldenCase{"ring-bl40", WithRing(WithFeed(Settings(2, 2, 0, 0), "10mm/s"), 62.8, 20)}));
+        GoldenCase{"ring-bl40", WithRing(WithFeed(Settings(2, 2, 0, 0), "10mm/s"), 62.8, 20)}),
+    CaseName());
 
 } // namespace

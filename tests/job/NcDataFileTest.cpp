@@ -1,5 +1,6 @@
 #include "job/NcDataFile.h"
 #include "support/ScopedEnv.h"
+#include "support/CaseName.h"
 
 #include <gtest/gtest.h>
 
@@ -10,9 +11,11 @@
 namespace {
 
 struct SizeCase {
+    const char* Name;
     std::uint64_t Length;
     const char* Line;
 };
+void PrintTo(const SizeCase& c, std::ostream* os) { *os << c.Name; }
 
 class SizeLine : public testing::TestWithParam<SizeCase> {};
 
@@ -21,11 +24,14 @@ TEST_P(SizeLine, PowersOfTenWithOneDecimal) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Lengths, SizeLine,
-                         testing::Values(SizeCase{1, "\r\n1B"}, SizeCase{999, "\r\n999B"},
-                                         SizeCase{1000, "\r\n1.0KB"}, SizeCase{1536, "\r\n1.5KB"},
-                                         SizeCase{999999, "\r\n1000.0KB"},
-                                         SizeCase{1000000, "\r\n1.0MB"},
-                                         SizeCase{2500000, "\r\n2.5MB"}));
+                         testing::Values(SizeCase{"OneByte", 1, "\r\n1B"},
+                                         SizeCase{"BytesBelowAKilobyte", 999, "\r\n999B"},
+                                         SizeCase{"OneKilobyte", 1000, "\r\n1.0KB"},
+                                         SizeCase{"OneAndAHalfKilobytes", 1536, "\r\n1.5KB"},
+                                         SizeCase{"KilobytesBelowAMegabyte", 999999, "\r\n1000.0KB"},
+                                         SizeCase{"OneMegabyte", 1000000, "\r\n1.0MB"},
+                                         SizeCase{"Megabytes", 2500000, "\r\n2.5MB"}),
+                         CaseName());
 
 TEST(SizeLineLocale, ADecimalCommaLocaleStillWritesAPoint) {
     const char* set = std::setlocale(LC_NUMERIC, "de_DE.UTF-8");
@@ -43,6 +49,7 @@ struct SplitCase {
     bool Complete;
     const char* NcText;
 };
+void PrintTo(const SplitCase& c, std::ostream* os) { *os << c.Name; }
 
 class SplitFile : public testing::TestWithParam<SplitCase> {};
 
@@ -69,7 +76,7 @@ INSTANTIATE_TEST_SUITE_P(
         SplitCase{"FourFields", "^a b c d\r\nG1", true, "a b c d", false, "G1"},
         SplitCase{"EmptyFifth", "^a b c d \r\nG1", true, "a b c d ", false, "G1"},
         SplitCase{"EmptyHeader", "^\r\nG1", true, "", false, "G1"}),
-    [](const testing::TestParamInfo<SplitCase>& info) { return std::string(info.param.Name); });
+    CaseName());
 
 struct ParamsCase {
     const char* Name;
@@ -77,6 +84,7 @@ struct ParamsCase {
     bool Ok;
     app::JobFieldArray Fields;
 };
+void PrintTo(const ParamsCase& c, std::ostream* os) { *os << c.Name; }
 
 class SplitParams : public testing::TestWithParam<ParamsCase> {};
 
@@ -100,7 +108,7 @@ INSTANTIATE_TEST_SUITE_P(
         ParamsCase{"NoFields", "    ", false, {}}, ParamsCase{"FourOnly", "a b c d", false, {}},
         ParamsCase{"TrailingSpaceAfterFourth", "a b c d ", false, {}},
         ParamsCase{"Empty", "", false, {}}),
-    [](const testing::TestParamInfo<ParamsCase>& info) { return std::string(info.param.Name); });
+    CaseName());
 
 TEST(JobParams, JoinedBySingleSpacesAndReadBack) {
     EXPECT_EQ(job::JoinJobParams({}), "    ");

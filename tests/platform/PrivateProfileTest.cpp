@@ -1,6 +1,7 @@
 #include "platform/PrivateProfile.h"
 
 #include "TestHome.h"
+#include "support/CaseName.h"
 
 #include <gtest/gtest.h>
 
@@ -49,6 +50,7 @@ struct HostileCase {
     std::string Value;
     std::vector<std::string> Sections;
 };
+void PrintTo(const HostileCase& c, std::ostream* os) { *os << c.Name; }
 
 class HostileFile : public ::testing::TestWithParam<HostileCase> {};
 
@@ -90,7 +92,7 @@ INSTANTIATE_TEST_SUITE_P(
                     {"Main", "X"}},
         HostileCase{"VeryLongLine", "[Main]\nKey=" + std::string(100000, 'v') + "\n",
                     std::string(259, 'v'), {"Main"}}),
-    [](const auto& info) { return std::string(info.param.Name); });
+    CaseName());
 
 TEST(PrivateProfile, WritesCreateAppendAndReplaceInPlace) {
     TestHome home;

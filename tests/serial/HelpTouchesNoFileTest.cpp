@@ -4,6 +4,7 @@
 
 #include "TestHome.h"
 #include "support/ChildProcess.h"
+#include "support/CaseName.h"
 
 #include <gtest/gtest.h>
 
@@ -66,6 +67,6 @@ std::vector<HelpCase> Cases() {
 }
 
 INSTANTIATE_TEST_SUITE_P(Programs, HelpTest, ::testing::ValuesIn(Cases()),
-                         [](const auto& info) { return std::string(info.param.Name); });
+                         CaseName());
 
 } // namespace

@@ -6,6 +6,7 @@
 #include "platform/serial/DeviceAccessHint.h"
 #include "platform/serial/PortEnumeration.h"
 #include "support/ChildProcess.h"
+#include "support/CaseName.h"
 
 #include <gtest/gtest.h>
 
@@ -184,7 +185,7 @@ INSTANTIATE_TEST_SUITE_P(
         LeftOutCase{"ComZero", "", "", "COM0", {"COM1 /dev/ttyS0"}, "COM0 is no port number"},
         LeftOutCase{"MoreDigitsThanAPortNumberHas", "", "", "COM0000000000000062",
                     {"COM1 /dev/ttyS0"}, "COM0000000000000062 is no port number"}),
-    [](const auto& info) { return std::string(info.param.Name); });
+    CaseName());
 
 TEST_F(PortEnumerationTest, ANumberTakenInTheTreeIsFoundWithoutGivingOutNumbers) {
     folders_.Home().Write(platform::ComNumberStore::kFileName, "COM3\ttty:ttyS0\n");
@@ -255,6 +256,7 @@ struct NumberCase {
     const char* Name;
     unsigned Number;
 };
+void PrintTo(const NumberCase& c, std::ostream* os) { *os << c.Name; }
 
 class ComNumberTest : public ::testing::TestWithParam<NumberCase> {};
 

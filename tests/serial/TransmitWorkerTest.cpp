@@ -17,6 +17,7 @@
 #include "serial/TransmitWorker.h"
 #include "support/ChildProcess.h"
 #include "support/ReadFile.h"
+#include "support/CaseName.h"
 
 #include <gtest/gtest.h>
 
@@ -114,10 +115,12 @@ protected:
 };
 
 struct SizeCase {
+    const char* Name;
     const char* PortName;
     std::size_t Length;
     std::vector<unsigned> Percents;
 };
+void PrintTo(const SizeCase& c, std::ostream* os) { *os << c.Name; }
 
 class TransmitSizeTest : public TransmitTest, public ::testing::WithParamInterface<SizeCase> {};
 
@@ -152,13 +155,11 @@ TEST_P(TransmitSizeTest, SendsEveryByteAndReportsEachChunk) {
 
 INSTANTIATE_TEST_SUITE_P(
     Jobs, TransmitSizeTest,
-    ::testing::Values(SizeCase{"COM9", 1, {100}},         // completes at once
-                      SizeCase{"COM10", 14400, {100}},    // one whole chunk
-                      SizeCase{"COM3", 14401, {99, 100}}, // a chunk and one byte
-                      SizeCase{"COM4", 0, {}}),           // nothing to write
-    [](const auto& info) {
-        return std::string(info.param.PortName) + "_" + std::to_string(info.param.Length);
-    });
+    ::testing::Values(SizeCase{"OneByteCompletesAtOnce", "COM9", 1, {100}},
+                      SizeCase{"OneWholeChunk", "COM10", 14400, {100}},
+                      SizeCase{"AChunkAndOneByte", "COM3", 14401, {99, 100}},
+                      SizeCase{"NothingToWrite", "COM4", 0, {}}),
+    CaseName());
 
 TEST_F(TransmitTest, CancelWhileNotHeldEndsAtOnceWithoutAsking) {
     StartEngraver("COM5");

@@ -7,6 +7,7 @@
 #include "platform/serial/UucpLock.h"
 #include "support/ChildProcess.h"
 #include "support/ReadFile.h"
+#include "support/CaseName.h"
 
 #include <gtest/gtest.h>
 
@@ -62,6 +63,7 @@ struct HolderCase {
     const char* Name;
     std::string Text;
 };
+void PrintTo(const HolderCase& c, std::ostream* os) { *os << c.Name; }
 
 class LiveLockTest : public UucpLockTest, public ::testing::WithParamInterface<HolderCase> {};
 
@@ -79,7 +81,7 @@ INSTANTIATE_TEST_SUITE_P(
                       HolderCase{"LivingProgramUnpadded", std::to_string(getppid()) + "\n"},
                       // Not (yet) a pid: another program may be writing it.
                       HolderCase{"NoPidInIt", "garbage\n"}),
-    [](const auto& info) { return std::string(info.param.Name); });
+    CaseName());
 
 TEST_F(UucpLockTest, AStaleLockIsRemovedAndTaken) {
     WriteLock(PidText(EndedProcessId()));
@@ -117,6 +119,7 @@ struct NameCase {
     const char* Device;
     const char* LockName;
 };
+void PrintTo(const NameCase& c, std::ostream* os) { *os << c.Device; }
 
 class LockNameTest : public ::testing::TestWithParam<NameCase> {};
 

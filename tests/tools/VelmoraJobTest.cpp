@@ -1,6 +1,7 @@
 // Runs the velmora-job program on the NC files of tests/data.
 #include "support/ChildProcess.h"
 #include "support/ReadFile.h"
+#include "support/CaseName.h"
 
 #include <gtest/gtest.h>
 
@@ -89,7 +90,8 @@ INSTANTIATE_TEST_SUITE_P(
         GoldenRun{"RingBl40",
                   {"--model", "BL-40", "--vise", "2", "--measure", "0", "--method", "0", "--feed",
                    "10mm/s", "--ring-size", "62.8", "--ring-diameter", "20"},
-                  "ring-bl40.nc", "ring-bl40.job"}));
+                  "ring-bl40.nc", "ring-bl40.job"}),
+    CaseName());
 
 TEST_F(VelmoraJobTest, DefaultsFromTheHeader) {
     ToolRun rotary = Exec({"build", kData + "ring-header.dat"});

@@ -8,6 +8,7 @@
 #include "settings/ProfileKeys.h"
 #include "ui/main/MainWindow.h"
 #include "ui/main/MainWindowIds.h"
+#include "support/CaseName.h"
 
 #include <gtest/gtest.h>
 
@@ -85,7 +86,7 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(ButtonCase{"ExternalDevice", id::kExternalDevice, "!ED1;\0!ED0;\0"s},
                     ButtonCase{"Spindle", id::kSpindle, "!SR1;\0!SR0;\0"s},
                     ButtonCase{"ToolChange", id::kToolChange, "!MT;\0!MT;\0"s}),
-    [](const testing::TestParamInfo<ButtonCase>& info) { return std::string(info.param.Name); });
+    CaseName());
 
 TEST_F(DirectCommandTest, WithoutAPortNothingIsSentAndTheButtonStaysToggled) {
     Engraver engraver(folders_);

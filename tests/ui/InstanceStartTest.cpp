@@ -10,6 +10,7 @@
 #include "settings/ProfileKeys.h"
 #include "support/ChildProcess.h"
 #include "support/ScopedEnv.h"
+#include "support/CaseName.h"
 
 #include <gtest/gtest.h>
 
@@ -198,7 +199,7 @@ INSTANTIATE_TEST_SUITE_P(
         CommandLineCase{"FlagsSkipped", {"-x", "/y", "20x10 FT1"}, {"20x10", "FT1", "", "", ""}},
         CommandLineCase{"TwoBlanks", {"20x10  FT1"}, {"20x10", "", "FT1", "", ""}},
         CommandLineCase{"SixWords", {"a b c d e f"}, {"a", "b", "c", "d", "e"}}),
-    [](const testing::TestParamInfo<CommandLineCase>& info) { return std::string(info.param.Name); });
+    CaseName());
 
 TEST(CommandLineStartNoArgumentTest, WithoutAFileArgumentTheFieldsStayAsTheyAre) {
     app::ParseJobFields("");

@@ -12,6 +12,7 @@
 #include "ui/main/MainWindow.h"
 #include "ui/main/MainWindowIds.h"
 #include "support/ScopedEnv.h"
+#include "support/CaseName.h"
 
 #include <gtest/gtest.h>
 
@@ -111,7 +112,7 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(FeedCase{"NoNumber", "mm/s", false}, FeedCase{"Letters", "abc", false},
                     FeedCase{"Zero", "0mm/s", false}, FeedCase{"BelowOne", "0.9mm/s", false},
                     FeedCase{"One", "1mm/s", true}),
-    [](const testing::TestParamInfo<FeedCase>& info) { return std::string(info.param.Name); });
+    CaseName());
 
 struct ViseCase {
     const char* Name;
@@ -149,6 +150,6 @@ INSTANTIATE_TEST_SUITE_P(
         ViseCase{"FlatJobOnTheBlLoop", 6, "20x10 FT1 50 0 0", "!VA;",
                  "The BL-LOOP has no flat vise.\r\n\r\nChoose the machine model that this job is "
                  "for."}),
-    [](const testing::TestParamInfo<ViseCase>& info) { return std::string(info.param.Name); });
+    CaseName());
 
 } // namespace
