@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <fcntl.h>
 #include <string>
+#include <string_view>
 #include <sys/socket.h>
 #include <thread>
 #include <unistd.h>
@@ -33,18 +34,24 @@ std::string LargeText() {
     return text;
 }
 
+// Writes LargeText() into ends[0] while a thread reads ends[1] to its end.
+void ExpectEveryByteInOrder(int ends[2], bool (*writeAll)(int, std::string_view)) {
+    const std::string text = LargeText();
+    std::string received;
+    std::thread reader([&] { received = Drain(ends[1]); });
+    EXPECT_TRUE(writeAll(ends[0], text));
+    ::close(ends[0]);
+    reader.join();
+    ::close(ends[1]);
+    EXPECT_EQ(received.size(), text.size());
+    EXPECT_TRUE(received == text);
+}
+
 TEST(WriteAll, APipeGetsEveryByteInOrder) {
     int ends[2];
     ASSERT_EQ(pipe2(ends, O_CLOEXEC), 0);
-    const std::string text = LargeText();
-    std::string received;
-    std::thread reader([&] { received = Drain(ends[0]); });
-    EXPECT_TRUE(platform::WriteAll(ends[1], text));
-    ::close(ends[1]);
-    reader.join();
-    ::close(ends[0]);
-    EXPECT_EQ(received.size(), text.size());
-    EXPECT_TRUE(received == text);
+    int writeFirst[2] = {ends[1], ends[0]};
+    ExpectEveryByteInOrder(writeFirst, platform::WriteAll);
 }
 
 TEST(WriteAll, NothingToWriteSucceeds) {
@@ -69,15 +76,7 @@ TEST(WriteAll, AClosedDescriptorFails) {
 TEST(SendAll, ASocketGetsEveryByteInOrder) {
     int ends[2];
     ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends), 0);
-    const std::string text = LargeText();
-    std::string received;
-    std::thread reader([&] { received = Drain(ends[1]); });
-    EXPECT_TRUE(platform::SendAll(ends[0], text));
-    ::close(ends[0]);
-    reader.join();
-    ::close(ends[1]);
-    EXPECT_EQ(received.size(), text.size());
-    EXPECT_TRUE(received == text);
+    ExpectEveryByteInOrder(ends, platform::SendAll);
 }
 
 // Without MSG_NOSIGNAL the write would raise SIGPIPE and end this program.
