@@ -2,6 +2,7 @@
 
 #include "platform/IniDocument.h"
 #include "platform/Paths.h"
+#include "platform/WriteAll.h"
 
 #include <cerrno>
 #include <climits>
@@ -194,21 +195,6 @@ Document ReadDocument(const std::string& file) {
     if (read.State == FileState::Read)
         Cache().Keep(path, read.Stamp, parsed);
     return parsed;
-}
-
-bool WriteAll(int fd, const std::string& text) {
-    std::size_t done = 0;
-    while (done < text.size()) {
-        ssize_t put = write(fd, text.data() + done, text.size() - done);
-        if (put < 0 && errno == EINTR)
-            continue;
-        if (put == 0)
-            errno = ENOSPC;
-        if (put <= 0)
-            return false;
-        done += static_cast<std::size_t>(put);
-    }
-    return true;
 }
 
 std::string FolderOf(const std::string& path) {

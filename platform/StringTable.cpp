@@ -36,4 +36,12 @@ std::string LoadString(unsigned id) {
     return {};
 }
 
+std::string FormatString(const std::string& pattern, const std::string& argument) {
+    std::string text = pattern;
+    std::size_t at = text.find("%s");
+    if (at != std::string::npos)
+        text.replace(at, 2, argument);
+    return text;
+}
+
 } // namespace platform

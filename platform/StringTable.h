@@ -9,4 +9,8 @@ namespace platform {
 // as they are (including their line breaks). An unknown id gives "".
 std::string LoadString(unsigned id);
 
+// The pattern with its first "%s" replaced by argument, as the table's texts
+// with one "%s" are shown; a pattern without "%s" is returned unchanged.
+std::string FormatString(const std::string& pattern, const std::string& argument);
+
 } // namespace platform

@@ -4,6 +4,7 @@
 #include "platform/Paths.h"
 #include "platform/StringTable.h"
 #include "platform/WindowMessages.h"
+#include "platform/WriteAll.h"
 #include "platform/serial/DeviceAccessHint.h"
 #include "platform/serial/NamedEvents.h"
 #include "platform/serial/PortEnumeration.h"
@@ -65,15 +66,8 @@ void WriteTemporaryCopy(const char* data, std::size_t length) {
         return;
     }
     fchmod(fd, 0600);
-    std::size_t written = 0;
-    while (written < length) {
-        ssize_t n = ::write(fd, data + written, length - written);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            break;
-        written += static_cast<std::size_t>(n);
-    }
+    // The result is dropped: nothing depends on the copy.
+    platform::WriteAll(fd, std::string_view(data, length));
     ::close(fd);
 }
 

@@ -1,9 +1,10 @@
 #pragma once
 
-#include <cstdlib>
+#include "support/ReadFile.h"
+#include "support/ScopedEnv.h"
+
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -12,22 +13,8 @@
 // folder under the build tree's temporary area while the object lives.
 class TestHome {
 public:
-    TestHome() {
-        std::string base = std::string(VELMORA_BINARY_DIR) + "/test-homes";
-        ::mkdir(base.c_str(), 0700);
-        std::string pattern = base + "/home-XXXXXX";
-        path_ = ::mkdtemp(pattern.data()) ? pattern : std::string();
-        const char* old = std::getenv("VELMORA_HOME");
-        hadOld_ = old != nullptr;
-        if (old)
-            old_ = old;
-        ::setenv("VELMORA_HOME", path_.c_str(), 1);
-    }
+    TestHome() : path_(MakeFolder()), home_("VELMORA_HOME", path_) {}
     ~TestHome() {
-        if (hadOld_)
-            ::setenv("VELMORA_HOME", old_.c_str(), 1);
-        else
-            ::unsetenv("VELMORA_HOME");
         std::error_code ignored;
         std::filesystem::remove_all(path_, ignored);
     }
@@ -41,15 +28,16 @@ public:
         std::ofstream out(File(name), std::ios::binary);
         out << bytes;
     }
-    std::string Read(const std::string& name) const {
-        std::ifstream in(File(name), std::ios::binary);
-        std::ostringstream text;
-        text << in.rdbuf();
-        return text.str();
-    }
+    std::string Read(const std::string& name) const { return ReadFile(File(name)); }
 
 private:
+    static std::string MakeFolder() {
+        std::string base = std::string(VELMORA_BINARY_DIR) + "/test-homes";
+        ::mkdir(base.c_str(), 0700);
+        std::string pattern = base + "/home-XXXXXX";
+        return ::mkdtemp(pattern.data()) ? pattern : std::string();
+    }
+
     std::string path_;
-    std::string old_;
-    bool hadOld_ = false;
+    ScopedEnv home_;
 };

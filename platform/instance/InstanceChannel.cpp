@@ -2,6 +2,7 @@
 
 #include "platform/Paths.h"
 #include "platform/WindowMessages.h"
+#include "platform/WriteAll.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -85,7 +86,10 @@ bool WaitFor(int fd, short events, const std::optional<Clock::time_point>& deadl
     }
 }
 
-bool SendAll(int fd, const std::string& text, const std::optional<Clock::time_point>& deadline) {
+// SendAll on a non-blocking socket: a full socket buffer is waited for, up
+// to the deadline.
+bool SendAllBefore(int fd, const std::string& text,
+                   const std::optional<Clock::time_point>& deadline) {
     std::size_t done = 0;
     while (done < text.size()) {
         ssize_t put = send(fd, text.data() + done, text.size() - done, MSG_NOSIGNAL);
@@ -257,7 +261,7 @@ InstanceAnswer Converse(const std::string& socketPath, const std::string& reques
         return result;
     }
     std::string answer;
-    if (SendAll(fd, request, deadline)) {
+    if (SendAllBefore(fd, request, deadline)) {
         // Like a sent window message, this waits for as long as the window
         // takes to handle it, unless the caller gave an end.
         char chunk[kMaxAnswer];

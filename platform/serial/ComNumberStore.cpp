@@ -2,6 +2,7 @@
 
 #include "platform/FileBytes.h"
 #include "platform/Paths.h"
+#include "platform/WriteAll.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -102,7 +103,7 @@ bool ComNumberStore::Save(const std::string& path, const std::map<std::string, u
     std::string text;
     for (const auto& [key, number] : numbers)
         text += "COM" + std::to_string(number) + "\t" + key + "\n";
-    bool ok = ::write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
+    bool ok = WriteAll(fd, text);
     ok = fsync(fd) == 0 && ok;
     ok = ::close(fd) == 0 && ok;
     if (ok && std::rename(temporary.c_str(), path.c_str()) == 0)

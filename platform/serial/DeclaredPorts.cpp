@@ -1,6 +1,7 @@
 #include "platform/serial/DeclaredPorts.h"
 
 #include "platform/Paths.h"
+#include "platform/WriteAll.h"
 #include "platform/serial/ComNumber.h"
 
 #include <algorithm>
@@ -192,7 +193,7 @@ std::string DeclarePort(const SerialDevice& port, pid_t owner, std::string* why)
     int fd = mkstemp(temporary.data());
     if (fd < 0)
         return {};
-    bool ok = ::write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
+    bool ok = WriteAll(fd, text);
     ok = ::close(fd) == 0 && ok;
     // link() never replaces: of two programs declaring one port at the same
     // moment, one gets the file and the other finds it present.

@@ -1,5 +1,7 @@
 #include "platform/serial/UucpLock.h"
 
+#include "platform/WriteAll.h"
+
 #include <cerrno>
 #include <climits>
 #include <csignal>
@@ -76,7 +78,7 @@ int MakeLock(const std::string& folder, const std::string& path) {
         return -1;
     char text[16];
     std::snprintf(text, sizeof text, "%10d\n", static_cast<int>(getpid()));
-    bool ok = ::write(fd, text, 11) == 11;
+    bool ok = WriteAll(fd, std::string_view(text, 11));
     fchmod(fd, 0644);
     ok = ::close(fd) == 0 && ok;
     int result = -1;

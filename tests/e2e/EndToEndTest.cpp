@@ -8,21 +8,20 @@
 #include "TestHome.h"
 #include "platform/PrivateProfile.h"
 #include "serial/EngraverProcess.h"
+#include "support/ChildProcess.h"
+#include "support/ReadFile.h"
+#include "support/ScopedEnv.h"
+#include "support/CaseName.h"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <csignal>
-#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
-#include <future>
 #include <optional>
-#include <spawn.h>
 #include <sstream>
 #include <string>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <thread>
 #include <vector>
 
@@ -42,16 +41,7 @@ std::string ProfileValue(const std::string& key) {
                                                                                          : "";
 }
 
-std::string ReadFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    return bytes.str();
-}
-
-std::string DataFile(const std::string& name) {
-    return ReadFile(std::string(VELMORA_TEST_DATA) + "/nc/" + name);
-}
+std::string DataFile(const std::string& name) { return ReadTestData("nc/" + name); }
 
 // The message boxes a run raised, one a line, but the model prompt: without
 // a stored model it comes 1.5 s after the start, whether or not the job has
@@ -65,97 +55,6 @@ std::string UnexpectedBoxes(const std::string& errors) {
             boxes += line + "\n";
     return boxes;
 }
-
-struct Finished {
-    int Status = -1; // exit status, 128 + signal, or -1 when it had to be ended
-    std::string Output;
-    std::string Errors;
-};
-
-class Process {
-public:
-    // Starts program with arguments, standard output and error into files;
-    // in the folder cwd when one is given.
-    Process(const std::vector<std::string>& command, const std::string& outputs,
-            const std::string& cwd = "") {
-        out_ = outputs + ".out";
-        err_ = outputs + ".err";
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-        posix_spawn_file_actions_addopen(&actions, 1, out_.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                         0600);
-        posix_spawn_file_actions_addopen(&actions, 2, err_.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                         0600);
-        if (!cwd.empty())
-            posix_spawn_file_actions_addchdir_np(&actions, cwd.c_str());
-        std::vector<std::string> words = command;
-        std::vector<char*> argv;
-        for (std::string& word : words)
-            argv.push_back(word.data());
-        argv.push_back(nullptr);
-        if (posix_spawn(&pid_, argv[0], &actions, nullptr, argv.data(), environ) != 0)
-            pid_ = -1;
-        posix_spawn_file_actions_destroy(&actions);
-    }
-    ~Process() {
-        if (pid_ > 0 && !waited_) {
-            kill(pid_, SIGKILL);
-            waitpid(pid_, nullptr, 0);
-        }
-    }
-    Process(const Process&) = delete;
-    Process& operator=(const Process&) = delete;
-
-    Finished Wait() {
-        Finished finished;
-        if (pid_ <= 0)
-            return finished;
-        const pid_t pid = pid_;
-        auto status = std::async(std::launch::async, [pid] {
-            int raw = 0;
-            while (waitpid(pid, &raw, 0) < 0 && errno == EINTR) {
-            }
-            return raw;
-        });
-        if (status.wait_for(kProcessLimit) != std::future_status::ready)
-            kill(pid_, SIGKILL);
-        int raw = status.get();
-        waited_ = true;
-        finished.Status = WIFEXITED(raw) ? WEXITSTATUS(raw) : 128 + WTERMSIG(raw);
-        finished.Output = ReadFile(out_);
-        finished.Errors = ReadFile(err_);
-        return finished;
-    }
-
-private:
-    pid_t pid_ = -1;
-    bool waited_ = false;
-    std::string out_;
-    std::string err_;
-};
-
-class ScopedEnv {
-public:
-    ScopedEnv(const char* name, const std::string& value) : name_(name) {
-        const char* old = std::getenv(name);
-        had_ = old != nullptr;
-        if (old)
-            old_ = old;
-        ::setenv(name, value.c_str(), 1);
-    }
-    ~ScopedEnv() {
-        if (had_)
-            ::setenv(name_, old_.c_str(), 1);
-        else
-            ::unsetenv(name_);
-    }
-
-private:
-    const char* name_;
-    std::string old_;
-    bool had_ = false;
-};
 
 // The ring vise command as a direct command: its text and one zero byte.
 const std::string kRingView = std::string("!VB0;") + '\0';
@@ -171,6 +70,7 @@ struct JobCase {
     std::string DirectCommands;            // what the engraver gets before the job
     std::vector<std::pair<std::string, std::string>> Written; // key, value ("" = absent)
 };
+void PrintTo(const JobCase& c, std::ostream* os) { *os << c.Name; }
 
 class EndToEndBase : public testing::Test {
 protected:
@@ -188,9 +88,9 @@ protected:
         command.push_back("-o");
         command.push_back(home_.File("expected.job"));
         command.push_back(ncPath);
-        Process build(command, home_.File("build"));
-        Finished done = build.Wait();
-        EXPECT_EQ(done.Status, 0) << done.Errors;
+        ChildProcess build(command);
+        ProgramRun done = build.Finish(kProcessLimit);
+        EXPECT_EQ(done.Status, 0) << done.Err;
         return ReadFile(home_.File("expected.job"));
     }
 
@@ -198,8 +98,8 @@ protected:
     // be starting, so until one has been told, ask again as each try ends.
     void NotifyUntilTold() {
         for (int attempt = 0; attempt < 500; ++attempt) {
-            Process notify({VELMORA_JOB, "notify"}, home_.File("notify"));
-            if (notify.Wait().Status == 0)
+            ChildProcess notify({VELMORA_JOB, "notify"});
+            if (notify.Finish(kProcessLimit).Status == 0)
                 return;
         }
         ADD_FAILURE() << "no window was told";
@@ -207,15 +107,15 @@ protected:
 
     // Runs Velmora to its end with the engraver as its only port; returns
     // what the engraver received.
-    std::string RunWithEngraver(const char* fields, const char* actions, Finished& velmora) {
+    std::string RunWithEngraver(const char* fields, const char* actions, ProgramRun& velmora) {
         EngraverProcess engraver(
             {"--output", home_.File("received"), "--summary", home_.File("summary")});
         EXPECT_TRUE(engraver.Started());
         EXPECT_NE(engraver.WaitForEvent("ready "), "");
         {
             ScopedEnv script("VELMORA_TEST_ACTIONS", actions);
-            Process program({VELMORA_EXE, fields}, home_.File("velmora"));
-            velmora = program.Wait();
+            ChildProcess program({VELMORA_EXE, fields});
+            velmora = program.Finish(kProcessLimit);
         }
         EXPECT_EQ(engraver.Quit(), 0);
         return ReadFile(home_.File("received"));
@@ -245,10 +145,10 @@ TEST_P(EndToEnd, TheEngraverReceivesWhatVelmoraJobBuildsAndVelmoraEndsByItself) 
     ASSERT_TRUE(engraver.Started());
     ASSERT_NE(engraver.WaitForEvent("ready "), "");
 
-    Finished velmora;
+    ProgramRun velmora;
     {
         ScopedEnv actions("VELMORA_TEST_ACTIONS", c.Actions);
-        Process program({VELMORA_EXE, c.Fields}, home_.File("velmora"));
+        ChildProcess program({VELMORA_EXE, c.Fields});
         if (c.Notify) {
             // The window reads the spool file once as it starts: the file is
             // written only once a window answered (without a file, a notice
@@ -257,10 +157,10 @@ TEST_P(EndToEnd, TheEngraverReceivesWhatVelmoraJobBuildsAndVelmoraEndsByItself) 
             std::ofstream(spoolFile, std::ios::binary) << nc;
             NotifyUntilTold();
         }
-        velmora = program.Wait();
+        velmora = program.Finish(kProcessLimit);
     }
-    EXPECT_EQ(velmora.Status, 0) << velmora.Errors;
-    EXPECT_EQ(UnexpectedBoxes(velmora.Errors), "") << velmora.Errors;
+    EXPECT_EQ(velmora.Status, 0) << velmora.Err;
+    EXPECT_EQ(UnexpectedBoxes(velmora.Err), "") << velmora.Err;
     EXPECT_EQ(engraver.Quit(), 0);
 
     const std::string expected = c.DirectCommands + Build(spoolFile, c.BuildOptions);
@@ -330,32 +230,32 @@ INSTANTIATE_TEST_SUITE_P(
                  "--feed", "5mm/s", "--ring-size", "57", "--ring-diameter", "18.2"},
                 kRingView,
                 Pairs{{"RingMode", "0"}, {"ShowAllPorts", "0"}}}),
-    [](const testing::TestParamInfo<JobCase>& info) { return std::string(info.param.Name); });
+    CaseName());
 
 TEST_F(EndToEndBase, AJobThatCannotBeBuiltIsExplainedAndNothingIsSent) {
     std::ofstream(spool_ + "/ncdata.dat", std::ios::binary) << DataFile("refused.nc");
-    Finished velmora;
+    ProgramRun velmora;
     const std::string received =
         RunWithEngraver("20x10 FT1 50 0 0", "choose:1049:0 wait-idle press:1014 press:2", velmora);
-    EXPECT_EQ(velmora.Status, 0) << velmora.Errors;
+    EXPECT_EQ(velmora.Status, 0) << velmora.Err;
     // The refusal is shown, the window stays until it is closed.
-    const std::string refusal = UnexpectedBoxes(velmora.Errors);
-    ASSERT_NE(refusal, "") << velmora.Errors;
+    const std::string refusal = UnexpectedBoxes(velmora.Err);
+    ASSERT_NE(refusal, "") << velmora.Err;
     EXPECT_NE(refusal.find("Line 3 of the NC text"), std::string::npos) << refusal;
-    EXPECT_LT(velmora.Errors.find(refusal), velmora.Errors.find("action: press:2"));
+    EXPECT_LT(velmora.Err.find(refusal), velmora.Err.find("action: press:2"));
     EXPECT_EQ(received, "");
     EXPECT_EQ(ProfileValue("Slope"), "1") << "the setting is remembered before the build";
 }
 
 TEST_F(EndToEndBase, TypedCommandsAreSentAsTypedWithAZeroByteAsOftenAsTransmitIsPressed) {
-    Finished velmora;
+    ProgramRun velmora;
     const std::string received = RunWithEngraver(
         "20x10 FT1 50 0 0",
         "choose:1049:0 wait-idle press:1046 modal-text:1045:!VA;\\r\\n!MT; modal-press:1 "
         "wait-idle modal-press:1 wait-idle modal-press:2 press:2",
         velmora);
-    EXPECT_EQ(velmora.Status, 0) << velmora.Errors;
-    EXPECT_EQ(UnexpectedBoxes(velmora.Errors), "") << velmora.Errors;
+    EXPECT_EQ(velmora.Status, 0) << velmora.Err;
+    EXPECT_EQ(UnexpectedBoxes(velmora.Err), "") << velmora.Err;
     const std::string once = std::string("!VA;\r\n!MT;") + '\0';
     EXPECT_EQ(received, once + once);
 }
@@ -367,22 +267,22 @@ TEST_F(EndToEndBase, TheItemLeftAfterATransmitIsShownWithoutDisturbingTheJobAndC
     std::ofstream(spoolFile, std::ios::binary) << DataFile("ring-bl40.nc");
     EngraverProcess engraver({"--output", home_.File("received")});
     ASSERT_NE(engraver.WaitForEvent("ready "), "");
-    Finished velmora;
+    ProgramRun velmora;
     {
         ScopedEnv script("VELMORA_TEST_ACTIONS",
                          "choose:1049:0 wait-items:2 wait-idle press:1014 wait-shown wait-idle press:2");
-        Process program({VELMORA_EXE, "ring TR 57 1 18.2"}, home_.File("velmora"));
+        ChildProcess program({VELMORA_EXE, "ring TR 57 1 18.2"});
         for (int attempt = 0; attempt < 30000 && ProfileValue("MachineType") != "0"; ++attempt)
             std::this_thread::sleep_for(std::chrono::milliseconds(2));
         NotifyUntilTold();
-        velmora = program.Wait();
+        velmora = program.Finish(kProcessLimit);
     }
     EXPECT_EQ(engraver.Quit(), 0);
-    EXPECT_EQ(velmora.Status, 0) << velmora.Errors;
+    EXPECT_EQ(velmora.Status, 0) << velmora.Err;
     // Selecting the remaining item tells the busy port nothing: the job
     // runs to its end, and the window comes back with the item, which now
     // tells the free port its vise; closing the window ends the application.
-    EXPECT_EQ(UnexpectedBoxes(velmora.Errors), "") << velmora.Errors;
+    EXPECT_EQ(UnexpectedBoxes(velmora.Err), "") << velmora.Err;
     const std::string expected =
         kRingView +
         Build(spoolFile, {"--model", "0", "--vise", "2", "--measure", "1", "--method", "1",
@@ -410,28 +310,28 @@ TEST_F(EndToEndBase, TransmitToAPortStillBusyKeepsTheJobForAnotherTry) {
     std::string command;
     while (command.size() < 12000)
         command += "!VA;";
-    Finished velmora;
+    ProgramRun velmora;
     {
         ScopedEnv script("VELMORA_TEST_ACTIONS",
                          "choose:1049:0 wait-idle press:1046 modal-text:1045:" + command +
                              " modal-press:1 modal-press:2 press:1014 wait-idle press:1014");
-        Process program({VELMORA_EXE, "20x10 FT1 50 0 0"}, home_.File("velmora"));
+        ChildProcess program({VELMORA_EXE, "20x10 FT1 50 0 0"});
         ASSERT_NE(engraver.WaitForEvent("hold "), "");
         // The first press is answered while the port is held...
         for (int attempt = 0;
-             attempt < 30000 && UnexpectedBoxes(ReadFile(home_.File("velmora.err"))).empty();
+             attempt < 30000 && UnexpectedBoxes(program.Errors()).empty();
              ++attempt)
             std::this_thread::sleep_for(std::chrono::milliseconds(2));
         engraver.Command("release");
         // ...and the second, once the command has gone, sends the job.
-        velmora = program.Wait();
+        velmora = program.Finish(kProcessLimit);
     }
     EXPECT_EQ(engraver.Quit(), 0);
-    EXPECT_EQ(velmora.Status, 0) << velmora.Errors;
-    EXPECT_EQ(UnexpectedBoxes(velmora.Errors),
+    EXPECT_EQ(velmora.Status, 0) << velmora.Err;
+    EXPECT_EQ(UnexpectedBoxes(velmora.Err),
               "box: " + port +
                   " is still sending another job.\\r\\n\\r\\nSend again when that job has ended.\n")
-        << velmora.Errors;
+        << velmora.Err;
     const std::string expected =
         command + '\0' +
         Build(spoolFile, {"--model", "0", "--vise", "0", "--measure", "1", "--method", "1",
@@ -474,25 +374,25 @@ TEST_F(HandOver, ANoticeDuringAJobAddsTheNextJobWhichGoesWhenTransmitIsPressedAg
     // being sent, whatever the load, until the test releases it.
     EngraverProcess engraver({"--output", home_.File("received"), "--hold-after", "16"});
     ASSERT_NE(engraver.WaitForEvent("ready "), "");
-    Finished velmora;
-    Finished notify;
+    ProgramRun velmora;
+    ProgramRun notify;
     {
         ScopedEnv script("VELMORA_TEST_ACTIONS",
                          "choose:1049:0 wait-idle press:1014 wait-shown wait-idle press:1014");
-        Process program({VELMORA_EXE, "20x10 FT1 50 0 0"}, home_.File("velmora"));
+        ChildProcess program({VELMORA_EXE, "20x10 FT1 50 0 0"});
         ASSERT_NE(engraver.WaitForEvent("hold "), "");
         WriteSpool(DataFile("nameplate.nc"));
-        notify = Process({VELMORA_JOB, "notify"}, home_.File("notify")).Wait();
+        notify = ChildProcess({VELMORA_JOB, "notify"}).Finish(kProcessLimit);
         // The window read the file at once: overwriting it now changes nothing.
         WriteSpool(DataFile("refused.nc"));
         engraver.Command("release");
-        velmora = program.Wait();
+        velmora = program.Finish(kProcessLimit);
     }
-    EXPECT_EQ(notify.Status, 0) << notify.Errors;
-    EXPECT_EQ(notify.Output, "1\n");
+    EXPECT_EQ(notify.Status, 0) << notify.Err;
+    EXPECT_EQ(notify.Out, "1\n");
     EXPECT_EQ(engraver.Quit(), 0);
-    EXPECT_EQ(velmora.Status, 0) << velmora.Errors;
-    EXPECT_EQ(UnexpectedBoxes(velmora.Errors), "") << velmora.Errors;
+    EXPECT_EQ(velmora.Status, 0) << velmora.Err;
+    EXPECT_EQ(UnexpectedBoxes(velmora.Err), "") << velmora.Err;
     // The first job whole; the window back with the second (its vise told
     // to the free port); the second job after the second press.
     const std::string expected = Build(first, kFirstFlatPreset) + kFlatSelectedInTheWindow +
@@ -508,27 +408,27 @@ TEST_F(HandOver, ASecondStartDuringAJobHandsItsJobOverInsteadOfAskingToCloseIt) 
     WriteSpool(DataFile("plate.nc"));
     EngraverProcess engraver({"--output", home_.File("received"), "--hold-after", "16"});
     ASSERT_NE(engraver.WaitForEvent("ready "), "");
-    Finished velmora;
-    Finished again;
+    ProgramRun velmora;
+    ProgramRun again;
     {
         ScopedEnv script("VELMORA_TEST_ACTIONS",
                          "choose:1049:0 wait-idle press:1014 wait-shown wait-idle press:1014");
-        Process program({VELMORA_EXE, "20x10 FT1 50 0 0"}, home_.File("velmora"));
+        ChildProcess program({VELMORA_EXE, "20x10 FT1 50 0 0"});
         ASSERT_NE(engraver.WaitForEvent("hold "), "");
         WriteSpool(DataFile("ring-bl40.nc"));
         // A question would wait for an answer that never comes (the safety
         // limit would end it): the start must end by itself.
         ScopedEnv noScript("VELMORA_TEST_ACTIONS", "");
-        again = Process({VELMORA_EXE, "ring TR 57 1 18.2"}, home_.File("again")).Wait();
+        again = ChildProcess({VELMORA_EXE, "ring TR 57 1 18.2"}).Finish(kProcessLimit);
         engraver.Command("release");
-        velmora = program.Wait();
+        velmora = program.Finish(kProcessLimit);
     }
-    EXPECT_EQ(again.Status, 0) << again.Errors;
-    EXPECT_NE(again.Errors.find("handed over"), std::string::npos) << again.Errors;
-    EXPECT_EQ(again.Errors.find("box: "), std::string::npos) << again.Errors;
+    EXPECT_EQ(again.Status, 0) << again.Err;
+    EXPECT_NE(again.Err.find("handed over"), std::string::npos) << again.Err;
+    EXPECT_EQ(again.Err.find("box: "), std::string::npos) << again.Err;
     EXPECT_EQ(engraver.Quit(), 0);
-    EXPECT_EQ(velmora.Status, 0) << velmora.Errors;
-    EXPECT_EQ(UnexpectedBoxes(velmora.Errors), "") << velmora.Errors;
+    EXPECT_EQ(velmora.Status, 0) << velmora.Err;
+    EXPECT_EQ(UnexpectedBoxes(velmora.Err), "") << velmora.Err;
     // The first job whole, then the second with its own fields: a ring (its
     // vise told as the window comes back), sized from them.
     const std::string expected =
@@ -549,16 +449,17 @@ TEST_F(HandOver, NcDataFilesOnTheCommandLineAreOpenedAsOpenOpensThem) {
                                folder + "/ring.dat");
     EngraverProcess engraver({"--output", home_.File("received")});
     ASSERT_NE(engraver.WaitForEvent("ready "), "");
-    Finished velmora;
+    ProgramRun velmora;
     {
         ScopedEnv script("VELMORA_TEST_ACTIONS",
                          "wait-items:2 wait-idle press:1014 wait-shown wait-idle press:1014");
-        velmora = Process({VELMORA_EXE, plate, "./ring.dat"}, home_.File("velmora"), folder).Wait();
+        velmora = ChildProcess({VELMORA_EXE, plate, "./ring.dat"}, {.Folder = folder})
+                      .Finish(kProcessLimit);
     }
     EXPECT_EQ(engraver.Quit(), 0);
-    EXPECT_EQ(velmora.Status, 0) << velmora.Errors;
+    EXPECT_EQ(velmora.Status, 0) << velmora.Err;
     // Fields missing from an item would show "Wrong command parameter".
-    EXPECT_EQ(UnexpectedBoxes(velmora.Errors), "") << velmora.Errors;
+    EXPECT_EQ(UnexpectedBoxes(velmora.Err), "") << velmora.Err;
     // Each file tells its vise as it is added; the last one added is
     // selected and sent first, then the window comes back with the plate.
     const std::string expected = kFlatView + kRingView +
@@ -574,23 +475,23 @@ TEST_F(HandOver, NcDataFilesNamedWhileVelmoraRunsAreHandedToItWithoutASecondWind
     const std::string ring = Copy("ring-header.dat", "ring.dat");
     EngraverProcess engraver({"--output", home_.File("received")});
     ASSERT_NE(engraver.WaitForEvent("ready "), "");
-    Finished velmora;
-    Finished again;
+    ProgramRun velmora;
+    ProgramRun again;
     {
         ScopedEnv script("VELMORA_TEST_ACTIONS", "wait-items:1 wait-idle press:1014");
-        Process program({VELMORA_EXE}, home_.File("velmora"));
+        ChildProcess program({VELMORA_EXE});
         // Without a spool file a notice adds nothing: it only waits for the
         // window to be up.
         NotifyUntilTold();
         ScopedEnv noScript("VELMORA_TEST_ACTIONS", "");
-        again = Process({VELMORA_EXE, ring}, home_.File("again")).Wait();
-        velmora = program.Wait();
+        again = ChildProcess({VELMORA_EXE, ring}).Finish(kProcessLimit);
+        velmora = program.Finish(kProcessLimit);
     }
-    EXPECT_EQ(again.Status, 0) << again.Errors;
-    EXPECT_NE(again.Errors.find(ring + " was handed over"), std::string::npos) << again.Errors;
+    EXPECT_EQ(again.Status, 0) << again.Err;
+    EXPECT_NE(again.Err.find(ring + " was handed over"), std::string::npos) << again.Err;
     EXPECT_EQ(engraver.Quit(), 0);
-    EXPECT_EQ(velmora.Status, 0) << velmora.Errors;
-    EXPECT_EQ(UnexpectedBoxes(velmora.Errors), "") << velmora.Errors;
+    EXPECT_EQ(velmora.Status, 0) << velmora.Err;
+    EXPECT_EQ(UnexpectedBoxes(velmora.Err), "") << velmora.Err;
     const std::string expected = kRingView + Build(ring, kFirstRingPreset);
     const std::string received = ReadFile(home_.File("received"));
     EXPECT_EQ(received.size(), expected.size());

@@ -5,7 +5,8 @@
 // Debian's and freedesktop's own checkers (lintian, desktop-file-validate,
 // appstreamcli, xdg-mime) judge the package and the desktop files when they
 // are installed; scripts/deps installs them.
-#include "ProgramRun.h"
+#include "support/ChildProcess.h"
+#include "support/ReadFile.h"
 
 #include <gtest/gtest.h>
 
@@ -40,7 +41,7 @@ protected:
     // Runs argv[0] (a path) with the arguments, without a display, with
     // standard input from /dev/null.
     static ProgramRun Exec(const std::vector<std::string>& argv) {
-        return RunProgram(argv, prefix_, "/dev/null", {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"});
+        return RunProgram(argv, {.Unset = {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}});
     }
 
     static std::string Installed(const std::string& program) {
@@ -195,11 +196,11 @@ TEST_F(InstallTest, TheAppStreamDescriptionPassesAppstreamcliAndNamesTheEntryAnd
 
 // Runs a program found on PATH with the variables set, through env(1).
 ProgramRun RunWithEnvironment(const std::vector<std::string>& variables,
-                              const std::vector<std::string>& argv, const fs::path& scratch) {
+                              const std::vector<std::string>& argv) {
     std::vector<std::string> all = {"/usr/bin/env"};
     all.insert(all.end(), variables.begin(), variables.end());
     all.insert(all.end(), argv.begin(), argv.end());
-    return RunProgram(all, scratch, "/dev/null", {"XDG_CURRENT_DESKTOP", "DESKTOP_SESSION"});
+    return RunProgram(all, {.Unset = {"XDG_CURRENT_DESKTOP", "DESKTOP_SESSION"}});
 }
 
 struct MimeCase {
@@ -242,12 +243,12 @@ TEST_F(InstallTest, NcFilesAreTextXGcodeAndOpenWithVelmora) {
         const fs::path file = prefix_ / c.Name;
         std::ofstream(file, std::ios::binary) << c.Bytes;
         ProgramRun type =
-            RunWithEnvironment(environment, {"xdg-mime", "query", "filetype", file.string()}, prefix_);
+            RunWithEnvironment(environment, {"xdg-mime", "query", "filetype", file.string()});
         EXPECT_EQ(type.Status, 0) << c.Name << type.Err;
         EXPECT_EQ(type.Out, "text/x-gcode\n") << c.Name;
     }
-    ProgramRun handler = RunWithEnvironment(
-        environment, {"xdg-mime", "query", "default", "text/x-gcode"}, prefix_);
+    ProgramRun handler =
+        RunWithEnvironment(environment, {"xdg-mime", "query", "default", "text/x-gcode"});
     EXPECT_EQ(handler.Status, 0) << handler.Err;
     EXPECT_EQ(handler.Out, "velmora.desktop\n");
 }

@@ -1,9 +1,12 @@
 #include "job/BuildJob.h"
 
 #include "nc/NcModalState.h"
+#include "support/ReadFile.h"
+#include "support/CaseName.h"
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -120,7 +123,8 @@ INSTANTIATE_TEST_SUITE_P(
         JobCase{"FeedTextOdd", WithFeed(Settings(3, 0, 0, 0), "  -7"), "F1 VS0\n", "!VA;F-7VS-3\r\n"},
         JobCase{"FeedTextNone", WithFeed(Settings(3, 0, 0, 0), "fast"), "F1\n", "!VA;F0\r\n"},
         JobCase{"MachineCommandsAsWritten", Settings(3, 0, 0, 0),
-                "!ZZ100,200,300;\r\n!VS10;G01 X1 F5\n", "!VA;!ZZ100,200,300;\r\n!VS10;\r\nG01X1F1500\r\n"}));
+                "!ZZ100,200,300;\r\n!VS10;G01 X1 F5\n", "!VA;!ZZ100,200,300;\r\n!VS10;\r\nG01X1F1500\r\n"}),
+    CaseName());
 
 struct RefusalCase {
     const char* name;
@@ -182,7 +186,8 @@ INSTANTIATE_TEST_SUITE_P(
         RefusalCase{"InsideInches", WithRing(Settings(1, 3, 0, 0), 50, 16),
                     "X0 Y0\nG20\nX1 Y1\n", "Line 3 of the NC text moves in inches (G20)"},
         RefusalCase{"Utf16", Settings(3, 0, 0, 0), std::string("\xFF\xFEG\0" "1\0", 6),
-                    "save the file as plain text"}));
+                    "save the file as plain text"}),
+    CaseName());
 
 TEST(BuildJob, FlatJobsMayMoveIncrementallyAndInInches) {
     nc::NcModalState() = nc::NcModal{};
@@ -202,12 +207,9 @@ TEST(BuildJob, MessagesNameTheLinesOfTheFile) {
 }
 
 // Golden jobs: NC files with the job bytes they must give.
-std::string ReadFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    EXPECT_TRUE(in) << path;
-    std::ostringstream out;
-    out << in.rdbuf();
-    return out.str();
+std::string ReadGolden(const std::string& path) {
+    EXPECT_TRUE(std::filesystem::is_regular_file(path)) << path;
+    return ReadFile(path);
 }
 
 struct GoldenCase {
@@ -222,10 +224,10 @@ class GoldenJobTest : public ::testing::TestWithParam<GoldenCase> {};
 TEST_P(GoldenJobTest, MatchesExpectedBytes) {
     nc::NcModalState() = nc::NcModal{};
     const std::string dir = VELMORA_TEST_DATA "/nc/";
-    std::string nc = ReadFile(dir + GetParam().name + ".nc");
+    std::string nc = ReadGolden(dir + GetParam().name + ".nc");
     BuildResult result = BuildJob(GetParam().settings, nc.data(), nc.size());
     ASSERT_TRUE(result.Ok) << result.Error;
-    EXPECT_EQ(result.Text, ReadFile(dir + GetParam().name + ".job"));
+    EXPECT_EQ(result.Text, ReadGolden(dir + GetParam().name + ".job"));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -234,6 +236,7 @@ INSTANTIATE_TEST_SUITE_P(
         GoldenCase{"nameplate", WithCoolant(WithFeed(Settings(0, 0, 2, 1), "20mm/s"), "1.5", "2")},
         GoldenCase{"ring-zk7", WithRing(WithFeed(Settings(1, 2, 0, 0), "8mm/s"), 57, 18.2)},
         GoldenCase{"ring-inside", WithRing(WithFeed(Settings(1, 3, 0, 1), "8mm/s"), 57, 18.2)},
-        GoldenCase{"ring-bl40", WithRing(WithFeed(Settings(2, 2, 0, 0), "10mm/s"), 62.8, 20)}));
+        GoldenCase{"ring-bl40", WithRing(WithFeed(Settings(2, 2, 0, 0), "10mm/s"), 62.8, 20)}),
+    CaseName());
 
 } // namespace

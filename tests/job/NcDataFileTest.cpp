@@ -1,4 +1,6 @@
 #include "job/NcDataFile.h"
+#include "support/ScopedEnv.h"
+#include "support/CaseName.h"
 
 #include <gtest/gtest.h>
 
@@ -9,9 +11,11 @@
 namespace {
 
 struct SizeCase {
+    const char* Name;
     std::uint64_t Length;
     const char* Line;
 };
+void PrintTo(const SizeCase& c, std::ostream* os) { *os << c.Name; }
 
 class SizeLine : public testing::TestWithParam<SizeCase> {};
 
@@ -20,11 +24,14 @@ TEST_P(SizeLine, PowersOfTenWithOneDecimal) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Lengths, SizeLine,
-                         testing::Values(SizeCase{1, "\r\n1B"}, SizeCase{999, "\r\n999B"},
-                                         SizeCase{1000, "\r\n1.0KB"}, SizeCase{1536, "\r\n1.5KB"},
-                                         SizeCase{999999, "\r\n1000.0KB"},
-                                         SizeCase{1000000, "\r\n1.0MB"},
-                                         SizeCase{2500000, "\r\n2.5MB"}));
+                         testing::Values(SizeCase{"OneByte", 1, "\r\n1B"},
+                                         SizeCase{"BytesBelowAKilobyte", 999, "\r\n999B"},
+                                         SizeCase{"OneKilobyte", 1000, "\r\n1.0KB"},
+                                         SizeCase{"OneAndAHalfKilobytes", 1536, "\r\n1.5KB"},
+                                         SizeCase{"KilobytesBelowAMegabyte", 999999, "\r\n1000.0KB"},
+                                         SizeCase{"OneMegabyte", 1000000, "\r\n1.0MB"},
+                                         SizeCase{"Megabytes", 2500000, "\r\n2.5MB"}),
+                         CaseName());
 
 TEST(SizeLineLocale, ADecimalCommaLocaleStillWritesAPoint) {
     const char* set = std::setlocale(LC_NUMERIC, "de_DE.UTF-8");
@@ -42,6 +49,7 @@ struct SplitCase {
     bool Complete;
     const char* NcText;
 };
+void PrintTo(const SplitCase& c, std::ostream* os) { *os << c.Name; }
 
 class SplitFile : public testing::TestWithParam<SplitCase> {};
 
@@ -83,7 +91,7 @@ INSTANTIATE_TEST_SUITE_P(
         SplitCase{"BlockDeleteAfterHeader", "^a b c d e\n/G1", true, "a b c d e", true, "/G1"},
         SplitCase{"ByteOrderMarkBeforeHeader", "\xEF\xBB\xBF^a b c d e\nG1", true, "a b c d e",
                   true, "G1"}),
-    [](const testing::TestParamInfo<SplitCase>& info) { return std::string(info.param.Name); });
+    CaseName());
 
 struct ParamsCase {
     const char* Name;
@@ -91,6 +99,7 @@ struct ParamsCase {
     bool Ok;
     app::JobFieldArray Fields;
 };
+void PrintTo(const ParamsCase& c, std::ostream* os) { *os << c.Name; }
 
 class SplitParams : public testing::TestWithParam<ParamsCase> {};
 
@@ -114,7 +123,7 @@ INSTANTIATE_TEST_SUITE_P(
         ParamsCase{"NoFields", "    ", false, {}}, ParamsCase{"FourOnly", "a b c d", false, {}},
         ParamsCase{"TrailingSpaceAfterFourth", "a b c d ", false, {}},
         ParamsCase{"Empty", "", false, {}}),
-    [](const testing::TestParamInfo<ParamsCase>& info) { return std::string(info.param.Name); });
+    CaseName());
 
 TEST(JobParams, JoinedBySingleSpacesAndReadBack) {
     EXPECT_EQ(job::JoinJobParams({}), "    ");
@@ -139,18 +148,14 @@ TEST(InfoText, FlatAndRotary) {
 }
 
 TEST(DateLine, EnglishMonthTwelveHourClockNoMark) {
-    const char* oldTz = std::getenv("TZ");
-    std::string saved = oldTz ? oldTz : "";
-    ::setenv("TZ", "UTC0", 1);
-    ::tzset();
-    // 2026-03-07 14:05:00 UTC and 00:30 on 2026-12-25.
-    EXPECT_EQ(job::NcDateLine(1772892300), "\r\nCreated on Mar 07, 02:05");
-    EXPECT_EQ(job::NcDateLine(1798158600), "\r\nCreated on Dec 25, 12:30");
-    if (oldTz)
-        ::setenv("TZ", saved.c_str(), 1);
-    else
-        ::unsetenv("TZ");
-    ::tzset();
+    {
+        ScopedEnv zone("TZ", "UTC0");
+        ::tzset();
+        // 2026-03-07 14:05:00 UTC and 00:30 on 2026-12-25.
+        EXPECT_EQ(job::NcDateLine(1772892300), "\r\nCreated on Mar 07, 02:05");
+        EXPECT_EQ(job::NcDateLine(1798158600), "\r\nCreated on Dec 25, 12:30");
+    }
+    ::tzset(); // the zone of the run again, for the tests after this one
 }
 
 TEST(DisplayName, AfterTheLastSeparator) {

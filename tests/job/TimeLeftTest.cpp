@@ -1,4 +1,5 @@
 #include "job/TimeLeft.h"
+#include "support/CaseName.h"
 
 #include <gtest/gtest.h>
 
@@ -75,7 +76,7 @@ INSTANTIATE_TEST_SUITE_P(
         TimeLeftCase{"HoldCountsInTheRate", 100000, 1000,
                      Join(Steady(10, 1, 1000), {{21, 11000}}), 21, 979.0},
         TimeLeftCase{"AllBytesSent", 100000, 1000, Steady(10, 1, 10000), 10, 0.0}),
-    [](const auto& info) { return std::string(info.param.Name); });
+    CaseName());
 
 struct TextCase {
     const char* Name;
@@ -105,6 +106,6 @@ INSTANTIATE_TEST_SUITE_P(
                       TextCase{"HoursAndMinutes", 4800, "about 1 h 20 min left"},
                       TextCase{"TwoHours", 7200, "about 2 h left"},
                       TextCase{"Negative", -5, "less than a minute"}),
-    [](const auto& info) { return std::string(info.param.Name); });
+    CaseName());
 
 } // namespace

@@ -21,6 +21,7 @@ struct PathCase {
     std::string text;
     std::vector<Point> points;
 };
+void PrintTo(const PathCase& c, std::ostream* os) { *os << ::testing::PrintToString(c.text); }
 
 class InterpretTest : public FreshModalState, public ::testing::WithParamInterface<PathCase> {};
 
@@ -107,6 +108,7 @@ struct FaultCase {
     std::int32_t line;
     std::string phrase; // part of the message
 };
+void PrintTo(const FaultCase& c, std::ostream* os) { *os << ::testing::PrintToString(c.text); }
 
 class InterpretFaultTest : public FreshModalState, public ::testing::WithParamInterface<FaultCase> {};
 

@@ -97,6 +97,7 @@ struct RotaryCase {
     int mirror;
     std::string out;
 };
+void PrintTo(const RotaryCase& c, std::ostream* os) { *os << ::testing::PrintToString(c.in); }
 
 class RewriteRotaryTest : public FreshModalState, public ::testing::WithParamInterface<RotaryCase> {};
 

@@ -16,6 +16,7 @@ struct BlockCase {
     std::vector<std::string> words;
     std::uint8_t overflow = nc::kOverflowNone;
 };
+void PrintTo(const BlockCase& c, std::ostream* os) { *os << ::testing::PrintToString(c.text); }
 
 class ReadBlockTest : public FreshModalState, public ::testing::WithParamInterface<BlockCase> {};
 

@@ -3,6 +3,7 @@
 #include "platform/instance/InstanceServer.h"
 
 #include "TestHome.h"
+#include "support/CaseName.h"
 
 #include <gtest/gtest.h>
 
@@ -172,7 +173,7 @@ INSTANTIATE_TEST_SUITE_P(
         TextRequestCase{"OpenWithoutAPathRefused", "1026 0 0", std::nullopt, 0, {}},
         TextRequestCase{"TextOnTheCancelCommandRefused", "273 2 0 now", std::nullopt, 0, {}},
         TextRequestCase{"ALineBreakInsideRefused", "1025 1 0 a\rb", std::nullopt, 0, {}}),
-    [](const testing::TestParamInfo<TextRequestCase>& info) { return std::string(info.param.Name); });
+    CaseName());
 
 TEST_F(Instances, TextsReachTheWindowWhole) {
     RecordingWindow window;

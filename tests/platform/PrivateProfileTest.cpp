@@ -2,6 +2,7 @@
 
 #include "SmallDisk.h"
 #include "TestHome.h"
+#include "support/CaseName.h"
 
 #include <gtest/gtest.h>
 
@@ -57,6 +58,7 @@ struct HostileCase {
     std::string Value;
     std::vector<std::string> Sections;
 };
+void PrintTo(const HostileCase& c, std::ostream* os) { *os << c.Name; }
 
 class HostileFile : public ::testing::TestWithParam<HostileCase> {};
 
@@ -98,7 +100,7 @@ INSTANTIATE_TEST_SUITE_P(
                     {"Main", "X"}},
         HostileCase{"VeryLongLine", "[Main]\nKey=" + std::string(100000, 'v') + "\n",
                     std::string(259, 'v'), {"Main"}}),
-    [](const auto& info) { return std::string(info.param.Name); });
+    CaseName());
 
 TEST(PrivateProfile, WritesCreateAppendAndReplaceInPlace) {
     TestHome home;

@@ -6,6 +6,7 @@
 #include "platform/Paths.h"
 
 #include "TestHome.h"
+#include "support/ScopedEnv.h"
 
 #include <gtest/gtest.h>
 
@@ -77,29 +78,8 @@ TEST(GlobalBlock, ZeroFilledSizedAndMoveOnly) {
     EXPECT_TRUE(moved.IsNull());
 }
 
-class EnvGuard {
-public:
-    explicit EnvGuard(const char* name) : name_(name) {
-        const char* value = std::getenv(name);
-        had_ = value != nullptr;
-        if (value)
-            value_ = value;
-    }
-    ~EnvGuard() {
-        if (had_)
-            setenv(name_, value_.c_str(), 1);
-        else
-            unsetenv(name_);
-    }
-
-private:
-    const char* name_;
-    std::string value_;
-    bool had_ = false;
-};
-
 TEST(Paths, WindowsDirectoryFollowsTheEnvironment) {
-    EnvGuard home("VELMORA_HOME"), config("XDG_CONFIG_HOME"), user("HOME");
+    ScopedEnv home("VELMORA_HOME"), config("XDG_CONFIG_HOME"), user("HOME");
     setenv("VELMORA_HOME", "/srv/velmora/", 1);
     EXPECT_EQ(platform::WindowsDirectory(), "/srv/velmora");
     unsetenv("VELMORA_HOME");
@@ -111,7 +91,7 @@ TEST(Paths, WindowsDirectoryFollowsTheEnvironment) {
 }
 
 TEST(Paths, ModuleAndSpoolFolder) {
-    EnvGuard spool("VELMORA_SPOOL_DIR");
+    ScopedEnv spool("VELMORA_SPOOL_DIR");
     EXPECT_EQ(platform::ModuleBaseName(), "platform_tests");
     unsetenv("VELMORA_SPOOL_DIR");
     std::string module = platform::ModulePath();
@@ -133,7 +113,7 @@ TEST(Paths, SpoolFolderOfAnInstalledProgramIsTheSettingsFolder) {
 }
 
 TEST(Paths, PrivateTempDirectoryIsOursAndClosed) {
-    EnvGuard runtime("XDG_RUNTIME_DIR"), tmp("TMPDIR");
+    ScopedEnv runtime("XDG_RUNTIME_DIR"), tmp("TMPDIR");
     TestHome scratch;
     unsetenv("XDG_RUNTIME_DIR");
     setenv("TMPDIR", scratch.Path().c_str(), 1);

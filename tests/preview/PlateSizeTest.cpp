@@ -1,4 +1,5 @@
 #include "preview/PlateSize.h"
+#include "support/CaseName.h"
 
 #include <gtest/gtest.h>
 
@@ -37,6 +38,6 @@ INSTANTIATE_TEST_SUITE_P(Fields, PlateSizeTest,
                                            PlateCase{"Negative", "-5x20", false, 0, 0},
                                            PlateCase{"Unit", "60x20mm", false, 0, 0},
                                            PlateCase{"TwoTimes", "6x2x1", false, 0, 0}),
-                         [](const auto& info) { return std::string(info.param.Name); });
+                         CaseName());
 
 } // namespace

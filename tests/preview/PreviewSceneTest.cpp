@@ -3,6 +3,7 @@
 #include "preview/PreviewScene.h"
 
 #include "nc/NcModalState.h"
+#include "support/CaseName.h"
 
 #include <gtest/gtest.h>
 
@@ -107,7 +108,7 @@ INSTANTIATE_TEST_SUITE_P(
                       ProbeCase{"NotMeasured", 0, 0, {}},
                       ProbeCase{"NoneChosen", -1, 0, {}},
                       ProbeCase{"RingIsNotProbed", 2, 2, {}}),
-    [](const auto& info) { return std::string(info.param.Name); });
+    CaseName());
 
 struct RingCase {
     const char* Name;
@@ -149,7 +150,7 @@ INSTANTIATE_TEST_SUITE_P(
         RingCase{"RotaryOnZk7NotMirrored", Ring(1, 2, 50), 36, 2, 180, 12, 36, 180},
         RingCase{"InsideOnZk7Mirrored", Ring(1, 3, 50), 180, 12, 36, 2, 36, 180},
         RingCase{"InsideOnBl40Mirrored", Ring(2, 3, 100), 90, 12, 18, 2, 18, 90}),
-    [](const auto& info) { return std::string(info.param.Name); });
+    CaseName());
 
 TEST_F(PreviewSceneTest, RingWithoutSizeIsShownFlatWithANote) {
     PreviewScene scene = BuildPreviewScene(Ring(0, 2, 0), kRing, "ring");

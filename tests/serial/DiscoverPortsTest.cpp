@@ -21,6 +21,7 @@ struct NameCase {
     bool IsPort;
     unsigned Number;
 };
+void PrintTo(const NameCase& c, std::ostream* os) { *os << '"' << c.PortName << '"'; }
 
 class PortNameTest : public ::testing::TestWithParam<NameCase> {};
 

@@ -3,17 +3,14 @@
 // machine's serial ports would store.
 
 #include "TestHome.h"
+#include "support/ChildProcess.h"
+#include "support/CaseName.h"
 
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
 #include <filesystem>
-#include <spawn.h>
 #include <string>
-#include <sys/wait.h>
 #include <vector>
-
-extern char** environ;
 
 namespace {
 
@@ -35,26 +32,10 @@ int RunIsolated(std::vector<std::string> command, const std::string& folders) {
                                             "TMPDIR=" + folders + "/tmp",
                                             "VELMORA_SPOOL_DIR=" + folders + "/spool",
                                             "QT_QPA_PLATFORM=offscreen"};
-    std::vector<char*> envp;
-    for (std::string& entry : environment)
-        envp.push_back(entry.data());
-    envp.push_back(nullptr);
-    std::vector<char*> argv;
-    for (std::string& argument : command)
-        argv.push_back(argument.data());
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    pid_t pid = -1;
-    int started = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
-    posix_spawn_file_actions_destroy(&actions);
-    if (started != 0)
-        return -1;
-    int status = 0;
-    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-    }
-    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    return ChildProcess(std::move(command), {.Output = ChildStream::Null,
+                                             .Errors = ChildStream::Inherit,
+                                             .Environment = std::move(environment)})
+        .Wait();
 }
 
 class HelpTest : public ::testing::TestWithParam<HelpCase> {};
@@ -86,6 +67,6 @@ std::vector<HelpCase> Cases() {
 }
 
 INSTANTIATE_TEST_SUITE_P(Programs, HelpTest, ::testing::ValuesIn(Cases()),
-                         [](const auto& info) { return std::string(info.param.Name); });
+                         CaseName());
 
 } // namespace

@@ -5,6 +5,8 @@
 #include "platform/serial/DeclaredPorts.h"
 #include "platform/serial/DeviceAccessHint.h"
 #include "platform/serial/PortEnumeration.h"
+#include "support/ChildProcess.h"
+#include "support/CaseName.h"
 
 #include <gtest/gtest.h>
 
@@ -12,7 +14,6 @@
 #include <fstream>
 #include <sys/stat.h>
 #include <grp.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
@@ -90,11 +91,8 @@ TEST_F(PortEnumerationTest, NewDeviceTakesTheLowestFreeNumber) {
 }
 
 TEST_F(PortEnumerationTest, DeclaredPortsCountOnlyWhileTheirDeviceAndOwnerLive) {
-    pid_t child = fork();
-    if (child == 0)
-        _exit(0);
+    const pid_t child = EndedProcessId();
     ASSERT_GT(child, 0);
-    waitpid(child, nullptr, 0);
     ASSERT_NE(platform::DeclarePort({"COM20", "/dev/null", "Mine"}, getpid()), "");
     ASSERT_NE(platform::DeclarePort({"COM21", "/dev/null", "Orphan"}, child), "");
     ASSERT_NE(platform::DeclarePort({"COM22", folders_.Home().File("gone"), "Unplugged"}, 0), "");
@@ -187,7 +185,7 @@ INSTANTIATE_TEST_SUITE_P(
         LeftOutCase{"ComZero", "", "", "COM0", {"COM1 /dev/ttyS0"}, "COM0 is no port number"},
         LeftOutCase{"MoreDigitsThanAPortNumberHas", "", "", "COM0000000000000062",
                     {"COM1 /dev/ttyS0"}, "COM0000000000000062 is no port number"}),
-    [](const auto& info) { return std::string(info.param.Name); });
+    CaseName());
 
 TEST_F(PortEnumerationTest, ANumberTakenInTheTreeIsFoundWithoutGivingOutNumbers) {
     folders_.Home().Write(platform::ComNumberStore::kFileName, "COM3\ttty:ttyS0\n");
@@ -246,11 +244,8 @@ TEST_F(PortEnumerationTest, APortAPresentDeclarationHasIsNotDeclaredAgain) {
     EXPECT_EQ(Listing(), std::vector<std::string>{"COM5 /dev/null First"});
 
     // A declaration whose owner has gone is stale, and taken over.
-    pid_t child = fork();
-    if (child == 0)
-        _exit(0);
+    const pid_t child = EndedProcessId();
     ASSERT_GT(child, 0);
-    waitpid(child, nullptr, 0);
     ASSERT_NE(platform::DeclarePort({"COM6", "/dev/null", "Gone"}, child), "");
     EXPECT_NE(platform::DeclarePort({"COM6", "/dev/zero", "Taken over"}, getpid()), "");
     EXPECT_EQ(Listing(), (std::vector<std::string>{"COM5 /dev/null First",
@@ -261,6 +256,7 @@ struct NumberCase {
     const char* Name;
     unsigned Number;
 };
+void PrintTo(const NumberCase& c, std::ostream* os) { *os << c.Name; }
 
 class ComNumberTest : public ::testing::TestWithParam<NumberCase> {};
 

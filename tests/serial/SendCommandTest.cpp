@@ -6,9 +6,12 @@
 #include "SerialTestFolders.h"
 
 #include "platform/StringTable.h"
+#include "support/ChildProcess.h"
+#include "support/ReadFile.h"
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <regex>
@@ -19,65 +22,21 @@ namespace {
 
 const std::string kNcFile = std::string(VELMORA_TEST_DATA) + "/nc/ring-bl40.nc";
 
-std::string ReadFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    return bytes.str();
-}
-
 // velmora-job as a child, standard error to a file, standard input empty.
-class JobTool {
-public:
-    JobTool(std::vector<std::string> arguments, const std::string& errors) {
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-        posix_spawn_file_actions_addopen(&actions, 2, errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                         0600);
-        arguments.insert(arguments.begin(), VELMORA_JOB);
-        std::vector<char*> argv;
-        for (std::string& argument : arguments)
-            argv.push_back(argument.data());
-        argv.push_back(nullptr);
-        if (posix_spawn(&pid_, VELMORA_JOB, &actions, nullptr, argv.data(), environ) != 0)
-            pid_ = -1;
-        posix_spawn_file_actions_destroy(&actions);
-    }
-    ~JobTool() { Wait(); }
-    void Interrupt() { kill(pid_, SIGINT); }
-    bool Exited() {
-        if (pid_ <= 0 || status_ >= 0)
-            return true;
-        int status = 0;
-        if (waitpid(pid_, &status, WNOHANG) != pid_)
-            return false;
-        status_ = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-        return true;
-    }
-    int Wait() {
-        if (pid_ > 0 && status_ < 0) {
-            int status = 0;
-            while (waitpid(pid_, &status, 0) < 0 && errno == EINTR) {
-            }
-            status_ = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-        }
-        return status_;
-    }
-
-private:
-    pid_t pid_ = -1;
-    int status_ = -1;
-};
+ChildProcess JobTool(std::vector<std::string> arguments, const std::string& errors) {
+    arguments.insert(arguments.begin(), VELMORA_JOB);
+    return ChildProcess(std::move(arguments),
+                        {.Output = ChildStream::Inherit, .ErrorsFile = errors});
+}
 
 // Waits until the file (written by the tool) contains text, or the tool has
 // ended without writing it; false then, or after the safety limit.
-bool WaitForTextOrExit(const std::string& path, const std::string& text, JobTool& tool) {
+bool WaitForTextOrExit(const std::string& path, const std::string& text, ChildProcess& tool) {
     auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     while (std::chrono::steady_clock::now() < limit) {
         if (ReadFile(path).find(text) != std::string::npos)
             return true;
-        if (tool.Exited())
+        if (!tool.Running())
             return ReadFile(path).find(text) != std::string::npos;
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
@@ -130,9 +89,9 @@ TEST_F(SendCommandTest, SendsTheBuiltJobByteForByte) {
 TEST_F(SendCommandTest, ShowsTheTimeLeftOnceTheJobHasRunFiveSeconds) {
     StartEngraver();
     const std::string nc = WriteLongNc();
-    JobTool send({"send", "--port", "COM31", "--model", "BL-40", nc}, Errors());
+    ChildProcess send = JobTool({"send", "--port", "COM31", "--model", "BL-40", nc}, Errors());
     EXPECT_TRUE(WaitForTextOrExit(Errors(), "%, ", send)) << ReadFile(Errors());
-    send.Interrupt();
+    send.Signal(SIGINT);
     EXPECT_EQ(send.Wait(), 1);
     const std::string errors = ReadFile(Errors());
     EXPECT_TRUE(std::regex_search(errors, std::regex("%, (about [0-9]+ min left|less than a minute)")))
@@ -169,9 +128,9 @@ TEST_F(SendCommandTest, CtrlCCancelsTheTransmission) {
     StartEngraver();
     std::string text;
     const std::string nc = WriteLongNc(&text);
-    JobTool send({"send", "--port", "COM31", "--model", "BL-40", nc}, Errors());
+    ChildProcess send = JobTool({"send", "--port", "COM31", "--model", "BL-40", nc}, Errors());
     ASSERT_NE(engraver_->WaitForEvent("first-byte"), "");
-    send.Interrupt();
+    send.Signal(SIGINT);
     EXPECT_EQ(send.Wait(), 1);
     std::string errors = ReadFile(Errors());
     EXPECT_NE(errors.find("Cancelling"), std::string::npos) << errors;
@@ -193,9 +152,9 @@ TEST_F(SendCommandTest, CtrlCWhileTheMachineHoldsAsksToStopItFirst) {
     bool asked = false;
     for (int attempt = 0; attempt < 10 && !asked; ++attempt) {
         StartEngraver({"--hold-after", "40"});
-        JobTool send({"send", "--port", "COM31", "--model", "BL-40", nc}, Errors());
+        ChildProcess send = JobTool({"send", "--port", "COM31", "--model", "BL-40", nc}, Errors());
         ASSERT_NE(engraver_->WaitForEvent("hold"), "");
-        send.Interrupt();
+        send.Signal(SIGINT);
         // The box is answered at once (no terminal); the worker then waits
         // for the machine to lift its hold, which the operator lifts once asked.
         asked = WaitForTextOrExit(Errors(), platform::LoadString(63651), send);

@@ -3,6 +3,7 @@
 
 #include "platform/serial/SerialPort.h"
 #include "platform/serial/NamedEvents.h"
+#include "support/CaseName.h"
 
 #include <gtest/gtest.h>
 
@@ -246,9 +247,11 @@ TEST(SerialPortRestoreTest, ClosingPutsTheDevicesLineSettingsBack) {
 }
 
 struct OpenCase {
+    const char* Name;
     const char* Path;
     platform::SerialError Expected;
 };
+void PrintTo(const OpenCase& c, std::ostream* os) { *os << c.Name; }
 
 class SerialOpenTest : public ::testing::TestWithParam<OpenCase> {
 protected:
@@ -263,9 +266,11 @@ TEST_P(SerialOpenTest, FailuresSayWhy) {
 
 INSTANTIATE_TEST_SUITE_P(
     Paths, SerialOpenTest,
-    ::testing::Values(OpenCase{"/dev/no-such-tty", platform::SerialError::NotFound},
-                      OpenCase{"/dev/null", platform::SerialError::NotSerial},
+    ::testing::Values(OpenCase{"Missing", "/dev/no-such-tty", platform::SerialError::NotFound},
+                      OpenCase{"NoTerminal", "/dev/null", platform::SerialError::NotSerial},
                       // Read-only for everyone, root included.
-                      OpenCase{"/sys/kernel/uevent_seqnum", platform::SerialError::AccessDenied}));
+                      OpenCase{"ReadOnly", "/sys/kernel/uevent_seqnum",
+                               platform::SerialError::AccessDenied}),
+    CaseName());
 
 } // namespace

@@ -3,8 +3,8 @@
 #include "TestHome.h"
 #include "platform/serial/PortEnumeration.h"
 #include "platform/serial/UucpLock.h"
+#include "support/ScopedEnv.h"
 
-#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -17,14 +17,8 @@
 // is ever listed or opened.
 class SerialTestFolders {
 public:
-    SerialTestFolders() {
-        temp_ = home_.File("runtime");
+    SerialTestFolders() : temp_(home_.File("runtime")), runtime_("XDG_RUNTIME_DIR", temp_) {
         ::mkdir(temp_.c_str(), 0700);
-        const char* old = std::getenv("XDG_RUNTIME_DIR");
-        hadTemp_ = old != nullptr;
-        if (old)
-            oldTemp_ = old;
-        ::setenv("XDG_RUNTIME_DIR", temp_.c_str(), 1);
         tree_ = home_.File("sys");
         std::filesystem::create_directories(tree_ + "/class/tty");
         oldTree_ = platform::DeviceTreeRoot();
@@ -37,10 +31,6 @@ public:
     ~SerialTestFolders() {
         platform::UucpLock::SetLockFolders(oldLocks_);
         platform::SetDeviceTreeRoot(oldTree_);
-        if (hadTemp_)
-            ::setenv("XDG_RUNTIME_DIR", oldTemp_.c_str(), 1);
-        else
-            ::unsetenv("XDG_RUNTIME_DIR");
     }
     SerialTestFolders(const SerialTestFolders&) = delete;
     SerialTestFolders& operator=(const SerialTestFolders&) = delete;
@@ -53,10 +43,9 @@ public:
 private:
     TestHome home_;
     std::string temp_;
+    ScopedEnv runtime_;
     std::string tree_;
     std::string oldTree_;
     std::string locks_;
     std::vector<std::string> oldLocks_;
-    std::string oldTemp_;
-    bool hadTemp_ = false;
 };

@@ -15,6 +15,9 @@
 #include "platform/serial/UucpLock.h"
 #include "serial/PortTable.h"
 #include "serial/TransmitWorker.h"
+#include "support/ChildProcess.h"
+#include "support/ReadFile.h"
+#include "support/CaseName.h"
 
 #include <gtest/gtest.h>
 
@@ -46,13 +49,6 @@ platform::GlobalBlock Block(const std::string& text) {
     platform::GlobalBlock block(text.size());
     std::copy(text.begin(), text.end(), block.Data());
     return block;
-}
-
-std::string ReadFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    return bytes.str();
 }
 
 int RowOf(const serial::PortTable& table, const std::string& portName) {
@@ -119,10 +115,12 @@ protected:
 };
 
 struct SizeCase {
+    const char* Name;
     const char* PortName;
     std::size_t Length;
     std::vector<unsigned> Percents;
 };
+void PrintTo(const SizeCase& c, std::ostream* os) { *os << c.Name; }
 
 class TransmitSizeTest : public TransmitTest, public ::testing::WithParamInterface<SizeCase> {};
 
@@ -157,13 +155,11 @@ TEST_P(TransmitSizeTest, SendsEveryByteAndReportsEachChunk) {
 
 INSTANTIATE_TEST_SUITE_P(
     Jobs, TransmitSizeTest,
-    ::testing::Values(SizeCase{"COM9", 1, {100}},         // completes at once
-                      SizeCase{"COM10", 14400, {100}},    // one whole chunk
-                      SizeCase{"COM3", 14401, {99, 100}}, // a chunk and one byte
-                      SizeCase{"COM4", 0, {}}),           // nothing to write
-    [](const auto& info) {
-        return std::string(info.param.PortName) + "_" + std::to_string(info.param.Length);
-    });
+    ::testing::Values(SizeCase{"OneByteCompletesAtOnce", "COM9", 1, {100}},
+                      SizeCase{"OneWholeChunk", "COM10", 14400, {100}},
+                      SizeCase{"AChunkAndOneByte", "COM3", 14401, {99, 100}},
+                      SizeCase{"NothingToWrite", "COM4", 0, {}}),
+    CaseName());
 
 TEST_F(TransmitTest, CancelWhileNotHeldEndsAtOnceWithoutAsking) {
     StartEngraver("COM5");
@@ -334,11 +330,8 @@ TEST_F(TransmitTest, PortLockedByAnotherProgramIsReportedAndStaleLocksAreTaken) 
     EXPECT_EQ(reports[0].Text,
               platform::LoadString(63654) + "\r\n\r\n" + platform::DeviceInUseHint(device));
 
-    pid_t child = fork();
-    if (child == 0)
-        _exit(0);
+    const pid_t child = EndedProcessId();
     ASSERT_GT(child, 0);
-    waitpid(child, nullptr, 0);
     std::snprintf(owner, sizeof owner, "%10d\n", static_cast<int>(child));
     std::ofstream(lock, std::ios::trunc) << owner;
     RecordingTarget second;

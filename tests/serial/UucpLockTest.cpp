@@ -5,6 +5,9 @@
 
 #include "platform/serial/SerialPort.h"
 #include "platform/serial/UucpLock.h"
+#include "support/ChildProcess.h"
+#include "support/ReadFile.h"
+#include "support/CaseName.h"
 
 #include <gtest/gtest.h>
 
@@ -13,7 +16,6 @@
 #include <fstream>
 #include <pty.h>
 #include <sstream>
-#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
@@ -22,15 +24,6 @@ std::string PidText(pid_t pid) {
     char text[16];
     std::snprintf(text, sizeof text, "%10d\n", static_cast<int>(pid));
     return text;
-}
-
-// A process that has ended: its pid is of no living process.
-pid_t EndedProcess() {
-    pid_t child = fork();
-    if (child == 0)
-        _exit(0);
-    waitpid(child, nullptr, 0);
-    return child;
 }
 
 class UucpLockTest : public ::testing::Test {
@@ -48,12 +41,7 @@ protected:
     std::unique_ptr<platform::SerialPort> Open(platform::SerialError& error) {
         return platform::SerialPort::Open(device_, error);
     }
-    std::string LockText() const {
-        std::ifstream in(lock_, std::ios::binary);
-        std::ostringstream text;
-        text << in.rdbuf();
-        return text.str();
-    }
+    std::string LockText() const { return ReadFile(lock_); }
     void WriteLock(const std::string& text) const { std::ofstream(lock_) << text; }
 
     SerialTestFolders folders_;
@@ -75,6 +63,7 @@ struct HolderCase {
     const char* Name;
     std::string Text;
 };
+void PrintTo(const HolderCase& c, std::ostream* os) { *os << c.Name; }
 
 class LiveLockTest : public UucpLockTest, public ::testing::WithParamInterface<HolderCase> {};
 
@@ -92,10 +81,10 @@ INSTANTIATE_TEST_SUITE_P(
                       HolderCase{"LivingProgramUnpadded", std::to_string(getppid()) + "\n"},
                       // Not (yet) a pid: another program may be writing it.
                       HolderCase{"NoPidInIt", "garbage\n"}),
-    [](const auto& info) { return std::string(info.param.Name); });
+    CaseName());
 
 TEST_F(UucpLockTest, AStaleLockIsRemovedAndTaken) {
-    WriteLock(PidText(EndedProcess()));
+    WriteLock(PidText(EndedProcessId()));
     platform::SerialError error;
     auto port = Open(error);
     ASSERT_TRUE(port);
@@ -130,6 +119,7 @@ struct NameCase {
     const char* Device;
     const char* LockName;
 };
+void PrintTo(const NameCase& c, std::ostream* os) { *os << c.Device; }
 
 class LockNameTest : public ::testing::TestWithParam<NameCase> {};
 

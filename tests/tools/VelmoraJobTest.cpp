@@ -1,5 +1,7 @@
 // Runs the velmora-job program on the NC files of tests/data.
-#include "ProgramRun.h"
+#include "support/ChildProcess.h"
+#include "support/ReadFile.h"
+#include "support/CaseName.h"
 
 #include <gtest/gtest.h>
 
@@ -38,7 +40,7 @@ protected:
     ToolRun Exec(const std::vector<std::string>& args, const std::string& input = "/dev/null") {
         std::vector<std::string> argv = {kProgram};
         argv.insert(argv.end(), args.begin(), args.end());
-        return RunProgram(argv, dir_, input);
+        return RunProgram(argv, {.InputFile = input});
     }
 
     fs::path dir_;
@@ -91,7 +93,8 @@ INSTANTIATE_TEST_SUITE_P(
         GoldenRun{"RingBl40",
                   {"--model", "BL-40", "--vise", "2", "--measure", "0", "--method", "0", "--feed",
                    "10mm/s", "--ring-size", "62.8", "--ring-diameter", "20"},
-                  "ring-bl40.nc", "ring-bl40.job"}));
+                  "ring-bl40.nc", "ring-bl40.job"}),
+    CaseName());
 
 TEST_F(VelmoraJobTest, DefaultsFromTheHeader) {
     ToolRun rotary = Exec({"build", kData + "ring-header.dat"});

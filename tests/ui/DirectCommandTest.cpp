@@ -10,6 +10,7 @@
 #include "ui/dialogs/CommandDialog.h"
 #include "ui/main/MainWindow.h"
 #include "ui/main/MainWindowIds.h"
+#include "support/CaseName.h"
 
 #include <QAbstractButton>
 #include <QListWidget>
@@ -91,7 +92,7 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(ButtonCase{"ExternalDevice", id::kExternalDevice, "!ED1;\0!ED0;\0"s},
                     ButtonCase{"Spindle", id::kSpindle, "!SR1;\0!SR0;\0"s},
                     ButtonCase{"ToolChange", id::kToolChange, "!MT;\0!MT;\0"s}),
-    [](const testing::TestParamInfo<ButtonCase>& info) { return std::string(info.param.Name); });
+    CaseName());
 
 TEST_F(DirectCommandTest, WithoutAPortNothingIsSentAndTheButtonStaysToggled) {
     Engraver engraver(folders_);

@@ -8,6 +8,8 @@
 #include "job/JobFields.h"
 #include "platform/instance/InstanceChannel.h"
 #include "settings/ProfileKeys.h"
+#include "support/ReadFile.h"
+#include "support/ScopedEnv.h"
 #include "ui/main/ExitAfterTransmit.h"
 #include "ui/main/MainWindow.h"
 #include "ui/main/MainWindowIds.h"
@@ -23,12 +25,7 @@ namespace {
 
 namespace id = ui::id;
 
-std::string DataFile(const std::string& name) {
-    std::ifstream in(std::string(VELMORA_TEST_DATA) + "/nc/" + name, std::ios::binary);
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    return bytes.str();
-}
+std::string DataFile(const std::string& name) { return ReadTestData("nc/" + name); }
 
 std::string JobParamsOf(const ui::MainWindow& window, int item) {
     const auto* params = reinterpret_cast<const std::string*>(window.NcDataList.GetItemUserData(item));
@@ -37,18 +34,9 @@ std::string JobParamsOf(const ui::MainWindow& window, int item) {
 
 class HandOverTest : public testing::Test {
 protected:
-    HandOverTest() : spool_(folders_.Home().File("spool")) {
+    HandOverTest()
+        : spool_(folders_.Home().File("spool")), spoolFolder_("VELMORA_SPOOL_DIR", spool_) {
         std::filesystem::create_directories(spool_);
-        const char* old = std::getenv("VELMORA_SPOOL_DIR");
-        if (old)
-            oldSpool_ = old;
-        ::setenv("VELMORA_SPOOL_DIR", spool_.c_str(), 1);
-    }
-    ~HandOverTest() override {
-        if (oldSpool_)
-            ::setenv("VELMORA_SPOOL_DIR", oldSpool_->c_str(), 1);
-        else
-            ::unsetenv("VELMORA_SPOOL_DIR");
     }
     void TearDown() override {
         EXPECT_TRUE(WaitUntil([] { return !AnyRowBusy(); }));
@@ -95,7 +83,7 @@ protected:
 
     SerialTestFolders folders_;
     std::string spool_;
-    std::optional<std::string> oldSpool_;
+    ScopedEnv spoolFolder_;
     std::unique_ptr<ui::MainWindow> window_;
 };
 

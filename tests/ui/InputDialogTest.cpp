@@ -1,5 +1,6 @@
 #include "UiTestSupport.h"
 #include "ui/dialogs/InputDialog.h"
+#include "support/CaseName.h"
 
 #include <QApplication>
 #include <QLineEdit>
@@ -26,6 +27,7 @@ TEST(InputDialog, OpensWithTheFocusInTheEditAndEnterAtOnceEndsWithOkAndAnEmptyAn
 }
 
 struct Case {
+    const char* Name;
     const char* Title;
     const char* Prompt;
     const char* Typed;
@@ -34,9 +36,7 @@ struct Case {
     const char* Answer;
 };
 
-void PrintTo(const Case& c, std::ostream* os) {
-    *os << '"' << c.Typed << "\" button " << c.Button;
-}
+void PrintTo(const Case& c, std::ostream* os) { *os << c.Name; }
 
 class InputDialogCases : public testing::TestWithParam<Case> {};
 
@@ -62,12 +62,14 @@ TEST_P(InputDialogCases, CaptionPromptAndAnswer) {
 
 INSTANTIATE_TEST_SUITE_P(
     Table, InputDialogCases,
-    testing::Values(Case{"", "", "Brass", 1, "Input", "Brass"},
-                    Case{"Add new preset", "Input new preset name.", "  Steel plate  ", 1,
-                         "Add new preset", "  Steel plate  "},
-                    Case{"Add new preset", "Input new preset name.", "", 1, "Add new preset", ""},
-                    Case{"Add new preset", "Input new preset name.", "Brass", 2,
-                         "Add new preset", "proposal"}));
+    testing::Values(Case{"WithoutTitleTheCaptionIsInput", "", "", "Brass", 1, "Input", "Brass"},
+                    Case{"OkKeepsBlanksAsTyped", "Add new preset", "Input new preset name.",
+                         "  Steel plate  ", 1, "Add new preset", "  Steel plate  "},
+                    Case{"OkWithNothingTyped", "Add new preset", "Input new preset name.", "", 1,
+                         "Add new preset", ""},
+                    Case{"CancelKeepsTheProposal", "Add new preset", "Input new preset name.",
+                         "Brass", 2, "Add new preset", "proposal"}),
+    CaseName());
 
 TEST(InputDialog, EditUsesTheStockFontAndShowsTheProposal) {
     ui::InputDialog dialog;

@@ -8,6 +8,9 @@
 #include "shell/SpoolerApp.h"
 #include "platform/instance/InstanceChannel.h"
 #include "settings/ProfileKeys.h"
+#include "support/ChildProcess.h"
+#include "support/ScopedEnv.h"
+#include "support/CaseName.h"
 
 #include <gtest/gtest.h>
 
@@ -15,78 +18,16 @@
 #include <fstream>
 #include <ostream>
 
-#include <csignal>
-#include <spawn.h>
-#include <sys/wait.h>
-
-extern char** environ;
 
 namespace {
 
-// A program of the same user, run with the test's folders and environment.
-class Program {
-public:
-    explicit Program(std::vector<std::string> arguments, bool captureOutput = false) {
-        std::vector<char*> argv;
-        for (std::string& argument : arguments)
-            argv.push_back(argument.data());
-        argv.push_back(nullptr);
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        int out[2] = {-1, -1};
-        if (captureOutput && pipe2(out, O_CLOEXEC) == 0)
-            posix_spawn_file_actions_adddup2(&actions, out[1], 1);
-        if (posix_spawn(&pid_, argv[0], &actions, nullptr, argv.data(), environ) != 0)
-            pid_ = -1;
-        posix_spawn_file_actions_destroy(&actions);
-        if (out[1] >= 0)
-            close(out[1]);
-        output_ = out[0];
-    }
-    ~Program() {
-        if (pid_ > 0 && !ended_) {
-            kill(pid_, SIGTERM);
-            Wait();
-        }
-        if (output_ >= 0)
-            close(output_);
-    }
-    Program(const Program&) = delete;
-    Program& operator=(const Program&) = delete;
-
-    bool Running() {
-        if (ended_ || pid_ <= 0)
-            return false;
-        int status = 0;
-        pid_t done = waitpid(pid_, &status, WNOHANG);
-        if (done == pid_)
-            Record(status);
-        return !ended_;
-    }
-    // Waits for the end (while this process's windows keep running).
-    int Wait() {
-        WaitUntil([&] { return !Running(); }, std::chrono::seconds(60));
-        return status_;
-    }
-    std::string Output() {
-        std::string text;
-        char bytes[256];
-        ssize_t n;
-        while (output_ >= 0 && (n = read(output_, bytes, sizeof bytes)) > 0)
-            text.append(bytes, static_cast<std::size_t>(n));
-        return text;
-    }
-
-private:
-    void Record(int status) {
-        ended_ = true;
-        status_ = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    }
-    pid_t pid_ = -1;
-    int output_ = -1;
-    bool ended_ = false;
-    int status_ = -1;
-};
+// Waits for the end of a program of the same user (run with the test's
+// folders and environment) while this process's windows keep running; its
+// exit status, or -1 when it still ran at the safety limit.
+int WaitServing(ChildProcess& program) {
+    WaitUntil([&] { return !program.Running(); });
+    return program.Running() ? -1 : program.Wait();
+}
 
 class InstanceStartTest : public testing::Test {
 protected:
@@ -101,8 +42,10 @@ protected:
     void TearDown() override { serial::GetPortTable().Rebuild(); }
 
     // Starts another velmora and waits until its window can be reached.
-    std::unique_ptr<Program> StartOther() {
-        auto other = std::make_unique<Program>(std::vector<std::string>{VELMORA_EXE});
+    std::unique_ptr<ChildProcess> StartOther() {
+        auto other = std::make_unique<ChildProcess>(
+            std::vector<std::string>{VELMORA_EXE},
+            ChildOptions{.Output = ChildStream::Inherit, .Errors = ChildStream::Inherit});
         EXPECT_TRUE(WaitUntil([&] { return platform::ListInstances().size() == 1 || !other->Running(); }));
         EXPECT_TRUE(other->Running());
         return other;
@@ -113,8 +56,8 @@ protected:
                                             const std::vector<std::string>& arguments = {}) {
         std::vector<std::string> line = {VELMORA_JOB, command};
         line.insert(line.end(), arguments.begin(), arguments.end());
-        Program tool(line, true);
-        int status = tool.Wait();
+        ChildProcess tool(line, {.Errors = ChildStream::Inherit});
+        int status = WaitServing(tool);
         return {status, tool.Output()};
     }
 
@@ -136,7 +79,7 @@ TEST_F(InstanceStartTest, AnswerYesHasTheOtherInstanceHandleTheCloseBeforeGoingO
     // Returns once the other window has handled the command (the answer
     // comes after its handler ran).
     EXPECT_EQ(app::SpoolerApp::OfferToCloseOtherInstances(), 1);
-    EXPECT_EQ(other->Wait(), 0) << "and that instance ended";
+    EXPECT_EQ(WaitServing(*other), 0) << "and that instance ended";
     ASSERT_EQ(boxes.Requests().size(), 1u);
     EXPECT_TRUE(otherRanWhenAsked);
     EXPECT_EQ(boxes.Requests()[0].Text, app::SpoolerApp::kOtherInstanceQuestion);
@@ -151,7 +94,7 @@ TEST_F(InstanceStartTest, StartUpWithYesAsksFirstThenRunsItsOwnWindowAlone) {
     bool otherEnded = false;
     ModalAnswer answer([&](platform::ui::Dialog& window) {
         questionsWhenWindowRan = boxes.Requests().size();
-        otherEnded = other->Wait() == 0;
+        otherEnded = WaitServing(*other) == 0;
         window.EndDialog(2);
         return 2;
     });
@@ -182,7 +125,7 @@ TEST_F(InstanceStartTest, AnswerNoKeepsBothRunning) {
     auto [status, output] = Tool("close-all");
     EXPECT_EQ(status, 0);
     EXPECT_EQ(output, "1\n");
-    EXPECT_EQ(other->Wait(), 0);
+    EXPECT_EQ(WaitServing(*other), 0);
 }
 
 TEST_F(InstanceStartTest, NotifyReachesEveryRunningWindowAndFailsWithoutOne) {
@@ -201,7 +144,7 @@ TEST_F(InstanceStartTest, NotifyReachesEveryRunningWindowAndFailsWithoutOne) {
     auto [status, output] = Tool("close-all");
     EXPECT_EQ(status, 0);
     EXPECT_EQ(output, "1\n");
-    EXPECT_EQ(other->Wait(), 0);
+    EXPECT_EQ(WaitServing(*other), 0);
     auto [again, none] = Tool("close-all");
     EXPECT_EQ(again, 0);
     EXPECT_EQ(none, "0\n");
@@ -212,9 +155,7 @@ TEST_F(InstanceStartTest, NotifyWithFieldsSaysWhetherTheSpoolFileHeldNcData) {
     // it starts with no spool file, so with nothing to ask about.
     const std::string spool = folders_.Home().File("spool");
     std::filesystem::create_directories(spool);
-    const char* old = std::getenv("VELMORA_SPOOL_DIR");
-    const std::string previous = old ? old : "";
-    ::setenv("VELMORA_SPOOL_DIR", spool.c_str(), 1);
+    ScopedEnv spoolFolder("VELMORA_SPOOL_DIR", spool);
     auto other = StartOther();
     {
         auto [status, output] = Tool("notify", {"--fields", "20x10 FT1 50 0 0"});
@@ -231,11 +172,7 @@ TEST_F(InstanceStartTest, NotifyWithFieldsSaysWhetherTheSpoolFileHeldNcData) {
          {std::vector<std::string>{"--fields"}, {"--field", "a"}, {"--fields", "a\nb"}})
         EXPECT_EQ(Tool("notify", wrong).first, 2) << wrong[0];
     EXPECT_EQ(Tool("close-all").first, 0);
-    EXPECT_EQ(other->Wait(), 0);
-    if (old)
-        ::setenv("VELMORA_SPOOL_DIR", previous.c_str(), 1);
-    else
-        ::unsetenv("VELMORA_SPOOL_DIR");
+    EXPECT_EQ(WaitServing(*other), 0);
 }
 
 struct CommandLineCase {
@@ -262,7 +199,7 @@ INSTANTIATE_TEST_SUITE_P(
         CommandLineCase{"FlagsSkipped", {"-x", "/y", "20x10 FT1"}, {"20x10", "FT1", "", "", ""}},
         CommandLineCase{"TwoBlanks", {"20x10  FT1"}, {"20x10", "", "FT1", "", ""}},
         CommandLineCase{"SixWords", {"a b c d e f"}, {"a", "b", "c", "d", "e"}}),
-    [](const testing::TestParamInfo<CommandLineCase>& info) { return std::string(info.param.Name); });
+    CaseName());
 
 TEST(CommandLineStartNoArgumentTest, WithoutAFileArgumentTheFieldsStayAsTheyAre) {
     app::ParseJobFields("");

@@ -4,7 +4,7 @@
 
 #include "OtherProgram.h"
 #include "PanelFixture.h"
-#include "ProgramRun.h"
+#include "support/ChildProcess.h"
 #include "TransmissionTestSupport.h"
 #include "UiTestSupport.h"
 
@@ -63,7 +63,7 @@ TEST_F(InstanceWindowTest, ACloseRequestWhileADialogIsOpenIsRefusedAndTheWindowS
     EXPECT_EQ(FromOtherProgram([&] { return Close(sockets[0]).Reply; }),
               platform::InstanceReply::Refused);
     ProgramRun tool = FromOtherProgram([&] {
-        return RunProgram({VELMORA_JOB, "close-all"}, home_.Path());
+        return RunProgram({VELMORA_JOB, "close-all"});
     });
     EXPECT_EQ(tool.Status, 1);
     EXPECT_EQ(tool.Out, "0\n");

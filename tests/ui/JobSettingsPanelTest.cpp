@@ -1,6 +1,7 @@
 #include "PanelFixture.h"
 #include "platform/ui/Notifications.h"
 #include "settings/ProfileKeys.h"
+#include "support/CaseName.h"
 
 #include <QAbstractButton>
 #include <QAbstractSlider>
@@ -26,11 +27,14 @@ QComboBox& Materials(ui::MainWindow& window) {
 }
 
 struct FeedCase {
+    const char* Name;
     const char* Typed;
     int Slider;
     int Material; // -1 none
     const char* Completed;
 };
+
+void PrintTo(const FeedCase& c, std::ostream* os) { *os << c.Name; }
 
 class FeedText : public PanelTest, public testing::WithParamInterface<FeedCase> {};
 
@@ -50,10 +54,14 @@ TEST_P(FeedText, TheEditLeadsSliderAndMaterialAndIsCompletedOnLeaving) {
 
 INSTANTIATE_TEST_SUITE_P(
     Typed, FeedText,
-    testing::Values(FeedCase{"12", 12, -1, "12mm/s"}, FeedCase{"16", 16, 1, "16mm/s"},
-                    FeedCase{"5", 5, -1, "5mm/s"}, FeedCase{"8", 8, 2, "8mm/s"},
-                    FeedCase{"abc", 1, -1, "mm/s"}, FeedCase{"1.5 mm", 1, -1, "1.5mm/s"},
-                    FeedCase{"99", 32, -1, "99mm/s"}));
+    testing::Values(FeedCase{"TwelveOfNoMaterial", "12", 12, -1, "12mm/s"},
+                    FeedCase{"SixteenOfTheSecondMaterial", "16", 16, 1, "16mm/s"},
+                    FeedCase{"FiveOfNoMaterial", "5", 5, -1, "5mm/s"},
+                    FeedCase{"EightOfTheThirdMaterial", "8", 8, 2, "8mm/s"},
+                    FeedCase{"LettersLeaveOnlyTheUnit", "abc", 1, -1, "mm/s"},
+                    FeedCase{"DecimalKeepsItsDigits", "1.5 mm", 1, -1, "1.5mm/s"},
+                    FeedCase{"AboveTheSliderStopsItAtItsEnd", "99", 32, -1, "99mm/s"}),
+    CaseName());
 
 TEST_F(JobSettingsPanelTest, TypingFollowsEachKeystroke) {
     ui::MainWindow& window = Open();
@@ -102,7 +110,7 @@ INSTANTIATE_TEST_SUITE_P(
                     LimitKeyCase{"HomeWithoutANumber", "abc", Qt::Key_Home, "1mm/s"},
                     LimitKeyCase{"RightAtThirtyTwo", "32.5mm/s", Qt::Key_Right, "32mm/s"},
                     LimitKeyCase{"EndAboveTheRange", "99mm/s", Qt::Key_End, "32mm/s"}),
-    [](const testing::TestParamInfo<LimitKeyCase>& info) { return std::string(info.param.Name); });
+    CaseName());
 
 // A key that could not move the slider once left a mark that took the next
 // position the edit set for the operator's move: "20" became "2mm/s0".
@@ -160,10 +168,13 @@ TEST_F(JobSettingsPanelTest, MethodEngravingClearsCoolantAndCuttingRestoresThePr
 }
 
 struct MeasureCase {
+    const char* Name;
     int Picture;
     int Index;
     int Radio;
 };
+
+void PrintTo(const MeasureCase& c, std::ostream* os) { *os << c.Name; }
 
 class MeasurePictures : public PanelTest, public testing::WithParamInterface<MeasureCase> {};
 
@@ -179,9 +190,11 @@ TEST_P(MeasurePictures, ChecksTheOptionAndFocusesItsRadioButton) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Pictures, MeasurePictures,
-                         testing::Values(MeasureCase{id::kNonePicture, 0, id::kMeasureNoneRadio},
-                                         MeasureCase{id::kHeightPicture, 1, id::kMeasureHeightRadio},
-                                         MeasureCase{id::kSlopePicture, 2, id::kMeasureSlopeRadio}));
+                         testing::Values(
+                             MeasureCase{"None", id::kNonePicture, 0, id::kMeasureNoneRadio},
+                             MeasureCase{"Height", id::kHeightPicture, 1, id::kMeasureHeightRadio},
+                             MeasureCase{"Slope", id::kSlopePicture, 2, id::kMeasureSlopeRadio}),
+                         CaseName());
 
 TEST_F(JobSettingsPanelTest, FlatReReadsThePresetsCoolantAndMethodAndTheStoredSlope) {
     settings::WriteInt(settings::kSlope, 0);

@@ -6,6 +6,7 @@
 #include "settings/ProfileKeys.h"
 #include "ui/main/MainWindow.h"
 #include "ui/main/MainWindowIds.h"
+#include "support/CaseName.h"
 
 #include <QListWidget>
 #include <gtest/gtest.h>
@@ -68,6 +69,6 @@ INSTANTIATE_TEST_SUITE_P(
                     SaveCase{"FirstItemIsNeverSaved", 0, 0, false, false},
                     SaveCase{"NoSelection", 0, -1, false, false},
                     SaveCase{"NoPresetType", -1, 2, false, false}),
-    [](const testing::TestParamInfo<SaveCase>& info) { return std::string(info.param.Name); });
+    CaseName());
 
 } // namespace

@@ -8,6 +8,7 @@
 #include "platform/ui/DialogUnits.h"
 #include "ui/main/MainWindow.h"
 #include "ui/main/MainWindowIds.h"
+#include "support/CaseName.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -262,11 +263,12 @@ TEST_F(MainWindowTest, ArrowKeysReachTheViseCuttingButtonOutOfSight) {
 }
 
 struct RadioCase {
+    const char* Name;
     int ui::MainWindow::*Field;
     std::vector<int> Buttons; // by position
 };
 
-void PrintTo(const RadioCase& c, std::ostream* os) { *os << "group" << c.Buttons.front(); }
+void PrintTo(const RadioCase& c, std::ostream* os) { *os << c.Name; }
 
 class RadioPositions : public MainWindowTest, public testing::WithParamInterface<RadioCase> {};
 
@@ -287,12 +289,16 @@ TEST_P(RadioPositions, WriteChecksExactlyThePositionAndReadGivesItBack) {
 
 INSTANTIATE_TEST_SUITE_P(
     Groups, RadioPositions,
-    testing::Values(RadioCase{&ui::MainWindow::ViseIndex,
+    testing::Values(RadioCase{"Vise",
+                              &ui::MainWindow::ViseIndex,
                               {id::kViseFlatRadio, id::kViseCuttingRadio, id::kViseRotaryRadio, id::kViseInsideRadio}},
-                    RadioCase{&ui::MainWindow::MethodIndex,
+                    RadioCase{"Method",
+                              &ui::MainWindow::MethodIndex,
                               {id::kMethodEngravingRadio, id::kMethodCuttingRadio}},
-                    RadioCase{&ui::MainWindow::MeasureIndex,
-                              {id::kMeasureNoneRadio, id::kMeasureHeightRadio, id::kMeasureSlopeRadio}}));
+                    RadioCase{"Measure",
+                              &ui::MainWindow::MeasureIndex,
+                              {id::kMeasureNoneRadio, id::kMeasureHeightRadio, id::kMeasureSlopeRadio}}),
+    CaseName());
 
 TEST_F(MainWindowTest, ScreenOrderOfRadioButtonsDiffersFromTheirPositions) {
     ui::MainWindow& window = Open();
@@ -479,12 +485,13 @@ TEST_F(MainWindowTest, WindowMenuOffersAboutOnAFreeAreaAndOpensTheAboutBox) {
 }
 
 struct IndicatorCase {
+    const char* Name;
     const char* Text;
     QColor Fill;
     const char* Label;
 };
 
-void PrintTo(const IndicatorCase& c, std::ostream* os) { *os << '"' << c.Text << '"'; }
+void PrintTo(const IndicatorCase& c, std::ostream* os) { *os << c.Name; }
 
 class SpeedIndicator : public MainWindowTest, public testing::WithParamInterface<IndicatorCase> {};
 
@@ -514,14 +521,15 @@ TEST_P(SpeedIndicator, FillAndLabelFollowTheFeedRateText) {
 
 INSTANTIATE_TEST_SUITE_P(
     Values, SpeedIndicator,
-    testing::Values(IndicatorCase{"2mm/s", QColor(255, 255, 0), "Steady"},
-                    IndicatorCase{"abc", QColor(255, 255, 0), "Steady"},
-                    IndicatorCase{"3mm/s", QColor(0, 255, 0), "Normal"},
-                    IndicatorCase{"6", QColor(0, 255, 0), "Normal"},
-                    IndicatorCase{"7mm/s", QColor(255, 128, 0), "Fast"},
-                    IndicatorCase{"10", QColor(255, 128, 0), "Fast"},
-                    IndicatorCase{"11mm/s", QColor(255, 0, 0), "Very Fast"},
-                    IndicatorCase{"32", QColor(255, 0, 0), "Very Fast"}));
+    testing::Values(IndicatorCase{"SteadyUpTo2", "2mm/s", QColor(255, 255, 0), "Steady"},
+                    IndicatorCase{"SteadyWithoutANumber", "abc", QColor(255, 255, 0), "Steady"},
+                    IndicatorCase{"NormalFrom3", "3mm/s", QColor(0, 255, 0), "Normal"},
+                    IndicatorCase{"NormalUpTo6WithoutUnit", "6", QColor(0, 255, 0), "Normal"},
+                    IndicatorCase{"FastFrom7", "7mm/s", QColor(255, 128, 0), "Fast"},
+                    IndicatorCase{"FastUpTo10WithoutUnit", "10", QColor(255, 128, 0), "Fast"},
+                    IndicatorCase{"VeryFastFrom11", "11mm/s", QColor(255, 0, 0), "Very Fast"},
+                    IndicatorCase{"VeryFastAt32", "32", QColor(255, 0, 0), "Very Fast"}),
+    CaseName());
 
 TEST_F(MainWindowTest, EscapeAndCloseEndTheWindowWithCancelButEnterDoesNot) {
     ui::MainWindow& window = Open();

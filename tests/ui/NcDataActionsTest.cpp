@@ -5,6 +5,7 @@
 #include "platform/ui/ListBoxWidget.h"
 #include "ui/dialogs/ViewNcDialog.h"
 #include "ui/main/NcDataActions.h"
+#include "support/CaseName.h"
 
 #include <QAction>
 #include <QApplication>
@@ -271,6 +272,7 @@ struct RefusedDrop {
     std::vector<std::string> Urls; // "file:" + a name in the test's folder, or a URL
     Qt::DropActions Actions;
 };
+void PrintTo(const RefusedDrop& c, std::ostream* os) { *os << c.Name; }
 
 class RefusedDrops : public NcDataActionsTest, public testing::WithParamInterface<RefusedDrop> {};
 
@@ -297,6 +299,6 @@ INSTANTIATE_TEST_SUITE_P(
                     RefusedDrop{"RemoteFile", {"https://example.org/job.nc"}, Qt::CopyAction},
                     RefusedDrop{"MissingFile", {"file:gone.nc"}, Qt::CopyAction},
                     RefusedDrop{"OnlyAsAMove", {"file:job.nc"}, Qt::MoveAction}),
-    [](const testing::TestParamInfo<RefusedDrop>& info) { return std::string(info.param.Name); });
+    CaseName());
 
 } // namespace

@@ -2,6 +2,7 @@
 #include "platform/WindowMessages.h"
 #include "platform/ui/Notifications.h"
 #include "ui/dialogs/ViewNcDialog.h"
+#include "support/CaseName.h"
 
 #include <QPlainTextEdit>
 
@@ -18,9 +19,11 @@ constexpr char kWrongParameters[] = "Wrong command parameter was given";
 using NcDataPanelTest = PanelTest;
 
 struct SizeCase {
+    const char* Name;
     std::size_t Length;
     const char* Line;
 };
+void PrintTo(const SizeCase& c, std::ostream* os) { *os << c.Name; }
 
 class SizeLines : public PanelTest, public testing::WithParamInterface<SizeCase> {};
 
@@ -37,15 +40,19 @@ TEST_P(SizeLines, ItemTextIsNameSizeAndDate) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Lengths, SizeLines,
-                         testing::Values(SizeCase{999, "999B"}, SizeCase{1000, "1.0KB"},
-                                         SizeCase{1536, "1.5KB"}, SizeCase{999999, "1000.0KB"},
-                                         SizeCase{2500000, "2.5MB"}));
+                         testing::Values(SizeCase{"BytesBelowAKilobyte", 999, "999B"},
+                                         SizeCase{"OneKilobyte", 1000, "1.0KB"},
+                                         SizeCase{"OneAndAHalfKilobytes", 1536, "1.5KB"},
+                                         SizeCase{"KilobytesBelowAMegabyte", 999999, "1000.0KB"},
+                                         SizeCase{"Megabytes", 2500000, "2.5MB"}),
+                         CaseName());
 
 struct SpoolCase {
     const char* Name;
     const char* Bytes;
     const char* NcText;
 };
+void PrintTo(const SpoolCase& c, std::ostream* os) { *os << c.Name; }
 
 class SpoolContents : public PanelTest, public testing::WithParamInterface<SpoolCase> {};
 
@@ -66,7 +73,7 @@ INSTANTIATE_TEST_SUITE_P(
                     SpoolCase{"HeaderPercentLineBreak", "^ring TR 57 1 18.2\r\n%\r\nG01 X1\r\n",
                               "G01 X1\r\n"},
                     SpoolCase{"HeaderWithoutLineBreak", "^ring TR 57 1 18.2", ""}),
-    [](const testing::TestParamInfo<SpoolCase>& info) { return std::string(info.param.Name); });
+    CaseName());
 
 TEST_F(NcDataPanelTest, AMissingOrEmptySpoolFileAddsNothing) {
     ui::MainWindow& window = Open();

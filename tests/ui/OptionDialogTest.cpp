@@ -2,6 +2,7 @@
 #include "PanelFixture.h"
 #include "settings/ProfileKeys.h"
 #include "ui/dialogs/CommandDialog.h"
+#include "support/CaseName.h"
 
 #include <QComboBox>
 #include <QTest>
@@ -27,6 +28,7 @@ struct OptionCase {
     const char* WrittenOff;
     int WrittenModel;
 };
+void PrintTo(const OptionCase& c, std::ostream* os) { *os << c.Name; }
 
 class OptionDialogCases : public PanelTest, public testing::WithParamInterface<OptionCase> {};
 
@@ -81,7 +83,7 @@ INSTANTIATE_TEST_SUITE_P(
             "ModelTheComboCannotShowStays", {}, {}, 6, "0", "0", -1, nullptr, nullptr, "0", "0", 6},
         OptionCase{
             "ValueThatIsNoModelStays", {}, {}, 7, "0", "0", -1, nullptr, nullptr, "0", "0", 7}),
-    [](const testing::TestParamInfo<OptionCase>& info) { return std::string(info.param.Name); });
+    CaseName());
 
 TEST_F(PanelTest, OptionKeepsTheDialogOpenOnTextThatIsNoNumber) {
     ui::MainWindow& window = Open();

@@ -5,6 +5,7 @@
 #include "job/JobFields.h"
 #include "platform/GlobalBlock.h"
 #include "platform/ui/FileDialog.h"
+#include "support/ScopedEnv.h"
 #include "ui/main/MainWindow.h"
 #include "ui/main/MainWindowIds.h"
 
@@ -24,23 +25,14 @@
 // Open, as a CAM program would set them before starting Velmora.
 class PanelTest : public testing::Test {
 protected:
-    PanelTest() {
-        spool_ = home_.Path() + "/spool";
+    PanelTest() : spool_(home_.Path() + "/spool"), spoolFolder_("VELMORA_SPOOL_DIR", spool_) {
         std::filesystem::create_directories(spool_);
-        const char* old = std::getenv("VELMORA_SPOOL_DIR");
-        oldSpool_ = old ? old : "";
-        hadSpool_ = old != nullptr;
-        ::setenv("VELMORA_SPOOL_DIR", spool_.c_str(), 1);
         app::ParseJobFields("");
     }
     ~PanelTest() override {
         if (window_)
             window_->KillTimer(ui::MainWindow::kModelPromptTimer);
         window_.reset();
-        if (hadSpool_)
-            ::setenv("VELMORA_SPOOL_DIR", oldSpool_.c_str(), 1);
-        else
-            ::unsetenv("VELMORA_SPOOL_DIR");
         app::ParseJobFields("");
     }
 
@@ -68,8 +60,7 @@ protected:
 
     TestHome home_;
     std::string spool_;
-    std::string oldSpool_;
-    bool hadSpool_ = false;
+    ScopedEnv spoolFolder_;
     std::unique_ptr<ui::MainWindow> window_;
 };
 

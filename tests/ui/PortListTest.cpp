@@ -9,6 +9,7 @@
 #include "settings/ProfileKeys.h"
 #include "ui/main/MainWindow.h"
 #include "ui/main/MainWindowIds.h"
+#include "support/CaseName.h"
 
 #include <QComboBox>
 #include <gtest/gtest.h>
@@ -93,10 +94,11 @@ TEST_F(PortListTest, ChosenModelListsEveryUsbPortWithItsNameTextImageAndRow) {
 }
 
 struct ShowAllCase {
+    const char* Name;
     int ShowAllPorts;
     std::vector<std::string> Listed; // descriptions of the listed ports, in order
 };
-void PrintTo(const ShowAllCase& c, std::ostream* os) { *os << "ShowAllPorts " << c.ShowAllPorts; }
+void PrintTo(const ShowAllCase& c, std::ostream* os) { *os << c.Name; }
 
 class PortListShowAllTest : public PortListTest, public testing::WithParamInterface<ShowAllCase> {};
 
@@ -121,8 +123,9 @@ TEST_P(PortListShowAllTest, PortsWithoutUsbInTheirNameNeedShowAllPorts) {
 }
 
 INSTANTIATE_TEST_SUITE_P(ShowAll, PortListShowAllTest,
-                         testing::Values(ShowAllCase{0, {"usb"}},
-                                         ShowAllCase{1, {"usb", "plain"}}));
+                         testing::Values(ShowAllCase{"UsbPortsOnly", 0, {"usb"}},
+                                         ShowAllCase{"AllPorts", 1, {"usb", "plain"}}),
+                         CaseName());
 
 struct LastPortCase {
     const char* Name;
@@ -166,7 +169,7 @@ INSTANTIATE_TEST_SUITE_P(
                      1},
         LastPortCase{"NothingMatchesTheFirstIsSelected",
                      [](const std::string&, const std::string&) { return std::string("COM"); }, 0}),
-    [](const testing::TestParamInfo<LastPortCase>& info) { return std::string(info.param.Name); });
+    CaseName());
 
 TEST_F(PortListTest, EmptyListWithAModelReportsNoPortWithTheErrorIcon) {
     BoxRecorder boxes;

@@ -5,6 +5,7 @@
 #include "settings/PresetStore.h"
 #include "settings/ProfileKeys.h"
 #include "ui/dialogs/InputDialog.h"
+#include "support/CaseName.h"
 
 #include <QListWidget>
 
@@ -72,6 +73,7 @@ struct FamilyCase {
     const char* Selected;
     const char* Feed;
 };
+void PrintTo(const FamilyCase& c, std::ostream* os) { *os << c.Name; }
 
 class PresetFamilies : public PanelTest, public testing::WithParamInterface<FamilyCase> {};
 
@@ -103,13 +105,14 @@ INSTANTIATE_TEST_SUITE_P(
                     "4. Inside Ring Engraving", "-----------------------"},
                    "4. Inside Ring Engraving",
                    "12mm/s"}),
-    [](const testing::TestParamInfo<FamilyCase>& info) { return std::string(info.param.Name); });
+    CaseName());
 
 struct RememberCase {
     const char* Name;
     const char* Remembered;
     const char* Selected;
 };
+void PrintTo(const RememberCase& c, std::ostream* os) { *os << c.Name; }
 
 class RememberedPrefix : public PanelTest, public testing::WithParamInterface<RememberCase> {};
 
@@ -133,7 +136,7 @@ INSTANTIATE_TEST_SUITE_P(
         RememberCase{"NoMatchSelectsTheFirst", "zzz", "1. Ring Cutting - Silver (Default)"},
         RememberCase{"EmptySelectsTheFirst", "", "1. Ring Cutting - Silver (Default)"},
         RememberCase{"ASeparatorText", "---", "-----------------------"}),
-    [](const testing::TestParamInfo<RememberCase>& info) { return std::string(info.param.Name); });
+    CaseName());
 
 TEST_F(PresetListTest, AFamilyWithoutPresetsGetsTheBuiltInsBack) {
     // An edited file: one flat preset of the operator's, every ring preset deleted.
@@ -194,13 +197,19 @@ TEST_F(PresetListTest, AddingUnderAnExistingNameOverwritesItsValues) {
     EXPECT_EQ(PresetTexts().size(), kAllBuiltIns.size()) << "no second section";
 }
 
-class RefusedNames : public PanelTest, public testing::WithParamInterface<const char*> {};
+struct RefusedName {
+    const char* Name;
+    const char* Text;
+};
+void PrintTo(const RefusedName& c, std::ostream* os) { *os << c.Name; }
+
+class RefusedNames : public PanelTest, public testing::WithParamInterface<RefusedName> {};
 
 TEST_P(RefusedNames, ANameTheFileCannotHoldIsRefusedAndNothingIsWritten) {
     ui::MainWindow& window = Open();
     const std::string before = home_.Read("material.ini");
     ModalAnswer answer([&](platform::ui::Dialog& dialog) {
-        dialog.SetItemText(ui::InputDialog::kEditId, GetParam());
+        dialog.SetItemText(ui::InputDialog::kEditId, GetParam().Text);
         dialog.PressButton(1);
         return 1;
     });
@@ -209,18 +218,23 @@ TEST_P(RefusedNames, ANameTheFileCannotHoldIsRefusedAndNothingIsWritten) {
     ASSERT_EQ(boxes.Requests().size(), 1u);
     EXPECT_NE(boxes.Requests()[0].Text.find("cannot be stored"), std::string::npos);
     EXPECT_EQ(home_.Read("material.ini"), before);
-    EXPECT_FALSE(platform::IsStorableSectionName(GetParam()));
+    EXPECT_FALSE(platform::IsStorableSectionName(GetParam().Text));
 }
 
 INSTANTIATE_TEST_SUITE_P(Names, RefusedNames,
-                         testing::Values("", " Leading blank", "Trailing blank ", "Tab\t",
-                                         "Square]bracket"));
+                         testing::Values(RefusedName{"Empty", ""},
+                                         RefusedName{"LeadingBlank", " Leading blank"},
+                                         RefusedName{"TrailingBlank", "Trailing blank "},
+                                         RefusedName{"Tab", "Tab\t"},
+                                         RefusedName{"SquareBracket", "Square]bracket"}),
+                         CaseName());
 
 struct AnswerCase {
     const char* Name;
     int Answer;
     bool Changed;
 };
+void PrintTo(const AnswerCase& c, std::ostream* os) { *os << c.Name; }
 
 class DeleteAndSave : public PanelTest, public testing::WithParamInterface<AnswerCase> {};
 
@@ -258,9 +272,7 @@ TEST_P(DeleteAndSave, SaveAsksAndWritesAllButTheType) {
 INSTANTIATE_TEST_SUITE_P(Answers, DeleteAndSave,
                          testing::Values(AnswerCase{"Yes", platform::kIdYes, true},
                                          AnswerCase{"No", platform::kIdNo, false}),
-                         [](const testing::TestParamInfo<AnswerCase>& info) {
-                             return std::string(info.param.Name);
-                         });
+                         CaseName());
 
 TEST_F(PresetListTest, DeleteAndSaveDoNothingOnASeparator) {
     ui::MainWindow& window = Open();

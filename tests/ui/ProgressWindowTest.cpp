@@ -9,6 +9,7 @@
 #include "platform/ui/StaticControl.h"
 #include "ui/dialogs/AboutDialog.h"
 #include "ui/main/ExitAfterTransmit.h"
+#include "support/CaseName.h"
 
 #include <QDir>
 #include <QGuiApplication>
@@ -174,12 +175,13 @@ TEST_F(ProgressWindowTest, DraggedByAnyFreePointButNotByTheBarOrTheButton) {
 }
 
 struct ReportCase {
+    const char* Name;
     unsigned Low;
     unsigned High;
     const char* Text;
     int Bar;
 };
-void PrintTo(const ReportCase& c, std::ostream* os) { *os << c.Low << '/' << c.High; }
+void PrintTo(const ReportCase& c, std::ostream* os) { *os << c.Name; }
 
 class ProgressReportTest : public ProgressWindowTest,
                            public testing::WithParamInterface<ReportCase> {};
@@ -201,12 +203,13 @@ TEST_P(ProgressReportTest, ReportShowsTruncatedPercentInTextAndBar) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Reports, ProgressReportTest,
-                         testing::Values(ReportCase{50, 100, "50% Transmitted.", 50},
-                                         ReportCase{0, 100, "0% Transmitted.", 0},
-                                         ReportCase{100, 100, "100% Transmitted.", 100},
-                                         ReportCase{1, 3, "33% Transmitted.", 33},
-                                         ReportCase{2, 3, "66% Transmitted.", 66},
-                                         ReportCase{7, 7, "100% Transmitted.", 100}));
+                         testing::Values(ReportCase{"Half", 50, 100, "50% Transmitted.", 50},
+                                         ReportCase{"None", 0, 100, "0% Transmitted.", 0},
+                                         ReportCase{"All", 100, 100, "100% Transmitted.", 100},
+                                         ReportCase{"OneThirdCutTo33", 1, 3, "33% Transmitted.", 33},
+                                         ReportCase{"TwoThirdsCutTo66", 2, 3, "66% Transmitted.", 66},
+                                         ReportCase{"AllOfASmallJob", 7, 7, "100% Transmitted.", 100}),
+                         CaseName());
 
 TEST_F(ProgressWindowTest, WholeJobArrivesByteForByteAndTheFinalReportEndsTheWindow) {
     Engraver engraver(folders_);

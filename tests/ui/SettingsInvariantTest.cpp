@@ -10,7 +10,8 @@
 // The suite runs kSeedBlocks x kSeedsPerBlock seeds; a longer run sets
 // VELMORA_INVARIANT_SEEDS (and optionally VELMORA_INVARIANT_FIRST_SEED).
 
-#include "ProgramRun.h"
+#include "support/ChildProcess.h"
+#include "support/ScopedEnv.h"
 #include "TransmissionTestSupport.h"
 #include "UiTestSupport.h"
 
@@ -390,8 +391,7 @@ ProgramRun BuildShown(const ShownSettings& shown, const std::string& folder) {
                        "--method", std::to_string(shown.Method), "--coolant",
                        std::to_string(shown.Coolant), "--feed", shown.Feed, "--ring-size",
                        shown.RingSize, "--ring-diameter", shown.RingDiameter, "--dwell-on",
-                       shown.DwellOn, "--dwell-off", shown.DwellOff, nc},
-                      folder);
+                       shown.DwellOn, "--dwell-off", shown.DwellOff, nc});
 }
 
 std::string ActionList(const Session& session) {
@@ -416,7 +416,7 @@ void RunSeed(std::uint32_t seed) {
     SerialTestFolders folders;
     const std::string spool = folders.Home().File("spool");
     std::filesystem::create_directories(spool);
-    ::setenv("VELMORA_SPOOL_DIR", spool.c_str(), 1);
+    ScopedEnv spoolFolder("VELMORA_SPOOL_DIR", spool);
     Engraver engraver(folders);
     ASSERT_TRUE(engraver.Ready());
     serial::GetPortTable().Rebuild();
@@ -516,8 +516,9 @@ void RunSeed(std::uint32_t seed) {
         EXPECT_TRUE(sent) << "the window makes way for the job";
         EXPECT_TRUE(WaitUntil([&] { return window.HasEnded() || window.isVisible(); }))
             << "the job ends";
-        if (!window.HasEnded())
+        if (!window.HasEnded()) {
             EXPECT_GT(window.NcDataList.Count(), 0) << "the window came back with nothing to send";
+        }
     }
     session.Close();
     ASSERT_TRUE(WaitUntil([] { return !AnyRowBusy(); }));

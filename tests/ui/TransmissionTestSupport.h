@@ -2,6 +2,7 @@
 
 #include "serial/EngraverProcess.h"
 #include "serial/SerialTestFolders.h"
+#include "support/ReadFile.h"
 
 #include "platform/WindowMessages.h"
 #include "platform/ui/Dialog.h"
@@ -92,10 +93,7 @@ public:
             quit_ = true;
             process_->Quit();
         }
-        std::ifstream in(output_, std::ios::binary);
-        std::ostringstream bytes;
-        bytes << in.rdbuf();
-        return bytes.str();
+        return ReadFile(output_);
     }
 
 private:

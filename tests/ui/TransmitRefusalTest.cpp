@@ -11,12 +11,15 @@
 #include "ui/main/ExitAfterTransmit.h"
 #include "ui/main/MainWindow.h"
 #include "ui/main/MainWindowIds.h"
+#include "support/ScopedEnv.h"
+#include "support/CaseName.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <optional>
 #include <ostream>
 
 namespace {
@@ -30,7 +33,7 @@ protected:
     void Open(int model, const std::string& fields) {
         const std::string spool = folders_.Home().File("spool");
         std::filesystem::create_directories(spool);
-        ::setenv("VELMORA_SPOOL_DIR", spool.c_str(), 1);
+        spoolFolder_.emplace("VELMORA_SPOOL_DIR", spool);
         std::ofstream(spool + "/ncdata.dat", std::ios::binary) << "G01 X10 Y5\r\nG01 X20 Y10\r\n";
         app::ParseJobFields(fields);
         settings::WriteInt(settings::kMachineType, model);
@@ -67,6 +70,7 @@ protected:
     }
 
     SerialTestFolders folders_;
+    std::optional<ScopedEnv> spoolFolder_;
     BoxRecorder boxes_;
     std::unique_ptr<Engraver> engraver_;
     std::unique_ptr<ui::MainWindow> window_;
@@ -108,7 +112,7 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(FeedCase{"NoNumber", "mm/s", false}, FeedCase{"Letters", "abc", false},
                     FeedCase{"Zero", "0mm/s", false}, FeedCase{"BelowOne", "0.9mm/s", false},
                     FeedCase{"One", "1mm/s", true}),
-    [](const testing::TestParamInfo<FeedCase>& info) { return std::string(info.param.Name); });
+    CaseName());
 
 struct ViseCase {
     const char* Name;
@@ -146,6 +150,6 @@ INSTANTIATE_TEST_SUITE_P(
         ViseCase{"FlatJobOnTheBlLoop", 6, "20x10 FT1 50 0 0", "!VA;",
                  "The BL-LOOP has no flat vise.\r\n\r\nChoose the machine model that this job is "
                  "for."}),
-    [](const testing::TestParamInfo<ViseCase>& info) { return std::string(info.param.Name); });
+    CaseName());
 
 } // namespace

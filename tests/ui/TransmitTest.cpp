@@ -1,6 +1,7 @@
 #include "PanelFixture.h"
 #include "platform/ui/Notifications.h"
 #include "settings/ProfileKeys.h"
+#include "support/CaseName.h"
 
 #include <QAbstractButton>
 
@@ -15,6 +16,7 @@ struct ViseCase {
     const char* Slope; // "" when not written
     const char* RingMode;
 };
+void PrintTo(const ViseCase& c, std::ostream* os) { *os << c.Name; }
 
 class TransmitWithoutPort : public PanelTest, public testing::WithParamInterface<ViseCase> {};
 
@@ -44,7 +46,7 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(ViseCase{"FlatHeight", 0, 1, "1", ""}, ViseCase{"FlatNone", 0, 0, "0", ""},
                     ViseCase{"NoVise", -1, 2, "2", ""}, ViseCase{"Rotary", 2, 1, "", "0"},
                     ViseCase{"Inside", 3, 0, "", "1"}),
-    [](const testing::TestParamInfo<ViseCase>& info) { return std::string(info.param.Name); });
+    CaseName());
 
 TEST_F(PanelTest, TransmitWithoutNcDataStillChecksThePortFirst) {
     ui::MainWindow& window = Open();

@@ -5,6 +5,7 @@
 #include "PanelFixture.h"
 #include "preview/PreviewView.h"
 #include "settings/ProfileKeys.h"
+#include "support/ReadFile.h"
 #include "ui/dialogs/ToolPathView.h"
 #include "ui/dialogs/ViewNcDialog.h"
 
@@ -23,10 +24,7 @@ namespace {
 namespace id = ui::id;
 
 std::string Sample(const char* name) {
-    std::ifstream in(std::string(VELMORA_TEST_DATA) + "/../../samples/" + name, std::ios::binary);
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    return bytes.str();
+    return ReadFile(std::string(VELMORA_TEST_DATA) + "/../../samples/" + name);
 }
 
 void SaveShot(QWidget& window, const char* name) {

@@ -115,16 +115,6 @@ int FindByPrefix(const QListWidget& list, const std::string& name) {
     return -1;
 }
 
-// The question about a preset, its name shown as the list shows it.
-std::string Format(unsigned stringId, const std::string& presetName) {
-    const std::string argument = platform::DecodeFileText(presetName);
-    std::string pattern = platform::LoadString(stringId);
-    std::size_t at = pattern.find("%s");
-    if (at != std::string::npos)
-        pattern.replace(at, 2, argument);
-    return pattern;
-}
-
 } // namespace
 
 void MainWindow::DeclarePresetHandlers() {
@@ -250,7 +240,7 @@ void MainWindow::OnDeletePreset() {
         return;
     const std::string preset = SelectedPresetName();
     platform::MessageBoxRequest request;
-    request.Text = Format(109, preset);
+    request.Text = platform::FormatString(platform::LoadString(109), platform::DecodeFileText(preset));
     request.Caption = "Delete";
     request.Buttons = platform::BoxButtons::YesNo;
     request.Icon = platform::BoxIcon::None;
@@ -270,7 +260,7 @@ void MainWindow::OnSavePreset() {
         return;
     const std::string preset = SelectedPresetName();
     platform::MessageBoxRequest request;
-    request.Text = Format(110, preset);
+    request.Text = platform::FormatString(platform::LoadString(110), platform::DecodeFileText(preset));
     request.Caption = "Save changes";
     request.Buttons = platform::BoxButtons::YesNo;
     request.Icon = platform::BoxIcon::None;

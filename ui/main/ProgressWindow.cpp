@@ -43,12 +43,6 @@ constexpr int kCancellingStatusHeight = 32;
 // Room left beside a progress window widened for its title.
 constexpr int kScreenMargin = 40;
 
-std::string Format(const std::string& pattern, const std::string& value) {
-    std::size_t at = pattern.find("%s");
-    return at == std::string::npos ? pattern
-                                   : pattern.substr(0, at) + value + pattern.substr(at + 2);
-}
-
 // The rows that belong to this window: a row whose next or running job
 // reports to another window is left alone.
 bool RowIsOurs(const serial::PortTable& table, int index, const ProgressRelay* relay) {
@@ -76,12 +70,12 @@ ProgressWindow::~ProgressWindow() {
 }
 
 std::string ProgressWindow::BusyPortText(const std::string& portName) {
-    return Format("%s is still sending another job.\r\n\r\nSend again when that job has ended.",
-                  portName);
+    return platform::FormatString(
+        "%s is still sending another job.\r\n\r\nSend again when that job has ended.", portName);
 }
 
 std::string ProgressWindow::NotStartedText(const std::string& portName) {
-    return Format("The transmission to %s could not be started.", portName);
+    return platform::FormatString("The transmission to %s could not be started.", portName);
 }
 
 bool ProgressWindow::CreateModeless() { return Create(); }

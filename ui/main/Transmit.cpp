@@ -34,14 +34,6 @@ constexpr char kNoPort[] = "No communication port is found.\r\n\r\nCheck connect
 // model it cannot show passes through unchanged.
 constexpr int kOptionMachineEntries = 5;
 
-std::string FormatPort(unsigned stringId, const std::string& port) {
-    std::string pattern = platform::LoadString(stringId);
-    std::size_t at = pattern.find("%s");
-    if (at != std::string::npos)
-        pattern.replace(at, 2, port);
-    return pattern;
-}
-
 } // namespace
 
 void MainWindow::DeclareTransmitHandlers() {
@@ -122,7 +114,7 @@ void MainWindow::OnTransmit() {
     platform::GlobalBlock block(built.Text.size());
     std::copy(built.Text.begin(), built.Text.end(), block.Data());
     progress->JobBuffer = std::move(block);
-    progress->TitleText = FormatPort(105, portText);
+    progress->TitleText = platform::FormatString(platform::LoadString(105), portText);
     // 10, 11
     jobHandedOver_ = true;
     SetExitAfterTransmit(true);

@@ -1,0 +1,15 @@
+#include "support/ReadFile.h"
+
+#include <fstream>
+#include <sstream>
+
+std::string ReadFile(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    return bytes.str();
+}
+
+std::string ReadTestData(const std::string& relative) {
+    return ReadFile(std::filesystem::path(VELMORA_TEST_DATA) / relative);
+}
