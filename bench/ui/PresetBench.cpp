@@ -13,6 +13,8 @@
 // takes about 2 ms on the line).
 
 #include "EngraverProcess.h"
+#include "support/ChildProcess.h"
+#include "support/ScopedEnv.h"
 
 #include "job/JobFields.h"
 #include "platform/MessageBox.h"
@@ -28,16 +30,12 @@
 
 #include <chrono>
 #include <cstdlib>
-#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <memory>
-#include <spawn.h>
 #include <string>
-#include <sys/wait.h>
 #include <vector>
 
-extern char** environ;
 
 namespace {
 
@@ -116,29 +114,15 @@ void BM_StartToJobSent(benchmark::State& state) {
             state.SkipWithError("the virtual engraver did not start");
             break;
         }
-        std::vector<std::string> args = {VELMORA_EXE, "20x10 FT1 50 0 0"};
-        std::vector<std::string> env = {"VELMORA_SPOOL_DIR=" + spool,
-                                        "VELMORA_TEST_ACTIONS=wait-idle press:1014"};
-        for (char** variable = environ; *variable; ++variable)
-            if (std::string(*variable).rfind("VELMORA_SPOOL_DIR=", 0) != 0)
-                env.emplace_back(*variable);
-        std::vector<char*> argv, envp;
-        for (std::string& a : args)
-            argv.push_back(a.data());
-        argv.push_back(nullptr);
-        for (std::string& e : env)
-            envp.push_back(e.data());
-        envp.push_back(nullptr);
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+        ScopedEnv spoolDir("VELMORA_SPOOL_DIR", spool);
+        ScopedEnv actions("VELMORA_TEST_ACTIONS", "wait-idle press:1014");
+        ChildOptions quiet;
+        quiet.Output = ChildStream::Null;
+        quiet.Errors = ChildStream::Null;
         const auto start = std::chrono::steady_clock::now();
-        pid_t pid = -1;
-        int status = -1;
-        if (posix_spawn(&pid, VELMORA_EXE, &actions, nullptr, argv.data(), envp.data()) == 0)
-            waitpid(pid, &status, 0);
+        ChildProcess velmora({VELMORA_EXE, "20x10 FT1 50 0 0"}, quiet);
+        const int status = velmora.Wait();
         const auto end = std::chrono::steady_clock::now();
-        posix_spawn_file_actions_destroy(&actions);
         engraver.Quit();
         auto summary = EngraverProcess::ReadSummary(home + "/summary.txt");
         if (status != 0 || std::atol(summary["bytes"].c_str()) <= 0) {
