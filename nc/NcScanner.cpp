@@ -38,12 +38,26 @@ inline char UpperAscii(char c) { return (c >= 'a' && c <= 'z') ? static_cast<cha
 }
 
 // True when the block that starts at pos has a ";" before it on its line,
-// with a blank between them: text after such a ";" (see TextFollowsSemicolon).
+// with a blank between them and perhaps ( ) comments, which are dropped:
+// text after such a ";" (see TextFollowsSemicolon).
 inline bool SemicolonTextBefore(const char* text, std::int32_t pos) {
     std::int32_t i = pos;
-    while (i > 0 && (text[i - 1] == ' ' || text[i - 1] == '\t'))
-        --i;
-    return i != pos && i > 0 && text[i - 1] == ';';
+    bool blank = false;
+    for (;;) {
+        while (i > 0 && (text[i - 1] == ' ' || text[i - 1] == '\t')) {
+            --i;
+            blank = true;
+        }
+        if (i == 0 || text[i - 1] != ')')
+            break;
+        std::int32_t open = i - 1;
+        while (open > 0 && text[open - 1] != '(' && text[open - 1] != '\n' && text[open - 1] != '\r')
+            --open;
+        if (open == 0 || text[open - 1] != '(')
+            break;
+        i = open - 1;
+    }
+    return blank && i > 0 && text[i - 1] == ';';
 }
 
 // The skip between blocks: skip characters and comments.

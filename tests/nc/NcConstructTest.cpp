@@ -122,6 +122,8 @@ INSTANTIATE_TEST_SUITE_P(
         RefusedCase{"SemicolonCommentAfterAMove", "G01 X1 Y1 ; move\n", 1, kSemicolon},
         RefusedCase{"SemicolonCommentFirst", "; LaserBurn output\nG1 X1\n", 1, kSemicolon},
         RefusedCase{"SemicolonTabThenWord", "G1 X1\nX2;\tX3\n", 2, kSemicolon},
+        RefusedCase{"SemicolonCommentThenWord", "G1 X1\n;(note) X3\n", 2, kSemicolon},
+        RefusedCase{"SemicolonBlankCommentWord", "G1 X1\nX2; (note)X3\n", 2, kSemicolon},
         RefusedCase{"SemicolonAfterAMachineCommand", "G1 X1\n!VS10; speed\n", 2, kSemicolon},
         RefusedCase{"SemicolonInsideMachineCommandParentheses", "!TX(a; b);\n", 1, kSemicolon},
         RefusedCase{"BlockDelete", "G1 X1\n/G01 Z-5\n", 2, "\"/\" (block delete)"},
