@@ -30,11 +30,12 @@ namespace id = ui::id;
 // file, whose vise command has gone out.
 class TransmitRefusal : public testing::Test {
 protected:
-    void Open(int model, const std::string& fields) {
+    void Open(int model, const std::string& fields,
+              const std::string& nc = "G01 X10 Y5\r\nG01 X20 Y10\r\n") {
         const std::string spool = folders_.Home().File("spool");
         std::filesystem::create_directories(spool);
         spoolFolder_.emplace("VELMORA_SPOOL_DIR", spool);
-        std::ofstream(spool + "/ncdata.dat", std::ios::binary) << "G01 X10 Y5\r\nG01 X20 Y10\r\n";
+        std::ofstream(spool + "/ncdata.dat", std::ios::binary) << nc;
         app::ParseJobFields(fields);
         settings::WriteInt(settings::kMachineType, model);
         engraver_ = std::make_unique<Engraver>(folders_);
@@ -82,6 +83,21 @@ struct FeedCase {
     bool Sent;
 };
 void PrintTo(const FeedCase& c, std::ostream* os) { *os << c.Name; }
+
+// The refusal of a job that cannot be built names the line of the file, its
+// header line counted, as velmora-job names it.
+TEST_F(TransmitRefusal, AJobRefusedForItsTextNamesTheLineOfTheFile) {
+    Open(0, "", "^20x10 FT1 50 0 0\r\nG01 X1 Y1\r\n; G01 Z-5\r\n");
+    if (HasFatalFailure())
+        return;
+    const std::size_t before = boxes_.Requests().size();
+    window_->PressButton(id::kTransmit);
+    ASSERT_EQ(boxes_.Requests().size(), before + 1);
+    EXPECT_EQ(boxes_.Requests()[before].Text.rfind("Line 3 of the NC text", 0), 0u)
+        << boxes_.Requests()[before].Text;
+    const std::string received = Received();
+    EXPECT_EQ(received.find("X1"), std::string::npos) << "nothing of the job was sent";
+}
 
 class FeedAtTransmit : public TransmitRefusal, public testing::WithParamInterface<FeedCase> {};
 

@@ -23,14 +23,21 @@ std::string* NcDataItems::NewJobParams(std::string params) {
     return params_.back().get();
 }
 
-platform::GlobalBlock* NcDataItems::NewNcText(std::size_t size) {
+platform::GlobalBlock* NcDataItems::NewNcText(std::size_t size, std::int32_t firstLine) {
     texts_.push_back(std::make_unique<platform::GlobalBlock>(size));
+    firstLines_[texts_.back().get()] = firstLine;
     return texts_.back().get();
+}
+
+std::int32_t NcDataItems::FirstLineOf(const void* ncText) const {
+    auto found = firstLines_.find(ncText);
+    return found == firstLines_.end() ? 1 : found->second;
 }
 
 void NcDataItems::Release(const void* jobParams, const void* ncText) {
     Erase(params_, jobParams);
     Erase(texts_, ncText);
+    firstLines_.erase(ncText);
 }
 
 } // namespace ui

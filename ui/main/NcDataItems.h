@@ -3,6 +3,8 @@
 #include "platform/GlobalBlock.h"
 
 #include <cstddef>
+#include <cstdint>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -17,8 +19,11 @@ namespace ui {
 class NcDataItems {
 public:
     std::string* NewJobParams(std::string params);
-    // A zero-filled block of size bytes.
-    platform::GlobalBlock* NewNcText(std::size_t size);
+    // A zero-filled block of size bytes, for NC text that begins on line
+    // firstLine of its file (2 after a header line).
+    platform::GlobalBlock* NewNcText(std::size_t size, std::int32_t firstLine = 1);
+    // The file line an NC text block begins on; 1 for an unknown block.
+    std::int32_t FirstLineOf(const void* ncText) const;
     // Releases what an item pointed at; null or unknown pointers are ignored.
     void Release(const void* jobParams, const void* ncText);
     std::size_t Count() const { return params_.size() + texts_.size(); }
@@ -26,6 +31,7 @@ public:
 private:
     std::vector<std::unique_ptr<std::string>> params_;
     std::vector<std::unique_ptr<platform::GlobalBlock>> texts_;
+    std::map<const void*, std::int32_t> firstLines_;
 };
 
 } // namespace ui

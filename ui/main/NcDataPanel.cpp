@@ -75,8 +75,10 @@ void MainWindow::AddNcFile(const std::string& path) {
     NcDataList.SetItemUserData(position, reinterpret_cast<std::intptr_t>(NcDataOwned.NewJobParams(
                                              job::JoinJobParams(app::JobFields()))));
     // 5, 6: the NC text without the header line.
-    std::string ncText = job::SplitNcDataFile(std::move(bytes)).NcText;
-    platform::GlobalBlock* block = NcDataOwned.NewNcText(ncText.size());
+    job::NcDataFile file = job::SplitNcDataFile(std::move(bytes));
+    const std::string& ncText = file.NcText;
+    // Messages about the text name the lines of the file, header included.
+    platform::GlobalBlock* block = NcDataOwned.NewNcText(ncText.size(), file.NcTextLine);
     if (!ncText.empty())
         std::copy(ncText.begin(), ncText.end(), block->Data());
     NcDataList.SetItemBuffer(position, block);
