@@ -123,6 +123,7 @@ struct ShownSettings {
     std::string DwellOn = "0";
     std::string DwellOff = "0";
     std::string NcText;
+    int NcFirstLine = 1; // the line of its file the NC text begins on
     bool HasNcData = false;
     std::vector<std::string> HiddenChoices; // checked options that cannot be seen or used
     bool GreyedVise = false;                // the checked vise is greyed or hidden
@@ -377,7 +378,10 @@ ShownSettings Session::ReadShown() {
         shown.HasNcData = true;
         if (const auto* block =
                 static_cast<const platform::GlobalBlock*>(w.NcDataList.GetItemBuffer(item)))
+        {
             shown.NcText.assign(block->Data(), block->Size());
+            shown.NcFirstLine = w.NcDataOwned.FirstLineOf(block);
+        }
     }
     return shown;
 }
@@ -385,7 +389,13 @@ ShownSettings Session::ReadShown() {
 // What velmora-job build makes of the settings shown: the job, or its refusal.
 ProgramRun BuildShown(const ShownSettings& shown, const std::string& folder) {
     const std::string nc = folder + "/shown.nc";
-    std::ofstream(nc, std::ios::binary) << shown.NcText;
+    // An empty header line for each line of the item's file before its NC
+    // text, so that both name the same lines.
+    std::ofstream file(nc, std::ios::binary);
+    for (int line = 1; line < shown.NcFirstLine; ++line)
+        file << "^\r\n";
+    file << shown.NcText;
+    file.close();
     return RunProgram({VELMORA_JOB, "build", "--model", std::to_string(shown.Model), "--vise",
                        std::to_string(shown.Vise), "--measure", std::to_string(shown.Measure),
                        "--method", std::to_string(shown.Method), "--coolant",
