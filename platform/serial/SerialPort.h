@@ -108,7 +108,9 @@ private:
     void MarkGone();
     bool OutputHeld() const { return held_ && state_.OutX; }
     void Refill(Clock::time_point now);
-    void TryWrite(Clock::time_point now, bool& wantWritable, int& waitMs);
+    // One step of the pending write; waitUs becomes how long, in
+    // microseconds, the thread may sleep before the next (-1: until woken).
+    void TryWrite(Clock::time_point now, bool& wantWritable, int& waitUs);
     void ReadInput();
     double BytesPerSecond() const;
 

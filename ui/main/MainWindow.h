@@ -79,7 +79,7 @@ public:
     int PresetType = -1;
     int Initialized = 0;
     QIcon AppIcon;
-    // "ncdata.dat" in the spool folder (initialization step 11).
+    // "ncdata.dat" in the spool folder, set when the window is initialised.
     std::string SpoolFile;
     // What the NC data list's items point at (JobParams, NC text blocks).
     NcDataItems NcDataOwned;
@@ -91,8 +91,11 @@ public:
     void OnModelChanged();
     std::string SelectedPresetName() const;
 
-    // Operations of the panels that other parts of the window call; the
-    // panels fill them in (MainWindowPanels.cpp).
+    // Operations of the panels that other parts of the window call, each in
+    // its panel's file: ApplyModelLayout and ApplySettingsRules in
+    // ModelRules.cpp, RefillPortList in PortListPanel.cpp, FillPresetList in
+    // PresetListPanel.cpp, AddNcFile and OpenNcFile in NcDataPanel.cpp,
+    // SendDirectCommand in DirectCommands.cpp.
     void ApplyModelLayout();
     void ApplySettingsRules();
     void RefillPortList();
@@ -123,6 +126,14 @@ protected:
     void OnCancel() override;
 
 private:
+    // The steps of OnInitDialog: the stored settings that the first
+    // WriteControls shows; the About menu item, the icon and the preset
+    // list's font; the lists' images; the port and preset lists, the model
+    // rules, then the spool file and the files of the command line.
+    void ReadStartSettings();
+    void SetUpWindowLooks();
+    void SetUpImageLists();
+    void FillListsAndLoadNcData();
     void SetUpFeedRatePanel();
     void OnMaterialChosen();
     void OnFeedTextChanged();
