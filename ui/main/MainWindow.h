@@ -202,6 +202,16 @@ private:
     // Transmit, Option and Command Transmission (Transmit.cpp).
     void DeclareTransmitHandlers();
     void OnTransmit();
+    // The steps of OnTransmit: the vise-related setting into the profile;
+    // the checks that refuse a job with a message (port busy, a vise the
+    // model lacks, a feed rate it cannot give); the progress window that
+    // sends the job; the sent item out of the list; the window hidden
+    // until every job has ended.
+    void RememberViseSetting();
+    bool CanSendJob(int row);
+    void StartJobWindow(int row, const std::string& portText, const std::string& jobText);
+    void RemoveSentItem(int item);
+    void HideWhileJobRuns();
     // The settings that "7. Transmit" would build the job with now.
     job::JobSettings CurrentJobSettings() const;
     void OnOption();
