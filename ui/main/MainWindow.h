@@ -193,6 +193,11 @@ private:
     // NC data list and information (NcDataPanel.cpp).
     void DeclareNcDataHandlers();
     void OnNcDataSelected();
+    // The job kind of the selected item: the vises it offers, their
+    // pictures and the vise command for the machine.
+    void SetUpRotaryJob(double ringSize, double ringDiameter);
+    void SetUpFlatJob();
+    void ShowVisePicture(int control, int bitmap);
     void OnRemoveNcData();
     void OnViewNcData();
     void OnOpenNcFile();
