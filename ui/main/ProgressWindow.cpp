@@ -107,9 +107,9 @@ void ProgressWindow::DoDataExchange(platform::ui::DataExchange& dx) {
 }
 
 bool ProgressWindow::OnInitDialog() {
-    // 1: the statics take the fields' values.
+    // The statics take the fields' values.
     Dialog::OnInitDialog();
-    // 2: the close glyph. "r" in the Marlett symbol font is a close cross;
+    // The close glyph. "r" in the Marlett symbol font is a close cross;
     // where that font is missing the cross is the Unicode multiplication
     // sign in the default font, so the button never shows a plain "r".
     GlyphFont = platform::ui::FontWithCellHeight(platform::ui::StockDefaultGuiFont(), 11);
@@ -120,16 +120,16 @@ bool ProgressWindow::OnInitDialog() {
     if (QWidget* button = Control(kCloseButton))
         button->setFont(GlyphFont);
     SetItemText(kCloseButton, haveMarlett ? "r" : "\xC3\x97");
-    // 3
+    // The bar counts percent.
     if (auto* bar = ControlAs<QProgressBar>(kProgressBar))
         bar->setRange(0, 100);
-    // 4: centred over the owner.
+    // Centred over the owner.
     if (QWidget* owner = parentWidget()) {
         QRect area = owner->frameGeometry();
         move(area.center() - QPoint(width() / 2, height() / 2));
     }
-    // 5
     StartTransmission();
+    // False: no control is given the focus.
     return false;
 }
 
