@@ -3,9 +3,9 @@
 // the terminal. Ctrl-C cancels as the progress window's close button does:
 // while the machine holds the line, the operator is first asked to stop it.
 #include "tools/velmora-job/JobOptions.h"
+#include "tools/velmora-job/PrepareJob.h"
 #include "tools/velmora-job/Subcommand.h"
 
-#include "job/BuildJob.h"
 #include "job/ModelRules.h"
 #include "job/TimeLeft.h"
 #include "platform/GlobalBlock.h"
@@ -143,21 +143,10 @@ int RunSend(const std::vector<std::string>& args) {
         return kExitUsage;
     }
     const std::string& portName = port->second;
-    NcDataFile file;
-    if (!LoadNcDataFile(options.Files[0], file, error)) {
-        PrintError(error);
-        return kExitFailed;
-    }
-    std::string warning;
-    job::JobSettings settings = ResolveJobSettings(options, file, &warning);
-    if (!warning.empty())
-        PrintError("warning: " + options.Files[0] + ": " + warning);
-    job::BuildResult result =
-        job::BuildJob(settings, file.NcText.data(), file.NcText.size(), file.NcTextLine);
-    if (!result.Ok) {
-        PrintError(options.Files[0] + ": job refused: " + result.Error);
-        return kExitFailed;
-    }
+    std::string text;
+    job::JobSettings settings;
+    if (int status = PrepareJob("send", options, text, &settings); status != kExitOk)
+        return status;
 
     // Declarations that discovery leaves out (a second port of one number,
     // a file that is no declaration) are said once, here.
@@ -208,7 +197,6 @@ int RunSend(const std::vector<std::string>& args) {
     pthread_sigmask(SIG_BLOCK, &mask, nullptr);
     int signals = signalfd(-1, &mask, SFD_CLOEXEC | SFD_NONBLOCK);
 
-    const std::string& text = result.Text;
     platform::GlobalBlock block(text.size());
     if (!text.empty())
         std::memcpy(block.Data(), text.data(), text.size());
