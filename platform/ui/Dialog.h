@@ -49,7 +49,8 @@ public:
     Dialog& operator=(const Dialog&) = delete;
 
     // Builds the window from its template and initialises it (once).
-    // Always true: the template was found when the dialog was constructed.
+    // Always true: a dialog always has its template (the constructor throws
+    // without one).
     bool Create();
     bool IsCreated() const { return created_; }
     // Create, show and run the dialog until EndDialog; then DestroyWindow.
