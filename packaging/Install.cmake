@@ -5,6 +5,13 @@
 # Included from the top-level CMakeLists.txt after every target exists.
 include(GNUInstallDirs)
 
+# Folders made by the install get these modes whatever the umask of whoever
+# builds: with umask 000 they would otherwise be writable by every user (and
+# so would the folders of the .deb, which CPack makes the same way). Files
+# get theirs from install() itself: 644, programs 755.
+set(CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
+    OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
+
 # Each program answers --version with the project's version.
 foreach(program velmora-job virtual-engraver)
     target_compile_definitions(${program} PRIVATE VELMORA_VERSION="${PROJECT_VERSION}")

@@ -1,12 +1,14 @@
 #include "platform/IniDocument.h"
 
+#include <unordered_set>
+
 namespace platform {
 
 namespace {
 
-// A stray CR (one not followed by LF) counts as a blank, so a name reads the
-// same whether or not a line ending is later added after it.
-bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r'; }
+constexpr std::string_view kUtf8Bom = "\xEF\xBB\xBF";
+
+bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 
 std::string_view Trim(std::string_view text) {
     while (!text.empty() && IsBlank(text.front()))
@@ -16,7 +18,7 @@ std::string_view Trim(std::string_view text) {
     return text;
 }
 
-char LowerAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+char LowerChar(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
 
 } // namespace
 
@@ -24,9 +26,16 @@ bool EqualsNoCase(std::string_view a, std::string_view b) {
     if (a.size() != b.size())
         return false;
     for (std::size_t i = 0; i < a.size(); ++i)
-        if (LowerAscii(a[i]) != LowerAscii(b[i]))
+        if (LowerChar(a[i]) != LowerChar(b[i]))
             return false;
     return true;
+}
+
+std::string LowerAscii(std::string_view text) {
+    std::string lower(text);
+    for (char& c : lower)
+        c = LowerChar(c);
+    return lower;
 }
 
 IniDocument::Line IniDocument::Classify(std::string text, std::string ending) {
@@ -56,32 +65,37 @@ IniDocument::Line IniDocument::Classify(std::string text, std::string ending) {
 
 IniDocument IniDocument::Parse(std::string_view text) {
     IniDocument document;
+    if (text.starts_with(kUtf8Bom)) {
+        document.bom_ = std::string(kUtf8Bom);
+        text.remove_prefix(kUtf8Bom.size());
+    }
     bool styleKnown = false;
     std::size_t start = 0;
     while (start < text.size()) {
-        std::size_t feed = text.find('\n', start);
-        std::size_t end = feed == std::string_view::npos ? text.size() : feed;
-        std::size_t contentEnd = end;
+        std::size_t end = text.find_first_of("\r\n", start);
         std::string ending;
-        if (feed != std::string_view::npos) {
-            bool crlf = end > start && text[end - 1] == '\r';
-            if (crlf)
-                --contentEnd;
-            ending = crlf ? "\r\n" : "\n";
+        std::size_t next = text.size();
+        if (end == std::string_view::npos) {
+            end = text.size();
+        } else {
+            bool crlf = text[end] == '\r' && end + 1 < text.size() && text[end + 1] == '\n';
+            ending = crlf ? "\r\n" : std::string(1, text[end]);
+            next = end + ending.size();
             if (!styleKnown) {
                 document.newline_ = ending;
                 styleKnown = true;
             }
         }
         document.lines_.push_back(
-            Classify(std::string(text.substr(start, contentEnd - start)), std::move(ending)));
-        start = feed == std::string_view::npos ? text.size() : feed + 1;
+            Classify(std::string(text.substr(start, end - start)), std::move(ending)));
+        start = next;
     }
+    document.IndexSections();
     return document;
 }
 
 std::string IniDocument::Serialize() const {
-    std::string text;
+    std::string text = bom_;
     for (const Line& line : lines_) {
         text += line.Text;
         text += line.Ending;
@@ -89,27 +103,30 @@ std::string IniDocument::Serialize() const {
     return text;
 }
 
+void IniDocument::IndexSections() {
+    firstHeader_.clear();
+    for (std::size_t i = 0; i < lines_.size(); ++i)
+        if (lines_[i].LineKind == Kind::Section)
+            firstHeader_.try_emplace(LowerAscii(lines_[i].Name), i);
+}
+
 std::vector<std::string> IniDocument::SectionNames() const {
     std::vector<std::string> names;
+    std::unordered_set<std::string> seen;
     for (const Line& line : lines_) {
         // An empty name would end a zero-separated list early; it cannot be
         // written either, so it is not listed.
         if (line.LineKind != Kind::Section || line.Name.empty())
             continue;
-        bool seen = false;
-        for (const std::string& name : names)
-            seen = seen || EqualsNoCase(name, line.Name);
-        if (!seen)
+        if (seen.insert(LowerAscii(line.Name)).second)
             names.push_back(line.Name);
     }
     return names;
 }
 
 long IniDocument::FindSection(std::string_view section) const {
-    for (std::size_t i = 0; i < lines_.size(); ++i)
-        if (lines_[i].LineKind == Kind::Section && EqualsNoCase(lines_[i].Name, section))
-            return static_cast<long>(i);
-    return -1;
+    auto found = firstHeader_.find(LowerAscii(section));
+    return found == firstHeader_.end() ? -1 : static_cast<long>(found->second);
 }
 
 std::size_t IniDocument::SectionEnd(std::size_t header) const {
@@ -141,6 +158,7 @@ void IniDocument::InsertLine(std::size_t at, std::string text) {
     if (at > 0 && at == lines_.size() && lines_.back().Ending.empty())
         lines_.back().Ending = newline_;
     lines_.insert(lines_.begin() + static_cast<long>(at), Classify(std::move(text), newline_));
+    IndexSections();
 }
 
 void IniDocument::Set(std::string_view section, std::string_view key, std::string_view value) {
@@ -169,14 +187,17 @@ void IniDocument::RemoveKey(std::string_view section, std::string_view key) {
     if (header < 0)
         return;
     long line = FindKey(static_cast<std::size_t>(header), key);
-    if (line >= 0)
+    if (line >= 0) {
         lines_.erase(lines_.begin() + line);
+        IndexSections();
+    }
 }
 
 void IniDocument::RemoveSection(std::string_view section) {
     for (long header = FindSection(section); header >= 0; header = FindSection(section)) {
         std::size_t end = SectionEnd(static_cast<std::size_t>(header));
         lines_.erase(lines_.begin() + header, lines_.begin() + static_cast<long>(end));
+        IndexSections();
     }
 }
 

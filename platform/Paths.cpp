@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <climits>
+#include <cstring>
 #include <cstdlib>
 #include <pwd.h>
 #include <sys/stat.h>
@@ -50,6 +51,19 @@ bool IsPrivateFolder(const std::string& path) {
     if (lstat(path.c_str(), &info) != 0)
         return false;
     return S_ISDIR(info.st_mode) && info.st_uid == geteuid() && (info.st_mode & 077) == 0;
+}
+
+bool IsTrustedOwner(unsigned uid) { return uid == geteuid() || uid == 0; }
+
+std::string FolderWriteProblem(const std::string& folder) {
+    struct stat info {};
+    if (stat(folder.c_str(), &info) != 0)
+        return {};
+    if (!IsTrustedOwner(info.st_uid))
+        return "the folder " + folder + " belongs to another user";
+    if ((info.st_mode & S_IWOTH) && !(info.st_mode & S_ISVTX))
+        return "every user may write to the folder " + folder;
+    return {};
 }
 
 std::string JoinPath(const std::string& folder, const std::string& name) {
@@ -113,7 +127,12 @@ std::string SpoolDirectoryBeside(const std::string& executable) {
     return folder;
 }
 
-std::string PrivateTempDirectory() {
+namespace {
+
+// The private folder to use, made when missing; problem says why it cannot
+// be used when the result is "".
+std::string FindPrivateTempDirectory(std::string& problem) {
+    problem.clear();
     std::string runtime = StripTrailingSlashes(EnvOrEmpty("XDG_RUNTIME_DIR"));
     if (!runtime.empty() && runtime.front() == '/' && IsPrivateFolder(runtime))
         return runtime;
@@ -122,9 +141,40 @@ std::string PrivateTempDirectory() {
     if (base.empty() || base.front() != '/')
         base = "/tmp";
     std::string folder = JoinPath(base, "velmora-" + std::to_string(geteuid()));
-    if (mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST)
+    if (mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) {
+        problem = "the folder " + folder + " cannot be made: " + std::strerror(errno);
         return {};
-    return IsPrivateFolder(folder) ? folder : std::string();
+    }
+    problem = PrivateFolderProblem(folder);
+    return problem.empty() ? folder : std::string();
+}
+
+} // namespace
+
+std::string PrivateFolderProblem(const std::string& path) {
+    struct stat info {};
+    if (lstat(path.c_str(), &info) != 0)
+        return "the folder " + path + " cannot be used: " + std::strerror(errno);
+    if (S_ISLNK(info.st_mode))
+        return path + " is a link, not a folder";
+    if (!S_ISDIR(info.st_mode))
+        return path + " is not a folder";
+    if (info.st_uid != geteuid())
+        return "the folder " + path + " belongs to another user";
+    if (info.st_mode & 077)
+        return "other users may use the folder " + path;
+    return {};
+}
+
+std::string PrivateTempDirectory() {
+    std::string problem;
+    return FindPrivateTempDirectory(problem);
+}
+
+std::string PrivateTempDirectoryProblem() {
+    std::string problem;
+    FindPrivateTempDirectory(problem);
+    return problem;
 }
 
 } // namespace platform

@@ -36,6 +36,20 @@ std::string PrivateTempDirectory();
 
 // True when path is a real folder (not a link) of ours, closed to everybody else.
 bool IsPrivateFolder(const std::string& path);
+// Why path is not such a folder, in words naming it ("" when it is).
+std::string PrivateFolderProblem(const std::string& path);
+// Why PrivateTempDirectory() gives "" ("" when it gives a folder).
+std::string PrivateTempDirectoryProblem();
+
+// Why a folder must not be written into, in words naming it, or "" when it
+// may: it belongs to another user (root excepted), or every user may write
+// to it without the sticky bit, so another user could put a link there that
+// sends our write into a file of theirs choosing. A missing folder is "".
+std::string FolderWriteProblem(const std::string& folder);
+
+// True for the user id of this process and for root: the owners whose links
+// and files Velmora follows and reads in its folders.
+bool IsTrustedOwner(unsigned uid);
 
 // Joins a folder and a file name with one slash.
 std::string JoinPath(const std::string& folder, const std::string& name);

@@ -7,15 +7,32 @@
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
+#include <dirent.h>
 #include <fcntl.h>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
 #include <string_view>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 
 namespace platform {
 
 namespace {
+
+thread_local ProfileError lastError;
+
+bool Fail(const std::string& path, std::string reason) {
+    lastError.Path = path;
+    lastError.Reason = std::move(reason);
+    return false;
+}
+
+bool FailErrno(const std::string& path, int error) { return Fail(path, std::strerror(error)); }
 
 bool HasForbiddenByte(std::string_view text) {
     return text.find_first_of(std::string_view("\r\n\0", 3)) != std::string_view::npos;
@@ -26,44 +43,157 @@ bool HasOuterBlank(std::string_view text) {
     return !text.empty() && (blank(text.front()) || blank(text.back()));
 }
 
+long long NanoTime(const timespec& time) {
+    return static_cast<long long>(time.tv_sec) * 1000000000LL + time.tv_nsec;
+}
+
+// The kernel stamps files from a coarse clock (a few milliseconds per tick):
+// a file changed within this margin of being read could change again with
+// the same stamp, so its parse is not reused.
+constexpr long long kSettleMarginNs = 50'000'000;
+
+// What identifies one state of a file for the parse cache.
+struct FileStamp {
+    dev_t Device = 0;
+    ino_t Inode = 0;
+    off_t Size = 0;
+    long long ModifiedNs = 0;
+    long long ChangedNs = 0; // also a change of rights, which may make it unreadable
+    bool operator==(const FileStamp&) const = default;
+};
+
+FileStamp StampOf(const struct stat& info) {
+    return {info.st_dev, info.st_ino, info.st_size, NanoTime(info.st_mtim), NanoTime(info.st_ctim)};
+}
+
+bool IsSettled(const FileStamp& stamp) {
+    timespec now{};
+    clock_gettime(CLOCK_REALTIME, &now);
+    long long latest = stamp.ModifiedNs > stamp.ChangedNs ? stamp.ModifiedNs : stamp.ChangedNs;
+    return latest + kSettleMarginNs < NanoTime(now);
+}
+
+using Document = std::shared_ptr<const IniDocument>;
+
+// The last parse of each profile file, by path: reading a key costs a stat
+// while the file has not changed.
+class ParseCache {
+public:
+    Document Find(const std::string& path, const FileStamp& stamp) {
+        std::lock_guard guard(lock_);
+        auto found = entries_.find(path);
+        if (found == entries_.end() || !(found->second.Stamp == stamp))
+            return nullptr;
+        return found->second.Parsed;
+    }
+    void Keep(const std::string& path, const FileStamp& stamp, Document parsed) {
+        std::lock_guard guard(lock_);
+        if (!IsSettled(stamp)) {
+            entries_.erase(path);
+            return;
+        }
+        if (entries_.size() >= kMaxFiles && !entries_.count(path))
+            entries_.clear();
+        entries_[path] = {stamp, std::move(parsed)};
+    }
+    // Our own write: its content is known, and only a rename (a new inode)
+    // or an in-place write by someone else can change it.
+    void KeepWritten(const std::string& path, const FileStamp& stamp, Document parsed) {
+        std::lock_guard guard(lock_);
+        if (entries_.size() >= kMaxFiles && !entries_.count(path))
+            entries_.clear();
+        entries_[path] = {stamp, std::move(parsed)};
+    }
+
+private:
+    static constexpr std::size_t kMaxFiles = 8;
+    struct Entry {
+        FileStamp Stamp;
+        Document Parsed;
+    };
+    std::mutex lock_;
+    std::map<std::string, Entry> entries_;
+};
+
+ParseCache& Cache() {
+    static ParseCache cache;
+    return cache;
+}
+
+// True when path is a link that someone other than us (or root) made.
+bool IsForeignLink(const std::string& path) {
+    struct stat info {};
+    return lstat(path.c_str(), &info) == 0 && S_ISLNK(info.st_mode) &&
+           !IsTrustedOwner(info.st_uid);
+}
+
 enum class FileState { Missing, Read, Unreadable };
 
-// Reads the whole file into text. A file that exists but cannot be read whole
-// (no rights, not a regular file, an I/O error) is Unreadable: readers treat
-// it as empty, writers leave it alone rather than replace what they could not
-// see.
-FileState ReadWholeFile(const std::string& path, std::string& text) {
-    text.clear();
+struct FileRead {
+    FileState State = FileState::Missing;
+    int Error = 0;       // errno of an unreadable file
+    FileStamp Stamp;
+    std::string Text;
+};
+
+// Reads the whole file. A file that exists but cannot be read whole (no
+// rights, not a regular file, an I/O error, a link of another user) is
+// Unreadable: readers treat it as empty, writers leave it alone rather than
+// replace what they could not see.
+FileRead ReadWholeFile(const std::string& path) {
+    FileRead result;
+    if (IsForeignLink(path)) {
+        result.State = FileState::Unreadable;
+        result.Error = EPERM;
+        return result;
+    }
     int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0)
-        return errno == ENOENT ? FileState::Missing : FileState::Unreadable;
-    FileState state = FileState::Read;
+    if (fd < 0) {
+        result.State = errno == ENOENT ? FileState::Missing : FileState::Unreadable;
+        result.Error = errno;
+        return result;
+    }
+    result.State = FileState::Read;
     struct stat info {};
     if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-        state = FileState::Unreadable;
+        result.State = FileState::Unreadable;
+        result.Error = EINVAL;
     } else {
+        result.Stamp = StampOf(info);
+        result.Text.reserve(static_cast<std::size_t>(info.st_size));
         char chunk[65536];
         for (;;) {
             ssize_t got = read(fd, chunk, sizeof chunk);
             if (got < 0 && errno == EINTR)
                 continue;
-            if (got < 0)
-                state = FileState::Unreadable;
+            if (got < 0) {
+                result.State = FileState::Unreadable;
+                result.Error = errno;
+            }
             if (got <= 0)
                 break;
-            text.append(chunk, static_cast<std::size_t>(got));
+            result.Text.append(chunk, static_cast<std::size_t>(got));
         }
     }
     close(fd);
-    if (state != FileState::Read)
-        text.clear();
-    return state;
+    if (result.State != FileState::Read)
+        result.Text.clear();
+    return result;
 }
 
-IniDocument ReadDocument(const std::string& file) {
-    std::string text;
-    ReadWholeFile(ProfilePath(file), text);
-    return IniDocument::Parse(text);
+// The file as it is now, parsed; an empty document when it is missing or
+// unreadable.
+Document ReadDocument(const std::string& file) {
+    std::string path = ProfilePath(file);
+    struct stat info {};
+    if (!IsForeignLink(path) && stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode))
+        if (Document cached = Cache().Find(path, StampOf(info)))
+            return cached;
+    FileRead read = ReadWholeFile(path);
+    auto parsed = std::make_shared<const IniDocument>(IniDocument::Parse(read.Text));
+    if (read.State == FileState::Read)
+        Cache().Keep(path, read.Stamp, parsed);
+    return parsed;
 }
 
 bool WriteAll(int fd, const std::string& text) {
@@ -72,6 +202,8 @@ bool WriteAll(int fd, const std::string& text) {
         ssize_t put = write(fd, text.data() + done, text.size() - done);
         if (put < 0 && errno == EINTR)
             continue;
+        if (put == 0)
+            errno = ENOSPC;
         if (put <= 0)
             return false;
         done += static_cast<std::size_t>(put);
@@ -86,28 +218,34 @@ std::string FolderOf(const std::string& path) {
     return slash == 0 ? std::string("/") : path.substr(0, slash);
 }
 
-// The file a write must replace: the target of a link, so that a profile kept
-// elsewhere and linked into the folder stays where its owner put it.
-std::string WriteTarget(const std::string& path) {
-    struct stat info {};
-    if (lstat(path.c_str(), &info) == 0 && S_ISLNK(info.st_mode)) {
-        char resolved[PATH_MAX];
-        if (realpath(path.c_str(), resolved))
-            return resolved;
-    }
-    return path;
-}
+std::string BaseNameOf(const std::string& path) { return path.substr(path.find_last_of('/') + 1); }
 
 // Holds an exclusive lock on the folder's lock file for the whole
 // read-change-write, so that two instances writing at once never lose each
-// other's change.
+// other's change. A lock that another writer keeps is waited for a while
+// only: a hung program must not freeze the window.
 class FolderLock {
 public:
     explicit FolderLock(const std::string& folder) {
-        fd_ = open(JoinPath(folder, ".velmora.lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-        if (fd_ >= 0)
-            while (flock(fd_, LOCK_EX) != 0 && errno == EINTR) {
+        path_ = JoinPath(folder, ".velmora.lock");
+        // Never through a link: a planted one would make us create or lock
+        // a file of someone else's choosing.
+        fd_ = open(path_.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+        if (fd_ < 0) {
+            error_ = errno;
+            return;
+        }
+        auto deadline = std::chrono::steady_clock::now() + kProfileLockWait;
+        while (flock(fd_, LOCK_EX | LOCK_NB) != 0) {
+            if ((errno != EWOULDBLOCK && errno != EINTR) ||
+                std::chrono::steady_clock::now() >= deadline) {
+                error_ = errno == EINTR ? EWOULDBLOCK : errno;
+                close(fd_);
+                fd_ = -1;
+                return;
             }
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
     }
     ~FolderLock() {
         if (fd_ >= 0)
@@ -116,30 +254,88 @@ public:
     FolderLock(const FolderLock&) = delete;
     FolderLock& operator=(const FolderLock&) = delete;
     bool Held() const { return fd_ >= 0; }
+    bool Busy() const { return error_ == EWOULDBLOCK; }
+    int Error() const { return error_; }
 
 private:
+    std::string path_;
     int fd_ = -1;
+    int error_ = 0;
 };
 
+constexpr std::string_view kTemporaryInfix = ".velmora-";
+
+// True for the names our temporary files get: "<base>.velmora-XXXXXX", and
+// "<base>.XXXXXX" of earlier versions. Of the latter, six lower-case letters
+// or six digits are left alone: "material.ini.backup" is the operator's.
+bool IsTemporaryName(std::string_view name, std::string_view base) {
+    if (!name.starts_with(base))
+        return false;
+    std::string_view rest = name.substr(base.size());
+    bool legacy = !rest.starts_with(kTemporaryInfix);
+    rest.remove_prefix(legacy ? 1 : kTemporaryInfix.size());
+    if (name.size() != base.size() + (legacy ? 1 : kTemporaryInfix.size()) + 6 ||
+        (legacy && name[base.size()] != '.'))
+        return false;
+    for (char c : rest)
+        if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')))
+            return false;
+    bool lowerOnly = rest.find_first_not_of("abcdefghijklmnopqrstuvwxyz") == std::string_view::npos;
+    bool digitsOnly = rest.find_first_not_of("0123456789") == std::string_view::npos;
+    return !legacy || (!lowerOnly && !digitsOnly);
+}
+
+// Removes temporary files of ours that a crash between writing and renaming
+// left beside path. Only files older than a minute: a younger one may belong
+// to a write that runs right now without our lock (an older Velmora).
+void RemoveStaleTemporaries(const std::string& path) {
+    std::string folder = FolderOf(path);
+    std::string base = BaseNameOf(path);
+    DIR* dir = opendir(folder.c_str());
+    if (!dir)
+        return;
+    timespec now{};
+    clock_gettime(CLOCK_REALTIME, &now);
+    while (const dirent* entry = readdir(dir)) {
+        if (!IsTemporaryName(entry->d_name, base))
+            continue;
+        std::string candidate = JoinPath(folder, entry->d_name);
+        struct stat info {};
+        if (lstat(candidate.c_str(), &info) == 0 && S_ISREG(info.st_mode) &&
+            info.st_uid == geteuid() && info.st_mtim.tv_sec + 60 < now.tv_sec)
+            unlink(candidate.c_str());
+    }
+    closedir(dir);
+}
+
 // Writes text to a new file beside path and renames it over path, so that
-// readers see either the old or the new file, never a part of one.
-bool ReplaceFile(const std::string& path, const std::string& text, mode_t mode) {
-    std::string temporary = path + ".XXXXXX";
+// readers see either the old or the new file, never a part of one. On
+// success stamp is the new file's.
+bool ReplaceFile(const std::string& path, const std::string& text, mode_t mode, FileStamp& stamp) {
+    std::string temporary = path + std::string(kTemporaryInfix) + "XXXXXX";
     int fd = mkostemp(temporary.data(), O_CLOEXEC);
     if (fd < 0)
-        return false;
-    bool ok = WriteAll(fd, text) && fchmod(fd, mode) == 0 && fsync(fd) == 0;
-    ok = close(fd) == 0 && ok;
+        return FailErrno(path, errno);
+    struct stat info {};
+    bool ok = WriteAll(fd, text) && fchmod(fd, mode) == 0 && fsync(fd) == 0 && fstat(fd, &info) == 0;
+    int error = errno;
+    if (close(fd) != 0 && ok) {
+        ok = false;
+        error = errno;
+    }
     if (ok && rename(temporary.c_str(), path.c_str()) == 0) {
         int folder = open(FolderOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
         if (folder >= 0) {
             fsync(folder);
             close(folder);
         }
+        stamp = StampOf(info);
         return true;
     }
+    if (ok)
+        error = errno;
     unlink(temporary.c_str());
-    return false;
+    return FailErrno(path, error);
 }
 
 mode_t NewFileMode() {
@@ -148,7 +344,81 @@ mode_t NewFileMode() {
     return 0666 & ~mask;
 }
 
+// The file a write must replace: the target of a link of ours, so that a
+// profile kept elsewhere and linked into the folder stays where its owner
+// put it. "" (with the reason set) when the write must not go there.
+std::string WriteTarget(const std::string& path) {
+    std::string problem = FolderWriteProblem(FolderOf(path));
+    if (!problem.empty()) {
+        Fail(path, problem);
+        return {};
+    }
+    struct stat info {};
+    if (lstat(path.c_str(), &info) != 0 || !S_ISLNK(info.st_mode))
+        return path;
+    if (!IsTrustedOwner(info.st_uid)) {
+        Fail(path, "it is a link that another user made");
+        return {};
+    }
+    char resolved[PATH_MAX];
+    if (!realpath(path.c_str(), resolved))
+        return path; // a dangling link: the rename replaces the link itself
+    problem = FolderWriteProblem(FolderOf(resolved));
+    if (!problem.empty()) {
+        Fail(path, problem);
+        return {};
+    }
+    return resolved;
+}
+
+// The one write path: applies change to the file as it is under the lock and
+// replaces the file when that changed anything.
+bool ChangeFile(const std::string& file, const std::function<void(IniDocument&)>& change) {
+    std::string path = ProfilePath(file);
+    if (file.find('/') == std::string::npos && !EnsureWindowsDirectory())
+        return FailErrno(path, errno);
+    std::string target = WriteTarget(path);
+    if (target.empty())
+        return false;
+    FolderLock lock(FolderOf(target));
+    if (lock.Busy())
+        return Fail(path, "the settings folder " + FolderOf(target) +
+                              " is busy: another program holds its lock");
+    if (!lock.Held())
+        return FailErrno(path, lock.Error());
+    RemoveStaleTemporaries(target);
+
+    FileRead before = ReadWholeFile(target);
+    if (before.State == FileState::Unreadable)
+        return Fail(path, std::string("the file cannot be read (") + std::strerror(before.Error) +
+                              ")");
+    IniDocument document = IniDocument::Parse(before.Text);
+    change(document);
+    std::string after = document.Serialize();
+    if (after == before.Text)
+        return true; // nothing to change: the file (or its absence) stays as it is
+
+    struct stat info {};
+    mode_t mode = stat(target.c_str(), &info) == 0 ? (info.st_mode & 07777) : NewFileMode();
+    FileStamp stamp;
+    if (!ReplaceFile(target, after, mode, stamp))
+        return false;
+    // Readers look the file up by the name they were given (a link of ours
+    // is followed: the stamp is the target's, as their stat sees it).
+    Cache().KeepWritten(path, stamp, std::make_shared<const IniDocument>(std::move(document)));
+    return true;
+}
+
+bool IsStorableEntry(const char* section, const char* key, const char* value) {
+    return section && IsStorableSectionName(section) && (!key || IsStorableKeyName(key)) &&
+           (!key || !value || IsStorableValue(value));
+}
+
+constexpr char kNotStorable[] = "the name or value cannot be stored in a profile file";
+
 } // namespace
+
+const ProfileError& LastProfileError() { return lastError; }
 
 bool IsStorableSectionName(const std::string& name) {
     return !name.empty() && !HasForbiddenByte(name) && !HasOuterBlank(name) &&
@@ -178,9 +448,9 @@ std::size_t GetPrivateProfileSectionNames(char* buffer, std::size_t size, const 
         buffer[0] = '\0';
         return 0;
     }
-    IniDocument document = ReadDocument(file);
+    Document document = ReadDocument(file);
     std::size_t pos = 0;
-    for (const std::string& section : document.SectionNames()) {
+    for (const std::string& section : document->SectionNames()) {
         // The list is zero-separated, so a name is listed up to its first NUL.
         std::string_view name(section.c_str());
         if (pos + name.size() + 1 <= size - 1) {
@@ -207,11 +477,9 @@ std::size_t GetPrivateProfileString(const char* section, const char* key, const 
     if (!buffer || size == 0)
         return 0;
     std::string value = defaultValue ? defaultValue : "";
-    if (section && key) {
-        IniDocument document = ReadDocument(file);
-        if (std::optional<std::string> found = document.Find(section, key))
+    if (section && key)
+        if (std::optional<std::string> found = ReadDocument(file)->Find(section, key))
             value = *found;
-    }
     std::size_t count = value.size() < size - 1 ? value.size() : size - 1;
     std::memcpy(buffer, value.data(), count);
     buffer[count] = '\0';
@@ -222,7 +490,7 @@ bool GetPrivateProfileValue(const char* section, const char* key, std::string& v
                             std::size_t maxLength, const std::string& file) {
     if (!section || !key)
         return false;
-    std::optional<std::string> found = ReadDocument(file).Find(section, key);
+    std::optional<std::string> found = ReadDocument(file)->Find(section, key);
     if (!found)
         return false;
     value = found->substr(0, maxLength);
@@ -231,38 +499,29 @@ bool GetPrivateProfileValue(const char* section, const char* key, std::string& v
 
 bool WritePrivateProfileString(const char* section, const char* key, const char* value,
                                const std::string& file) {
-    if (!section || !IsStorableSectionName(section))
-        return false;
-    if (key && !IsStorableKeyName(key))
-        return false;
-    if (key && value && !IsStorableValue(value))
-        return false;
+    if (!IsStorableEntry(section, key, value))
+        return Fail(ProfilePath(file), kNotStorable);
+    return ChangeFile(file, [&](IniDocument& document) {
+        if (!key)
+            document.RemoveSection(section);
+        else if (!value)
+            document.RemoveKey(section, key);
+        else
+            document.Set(section, key, value);
+    });
+}
 
-    std::string path = ProfilePath(file);
-    if (file.find('/') == std::string::npos && !EnsureWindowsDirectory())
-        return false;
-    path = WriteTarget(path);
-    FolderLock lock(FolderOf(path));
-    if (!lock.Held())
-        return false;
-
-    std::string before;
-    if (ReadWholeFile(path, before) == FileState::Unreadable)
-        return false;
-    IniDocument document = IniDocument::Parse(before);
-    if (!key)
-        document.RemoveSection(section);
-    else if (!value)
-        document.RemoveKey(section, key);
-    else
-        document.Set(section, key, value);
-    std::string after = document.Serialize();
-    if (after == before)
-        return true; // nothing to change: the file (or its absence) stays as it is
-
-    struct stat info {};
-    mode_t mode = stat(path.c_str(), &info) == 0 ? (info.st_mode & 07777) : NewFileMode();
-    return ReplaceFile(path, after, mode);
+bool WritePrivateProfileEntries(const std::vector<ProfileEntry>& entries, const std::string& file) {
+    for (const ProfileEntry& entry : entries)
+        if (!IsStorableEntry(entry.Section.c_str(), entry.Key.c_str(), entry.Value.c_str()) ||
+            entry.Section.find('\0') != std::string::npos ||
+            entry.Key.find('\0') != std::string::npos ||
+            entry.Value.find('\0') != std::string::npos)
+            return Fail(ProfilePath(file), kNotStorable);
+    return ChangeFile(file, [&](IniDocument& document) {
+        for (const ProfileEntry& entry : entries)
+            document.Set(entry.Section, entry.Key, entry.Value);
+    });
 }
 
 } // namespace platform

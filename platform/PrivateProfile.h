@@ -1,7 +1,9 @@
 #pragma once
 
+#include <chrono>
 #include <cstddef>
 #include <string>
+#include <vector>
 
 namespace platform {
 
@@ -16,9 +18,25 @@ namespace platform {
 // - A missing or unreadable file reads as empty.
 // - Lines that are not ours (comments, lines without "=", keys and sections we
 //   never asked for) are kept byte for byte by every write.
+// - Lines end in CR LF, LF or a lone CR; a leading UTF-8 byte order mark is
+//   skipped. A write gives new lines the file's own line end.
+// - Names and values are byte strings, passed through unchanged: a name in an
+//   8-bit code page is found and written back with exactly its bytes.
+// - Every read sees the file as it is now. The parsed file is reused while
+//   the file's device, inode, size and modification time stay the same (and
+//   its modification time lies far enough in the past that a change within
+//   the same clock tick would not go unseen), so reading many keys costs one
+//   parse, not one per key.
 // - A write replaces the whole file atomically (temporary file, then rename)
 //   while holding a lock beside it, so a crash or a second running instance
-//   never leaves a torn file; concurrent writers are serialised.
+//   never leaves a torn file; concurrent writers are serialised. A lock held
+//   elsewhere is waited for at most kProfileLockWait; the write then fails
+//   and the file is unchanged. Temporary files of ours that a crash left
+//   beside the file, older than a minute, are removed by the next write.
+// - A write refuses a folder that another user owns (root excepted) or that
+//   every user may write to without the sticky bit, and a link there that
+//   another user owns: someone else could otherwise redirect it to a file of
+//   ours. A read treats such a link as an unreadable file.
 // - A name or value that the file format cannot hold faithfully (a line
 //   break, a NUL byte, blanks at either end, a "=" in a key, an empty name, a
 //   section name ending in "]"...) is refused: nothing is written and the
@@ -51,6 +69,31 @@ bool GetPrivateProfileValue(const char* section, const char* key, std::string& v
 // when nothing could be written (refused name, no rights, full disk).
 bool WritePrivateProfileString(const char* section, const char* key, const char* value,
                                const std::string& file);
+
+// One key to set by WritePrivateProfileEntries.
+struct ProfileEntry {
+    std::string Section;
+    std::string Key;
+    std::string Value;
+};
+
+// Sets every entry (in order, as WritePrivateProfileString would) in one
+// replacement of the file: either all of them reach the file or none does.
+// Returns false when nothing was written; an entry the file cannot hold
+// refuses the whole write.
+bool WritePrivateProfileEntries(const std::vector<ProfileEntry>& entries, const std::string& file);
+
+// Why the last failed write on this thread failed: the file it meant to
+// write and a reason in words ("No space left on device", "the folder
+// /x is owned by another user", ...). Valid until the next write.
+struct ProfileError {
+    std::string Path;
+    std::string Reason;
+};
+const ProfileError& LastProfileError();
+
+// How long a write waits for the lock that another writer holds.
+inline constexpr std::chrono::milliseconds kProfileLockWait{2000};
 
 // What the write refuses, for callers that want to say so before trying.
 bool IsStorableSectionName(const std::string& name);

@@ -14,7 +14,7 @@ inline constexpr unsigned kStoppedPauseMs = 1000;
 // time, only to send XON a moment later: a cancel that finds the line held
 // waits this long (polling every kHoldPollMs) for that XON before it takes
 // the hold for the operator's and asks to stop the machine.
-inline constexpr unsigned kFlowControlGraceMs = 500;
+inline constexpr unsigned kFlowControlGraceMs = 1000;
 // The copy of the last job handed to a worker, in the private temporary folder.
 inline constexpr const char* kTemporaryCopyName = "tx.txt";
 // Status of a job aborted by a wait that ended neither by cancel nor by write.

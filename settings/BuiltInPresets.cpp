@@ -1,6 +1,9 @@
 #include "settings/BuiltInPresets.h"
 
+#include "platform/PrivateProfile.h"
 #include "settings/PresetStore.h"
+
+#include <vector>
 
 namespace settings {
 
@@ -17,18 +20,18 @@ const BuiltInPreset kBuiltInPresets[kBuiltInPresetCount] = {
 };
 
 bool WriteBuiltInPresets() {
-    PresetStore store;
-    store.SetFile(kPresetFileName);
-    bool ok = true;
+    // All seven in one replacement of the file: a crash or a full disk never
+    // leaves a built-in preset with only some of its keys.
+    std::vector<platform::ProfileEntry> entries;
     for (const BuiltInPreset& preset : kBuiltInPresets) {
-        ok = store.SetString(preset.Name, "Type", preset.Type) && ok;
-        ok = store.SetString(preset.Name, "Speed", preset.Speed) && ok;
-        ok = store.SetString(preset.Name, "Measure", preset.Measure) && ok;
-        ok = store.SetString(preset.Name, "Vise", preset.Vise) && ok;
-        ok = store.SetString(preset.Name, "Spindle", preset.Spindle) && ok;
-        ok = store.SetString(preset.Name, "Coolant", preset.Coolant) && ok;
+        entries.push_back({preset.Name, "Type", preset.Type});
+        entries.push_back({preset.Name, "Speed", preset.Speed});
+        entries.push_back({preset.Name, "Measure", preset.Measure});
+        entries.push_back({preset.Name, "Vise", preset.Vise});
+        entries.push_back({preset.Name, "Spindle", preset.Spindle});
+        entries.push_back({preset.Name, "Coolant", preset.Coolant});
     }
-    return ok;
+    return platform::WritePrivateProfileEntries(entries, kPresetFileName);
 }
 
 } // namespace settings

@@ -38,6 +38,14 @@ bool PresetStore::SetInt(const std::string& section, const std::string& key, std
     return SetString(section, key, std::to_string(value));
 }
 
+bool PresetStore::SetInts(const std::string& section,
+                          const std::vector<std::pair<std::string, std::int32_t>>& keys) {
+    std::vector<platform::ProfileEntry> entries;
+    for (const auto& [key, value] : keys)
+        entries.push_back({section, key, std::to_string(value)});
+    return platform::WritePrivateProfileEntries(entries, FileName);
+}
+
 bool PresetStore::DeleteSection(const std::string& section) {
     return platform::WritePrivateProfileString(section.c_str(), nullptr, nullptr, FileName);
 }

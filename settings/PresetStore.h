@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace settings {
@@ -27,9 +28,16 @@ public:
     std::int32_t GetInt(const std::string& section, const std::string& key) const;
 
     // Writes the value, creating file, section and key as needed. Returns
-    // false when the write was refused (a name the file cannot hold) or failed.
+    // false when the write was refused (a name the file cannot hold) or failed;
+    // platform::LastProfileError() then says why.
     bool SetString(const std::string& section, const std::string& key, const std::string& value);
     bool SetInt(const std::string& section, const std::string& key, std::int32_t value);
+
+    // Writes several integer keys of one section in one replacement of the
+    // file, so a crash or a full disk never leaves half of them written.
+    // Returns false when nothing was written.
+    bool SetInts(const std::string& section,
+                 const std::vector<std::pair<std::string, std::int32_t>>& keys);
 
     // Removes the section with all its keys; nothing happens when it is absent.
     bool DeleteSection(const std::string& section);

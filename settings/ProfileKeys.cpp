@@ -45,4 +45,20 @@ bool WriteDwell(const TextKey& key, double seconds) {
     return WriteText(key, platform::FormatG(seconds));
 }
 
+platform::ProfileEntry IntEntry(const IntKey& key, int value) {
+    return {key.Section, key.Key, std::to_string(value)};
+}
+
+platform::ProfileEntry TextEntry(const TextKey& key, const std::string& value) {
+    return {key.Section, key.Key, value};
+}
+
+platform::ProfileEntry DwellEntry(const TextKey& key, double seconds) {
+    return TextEntry(key, platform::FormatG(seconds));
+}
+
+bool WriteEntries(const std::vector<platform::ProfileEntry>& entries) {
+    return platform::WritePrivateProfileEntries(entries, ProfileFileName());
+}
+
 } // namespace settings

@@ -1,6 +1,9 @@
 #pragma once
 
+#include "platform/PrivateProfile.h"
+
 #include <string>
+#include <vector>
 
 namespace settings {
 
@@ -56,5 +59,13 @@ bool WriteText(const TextKey& key, const std::string& value);
 double ReadDwell(const TextKey& key);
 // Writes a dwell time formatted with "%g" (six significant digits).
 bool WriteDwell(const TextKey& key, double seconds);
+
+// Keys to write together with WriteEntries: one replacement of the profile,
+// so either all of them reach it or none does.
+platform::ProfileEntry IntEntry(const IntKey& key, int value);
+platform::ProfileEntry TextEntry(const TextKey& key, const std::string& value);
+platform::ProfileEntry DwellEntry(const TextKey& key, double seconds);
+// False when nothing was written; platform::LastProfileError() says why.
+bool WriteEntries(const std::vector<platform::ProfileEntry>& entries);
 
 } // namespace settings

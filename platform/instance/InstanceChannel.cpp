@@ -8,6 +8,8 @@
 #include <charconv>
 #include <cstring>
 #include <dirent.h>
+#include <poll.h>
+#include <thread>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -22,19 +24,43 @@ constexpr char kSocketSuffix[] = ".sock";
 // The longest answer line: a number or "refused".
 constexpr std::size_t kMaxAnswer = 64;
 
-// Connects to the socket; -1 when nobody listens there.
-int Connect(const std::string& path) {
-    sockaddr_un address{};
-    if (path.size() >= sizeof address.sun_path)
+using Clock = std::chrono::steady_clock;
+
+// Milliseconds left until deadline for poll: -1 without a deadline.
+int RemainingMs(const std::optional<Clock::time_point>& deadline) {
+    if (!deadline)
         return -1;
+    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(*deadline - Clock::now());
+    return left.count() < 0 ? 0 : static_cast<int>(left.count());
+}
+
+// Connects to the socket; -1 (errno set) when nobody listens there, or when
+// the window's queue stays full until the deadline (EAGAIN). With wait false
+// a full queue is not waited for: it shows a window that lives.
+int Connect(const std::string& path, const std::optional<Clock::time_point>& deadline,
+            bool wait = true) {
+    sockaddr_un address{};
+    if (path.size() >= sizeof address.sun_path) {
+        errno = ENAMETOOLONG;
+        return -1;
+    }
     address.sun_family = AF_UNIX;
     std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
-    int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
     if (fd < 0)
         return -1;
-    if (connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
-        close(fd);
-        return -1;
+    // A local connect that cannot be queued fails at once with EAGAIN; it is
+    // tried again while the window works through its queue.
+    while (connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
+        if (errno == EINTR)
+            continue;
+        if (errno != EAGAIN || !wait || RemainingMs(deadline) == 0) {
+            int error = errno;
+            close(fd);
+            errno = error;
+            return -1;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     // The listener must be us: a socket of another user cannot be in our
     // private folder, but the check costs nothing.
@@ -42,16 +68,30 @@ int Connect(const std::string& path) {
     socklen_t length = sizeof peer;
     if (getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &peer, &length) != 0 || peer.uid != geteuid()) {
         close(fd);
+        errno = EPERM;
         return -1;
     }
     return fd;
 }
 
-bool SendAll(int fd, const std::string& text) {
+// Waits until fd can be read or written (events), or the deadline passes.
+bool WaitFor(int fd, short events, const std::optional<Clock::time_point>& deadline) {
+    pollfd entry{fd, events, 0};
+    for (;;) {
+        int ready = poll(&entry, 1, RemainingMs(deadline));
+        if (ready < 0 && errno == EINTR)
+            continue;
+        return ready > 0;
+    }
+}
+
+bool SendAll(int fd, const std::string& text, const std::optional<Clock::time_point>& deadline) {
     std::size_t done = 0;
     while (done < text.size()) {
         ssize_t put = send(fd, text.data() + done, text.size() - done, MSG_NOSIGNAL);
         if (put < 0 && errno == EINTR)
+            continue;
+        if (put < 0 && errno == EAGAIN && WaitFor(fd, POLLOUT, deadline))
             continue;
         if (put <= 0)
             return false;
@@ -80,6 +120,16 @@ std::string InstanceFolder() {
     return IsPrivateFolder(folder) ? folder : std::string();
 }
 
+std::string InstanceFolderProblem() {
+    std::string base = PrivateTempDirectory();
+    if (base.empty())
+        return PrivateTempDirectoryProblem();
+    std::string folder = JoinPath(base, "velmora-windows");
+    if (mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST)
+        return "the folder " + folder + " cannot be made: " + std::strerror(errno);
+    return PrivateFolderProblem(folder);
+}
+
 std::string InstanceSocketPath() {
     std::string folder = InstanceFolder();
     if (folder.empty())
@@ -103,14 +153,17 @@ std::vector<std::string> ListInstances() {
         struct stat info {};
         if (lstat(path.c_str(), &info) != 0 || !S_ISSOCK(info.st_mode) || info.st_uid != geteuid())
             continue;
-        int fd = Connect(path);
+        int fd = Connect(path, std::nullopt, false);
         if (fd < 0) {
             // Nobody listens: the window's process ended without removing it.
             if (errno == ECONNREFUSED)
                 unlink(path.c_str());
-            continue;
+            // A full queue: the window lives and is busy with other clients.
+            if (errno != EAGAIN)
+                continue;
+        } else {
+            close(fd); // the server sees a connection without a request and drops it
         }
-        close(fd); // the server sees a connection without a request and drops it
         long long started = static_cast<long long>(info.st_mtim.tv_sec) * 1000000000LL +
                             info.st_mtim.tv_nsec;
         found.emplace_back(started, path);
@@ -191,19 +244,28 @@ bool IsSendableInstanceText(const std::string& text) {
 
 namespace {
 
-// One request line out, one answer line back.
-std::optional<std::intptr_t> Converse(const std::string& socketPath, const std::string& request) {
-    int fd = Connect(socketPath);
-    if (fd < 0)
-        return std::nullopt;
+// One request line out, one answer line back, within timeout when given.
+InstanceAnswer Converse(const std::string& socketPath, const std::string& request,
+                        std::optional<std::chrono::milliseconds> timeout) {
+    std::optional<Clock::time_point> deadline;
+    if (timeout)
+        deadline = Clock::now() + *timeout;
+    InstanceAnswer result;
+    int fd = Connect(socketPath, deadline);
+    if (fd < 0) {
+        result.Reply = errno == EAGAIN ? InstanceReply::NoAnswer : InstanceReply::Gone;
+        return result;
+    }
     std::string answer;
-    if (SendAll(fd, request)) {
+    if (SendAll(fd, request, deadline)) {
         // Like a sent window message, this waits for as long as the window
-        // takes to handle it.
+        // takes to handle it, unless the caller gave an end.
         char chunk[kMaxAnswer];
         while (answer.find('\n') == std::string::npos && answer.size() <= kMaxAnswer) {
             ssize_t got = recv(fd, chunk, sizeof chunk, 0);
             if (got < 0 && errno == EINTR)
+                continue;
+            if (got < 0 && errno == EAGAIN && WaitFor(fd, POLLIN, deadline))
                 continue;
             if (got <= 0)
                 break;
@@ -211,12 +273,16 @@ std::optional<std::intptr_t> Converse(const std::string& socketPath, const std::
         }
     }
     close(fd);
+    result.Reply = InstanceReply::NoAnswer;
     std::size_t feed = answer.find('\n');
     if (feed == std::string::npos)
-        return std::nullopt;
-    std::intptr_t result = 0;
-    if (!ParseNumber(std::string_view(answer).substr(0, feed), result))
-        return std::nullopt;
+        return result;
+    std::string_view line = std::string_view(answer).substr(0, feed);
+    if (line == "refused") {
+        result.Reply = InstanceReply::Refused;
+    } else if (ParseNumber(line, result.Result)) {
+        result.Reply = InstanceReply::Handled;
+    }
     return result;
 }
 
@@ -224,18 +290,32 @@ std::string RequestNumbers(unsigned message, std::uintptr_t wParam, std::intptr_
     return std::to_string(message) + " " + std::to_string(wParam) + " " + std::to_string(lParam);
 }
 
+std::optional<std::intptr_t> HandledResult(const InstanceAnswer& answer) {
+    if (answer.Reply != InstanceReply::Handled)
+        return std::nullopt;
+    return answer.Result;
+}
+
 } // namespace
 
 std::optional<std::intptr_t> SendInstanceMessage(const std::string& socketPath, unsigned message,
                                                  std::uintptr_t wParam, std::intptr_t lParam) {
-    return Converse(socketPath, RequestNumbers(message, wParam, lParam) + "\n");
+    return HandledResult(
+        Converse(socketPath, RequestNumbers(message, wParam, lParam) + "\n", std::nullopt));
 }
 
 std::optional<std::intptr_t> SendInstanceText(const std::string& socketPath, unsigned message,
                                               std::uintptr_t wParam, const std::string& text) {
     if (!IsSendableInstanceText(text))
         return std::nullopt;
-    return Converse(socketPath, RequestNumbers(message, wParam, 0) + " " + text + "\n");
+    return HandledResult(Converse(
+        socketPath, RequestNumbers(message, wParam, 0) + " " + text + "\n", std::nullopt));
+}
+
+InstanceAnswer SendInstanceRequest(const std::string& socketPath, unsigned message,
+                                   std::uintptr_t wParam, std::intptr_t lParam,
+                                   std::optional<std::chrono::milliseconds> timeout) {
+    return Converse(socketPath, RequestNumbers(message, wParam, lParam) + "\n", timeout);
 }
 
 } // namespace platform

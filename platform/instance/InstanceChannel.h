@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -36,6 +37,10 @@ inline constexpr std::uint32_t SpoolTag = 0x53504C52;
 // The private folder of the sockets, created when missing; "" when it cannot
 // be made or is not safe (a link, someone else's, open to others).
 std::string InstanceFolder();
+
+// Why InstanceFolder() gives "", in words naming the folder ("" when it
+// gives one): for the one line a window shows when it cannot be reached.
+std::string InstanceFolderProblem();
 
 // The socket path for a window of this process (one per process).
 std::string InstanceSocketPath();
@@ -84,5 +89,23 @@ std::optional<std::intptr_t> SendInstanceMessage(const std::string& socketPath, 
 // also when the text cannot be sent (IsSendableInstanceText).
 std::optional<std::intptr_t> SendInstanceText(const std::string& socketPath, unsigned message,
                                               std::uintptr_t wParam, const std::string& text);
+
+// How a request went, for callers that tell a refusal from silence.
+enum class InstanceReply {
+    Handled,  // Result holds the window's result
+    Refused,  // the window answered "refused": it did not carry the request out
+    NoAnswer, // no answer within the time given, or the window hung up
+    Gone,     // nobody listens on the socket any more
+};
+struct InstanceAnswer {
+    InstanceReply Reply = InstanceReply::Gone;
+    std::intptr_t Result = 0;
+};
+
+// SendInstanceMessage with an end: waits at most timeout for the connection
+// and the answer together (without one, for as long as the window takes).
+InstanceAnswer SendInstanceRequest(const std::string& socketPath, unsigned message,
+                                   std::uintptr_t wParam, std::intptr_t lParam,
+                                   std::optional<std::chrono::milliseconds> timeout);
 
 } // namespace platform

@@ -1,12 +1,16 @@
 #include "platform/instance/InstanceServer.h"
 
-#include "platform/instance/InstanceChannel.h"
-
-#include <QLocalServer>
 #include <QLocalSocket>
 #include <QPointer>
+#include <QSocketNotifier>
+#include <QTimer>
+#include <QVariant>
 
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
 #include <sys/socket.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 namespace platform {
@@ -14,13 +18,15 @@ namespace platform {
 namespace {
 
 constexpr qint64 kMaxRequest = static_cast<qint64>(kMaxInstanceRequest);
+// Pending connections the socket queues while kMaxConnections are served.
+constexpr int kBacklog = 64;
+// How soon to try accepting again after the process ran out of descriptors.
+constexpr int kAcceptRetryMs = 200;
 
-bool PeerIsUs(const QLocalSocket& socket) {
+bool PeerIsUs(int fd) {
     ucred peer{};
     socklen_t length = sizeof peer;
-    return getsockopt(static_cast<int>(socket.socketDescriptor()), SOL_SOCKET, SO_PEERCRED, &peer,
-                      &length) == 0 &&
-           peer.uid == geteuid();
+    return getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &peer, &length) == 0 && peer.uid == geteuid();
 }
 
 void Answer(QLocalSocket* socket, const QByteArray& line) {
@@ -35,45 +41,125 @@ InstanceServer::InstanceServer(MessageTarget& window, QObject* parent)
     : QObject(parent), window_(window) {}
 
 InstanceServer::~InstanceServer() {
-    if (server_)
-        server_->close(); // removes the socket file
+    if (listenFd_ >= 0) {
+        delete notifier_;
+        close(listenFd_);
+        unlink(path_.c_str());
+    }
+}
+
+void InstanceServer::SetRefusal(std::function<bool(const InstanceRequest&)> refuse) {
+    refuse_ = std::move(refuse);
 }
 
 void InstanceServer::StopListening() {
     stopped_ = true;
-    if (server_)
-        server_->close();
+    if (listenFd_ >= 0) {
+        delete notifier_;
+        notifier_ = nullptr;
+        close(listenFd_);
+        listenFd_ = -1;
+        unlink(path_.c_str());
+    }
 }
 
 bool InstanceServer::Listen() {
+    if (listenFd_ >= 0)
+        return true;
     std::string path = InstanceSocketPath();
-    if (path.empty())
+    sockaddr_un address{};
+    if (path.empty() || path.size() >= sizeof address.sun_path)
         return false;
-    server_ = new QLocalServer(this);
-    server_->setSocketOptions(QLocalServer::UserAccessOption);
-    QString name = QString::fromStdString(path);
-    QLocalServer::removeServer(name); // a socket of an earlier process with our pid
-    if (!server_->listen(name)) {
-        delete server_;
-        server_ = nullptr;
+    address.sun_family = AF_UNIX;
+    std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
+    int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+    if (fd < 0)
+        return false;
+    unlink(path.c_str()); // a socket of an earlier process with our pid
+    // The folder is ours and closed to others; the socket needs no more.
+    if (bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0 ||
+        listen(fd, kBacklog) != 0) {
+        close(fd);
         return false;
     }
-    connect(server_, &QLocalServer::newConnection, this, &InstanceServer::OnNewConnection);
+    listenFd_ = fd;
+    path_ = path;
+    notifier_ = new QSocketNotifier(fd, QSocketNotifier::Read, this);
+    connect(notifier_, &QSocketNotifier::activated, this, &InstanceServer::OnAcceptable);
+    retry_ = new QTimer(this);
+    retry_->setSingleShot(true);
+    retry_->setInterval(kAcceptRetryMs);
+    connect(retry_, &QTimer::timeout, this, [this] { PauseAccepting(open_ >= kMaxConnections); });
     return true;
 }
 
-QString InstanceServer::SocketPath() const {
-    return server_ ? server_->fullServerName() : QString();
+QString InstanceServer::SocketPath() const { return QString::fromStdString(path_); }
+
+void InstanceServer::PauseAccepting(bool pause) {
+    if (notifier_)
+        notifier_->setEnabled(!pause);
 }
 
-void InstanceServer::OnNewConnection() {
-    while (QLocalSocket* socket = server_->nextPendingConnection()) {
-        connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
-        if (!PeerIsUs(*socket)) {
-            socket->abort();
+void InstanceServer::OnAcceptable() {
+    while (open_ < kMaxConnections) {
+        int fd = accept4(listenFd_, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
+        if (fd >= 0) {
+            Serve(fd);
             continue;
         }
-        connect(socket, &QLocalSocket::readyRead, this, [this, socket] { OnReadyRead(socket); });
+        if (errno == EINTR || errno == ECONNABORTED)
+            continue;
+        if (errno == EAGAIN || errno == EWOULDBLOCK)
+            return;
+        // Out of descriptors or memory: the connection stays queued; try
+        // again shortly rather than spin or give the socket up.
+        ++acceptFailures_;
+        PauseAccepting(true);
+        retry_->start();
+        return;
+    }
+    // Full: the queue holds further clients until a connection ends.
+    PauseAccepting(true);
+}
+
+void InstanceServer::Serve(int fd) {
+    if (!PeerIsUs(fd)) {
+        close(fd);
+        return;
+    }
+    auto* socket = new QLocalSocket(this);
+    if (!socket->setSocketDescriptor(fd)) {
+        close(fd);
+        delete socket;
+        return;
+    }
+    ++open_;
+    // A client that does not send its line in time is dropped, so silent
+    // clients cannot hold the places of the ones that talk.
+    auto* patience = new QTimer(socket);
+    patience->setSingleShot(true);
+    connect(patience, &QTimer::timeout, socket, [socket] {
+        socket->abort();
+        socket->deleteLater();
+    });
+    patience->start(kRequestTimeout);
+    connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
+    // Counted by the socket's end, however it ends.
+    connect(socket, &QObject::destroyed, this, [this] { OnConnectionClosed(); });
+    connect(socket, &QLocalSocket::readyRead, this, [this, socket] { OnReadyRead(socket); });
+    if (socket->bytesAvailable() > 0)
+        OnReadyRead(socket);
+}
+
+void InstanceServer::OnConnectionClosed() {
+    --open_;
+    if (open_ < kMaxConnections && !retry_->isActive()) {
+        PauseAccepting(false);
+        // Clients queued while we were full are taken at once.
+        QTimer::singleShot(0, this, [this] {
+            if (notifier_ && notifier_->isEnabled())
+                OnAcceptable();
+        });
     }
 }
 
@@ -83,18 +169,25 @@ void InstanceServer::OnReadyRead(QLocalSocket* socket) {
         socket->abort();
         return;
     }
+    if (socket->property("answering").toBool())
+        return;
     if (!socket->canReadLine()) {
-        if (socket->bytesAvailable() >= kMaxRequest)
+        if (socket->bytesAvailable() >= kMaxRequest) {
+            socket->setProperty("answering", true);
             Answer(socket, "refused\n");
+        }
         return;
     }
+    socket->setProperty("answering", true);
+    if (auto* patience = socket->findChild<QTimer*>())
+        patience->stop(); // the window may take its time to handle it
     QByteArray line = socket->readLine(kMaxRequest + 1);
     if (line.endsWith('\n'))
         line.chop(1);
     std::optional<InstanceRequest> parsed =
         ParseInstanceRequest(std::string(line.constData(), static_cast<std::size_t>(line.size())));
     std::optional<InstanceRequest> request = parsed ? AcceptInstanceRequest(*parsed) : std::nullopt;
-    if (!request) {
+    if (!request || (refuse_ && refuse_(*request))) {
         Answer(socket, "refused\n");
         return;
     }

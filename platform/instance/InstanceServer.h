@@ -1,12 +1,18 @@
 #pragma once
 
 #include "platform/MessageTarget.h"
+#include "platform/instance/InstanceChannel.h"
 
 #include <QObject>
 #include <QString>
 
-class QLocalServer;
+#include <chrono>
+#include <functional>
+#include <string>
+
 class QLocalSocket;
+class QSocketNotifier;
+class QTimer;
 
 namespace platform {
 
@@ -15,11 +21,25 @@ namespace platform {
 // each accepted request is handed to the window there and answered when the
 // window has handled it. Anything else is refused. The socket is removed when
 // the server goes.
+//
+// A crowd of clients cannot make the window unreachable: a connection that
+// has not sent its line within kRequestTimeout is dropped, at most
+// kMaxConnections are served at once (the rest wait in the socket's queue),
+// and when accepting fails (no descriptors left) the server tries again a
+// moment later instead of closing.
 class InstanceServer : public QObject {
     Q_OBJECT
 public:
+    static constexpr int kMaxConnections = 32;
+    static constexpr std::chrono::milliseconds kRequestTimeout{5000};
+
     explicit InstanceServer(MessageTarget& window, QObject* parent = nullptr);
     ~InstanceServer() override;
+
+    // Decides, just before a request would be handed to the window, whether
+    // the window can carry it out now; a request it cannot is answered
+    // "refused" and not handed over. Without one every request is handed over.
+    void SetRefusal(std::function<bool(const InstanceRequest&)> refuse);
 
     // Starts listening; false when the private folder or the socket cannot be
     // made (the window then runs unreachable, as a window without a tag).
@@ -30,12 +50,25 @@ public:
     // so nothing is handed to a window that is about to end.
     void StopListening();
 
+    // Connections being served now, and how often accepting one failed.
+    int OpenConnections() const { return open_; }
+    int AcceptFailures() const { return acceptFailures_; }
+
 private:
-    void OnNewConnection();
+    void OnAcceptable();
+    void Serve(int fd);
     void OnReadyRead(QLocalSocket* socket);
+    void OnConnectionClosed();
+    void PauseAccepting(bool pause);
 
     MessageTarget& window_;
-    QLocalServer* server_ = nullptr;
+    std::function<bool(const InstanceRequest&)> refuse_;
+    std::string path_;
+    int listenFd_ = -1;
+    QSocketNotifier* notifier_ = nullptr;
+    QTimer* retry_ = nullptr;
+    int open_ = 0;
+    int acceptFailures_ = 0;
     bool stopped_ = false;
 };
 

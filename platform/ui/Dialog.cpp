@@ -19,11 +19,13 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QRegularExpression>
 #include <QShortcut>
 #include <QSlider>
 #include <QThread>
 #include <QTimer>
 
+#include <algorithm>
 #include <mutex>
 #include <stdexcept>
 
@@ -171,8 +173,125 @@ void Dialog::BuildControls() {
         controls_.emplace_back(&entry, widget);
         if (entry.Id != -1)
             byId_.emplace(entry.Id, widget);
+        if ((entry.Style & kTabStop) && entry.Id != -1)
+            tabOrder_.push_back(entry.Id);
         ConnectNotifications(entry, widget);
+        BindLabelMnemonic(entry, widget);
     }
+}
+
+void Dialog::BindLabelMnemonic(const ControlTemplate& entry, QWidget* widget) {
+    auto* label = qobject_cast<StaticControl*>(widget);
+    if (!label || (entry.Kind != ControlKind::Label && entry.Kind != ControlKind::GroupBox))
+        return;
+    const QString text = QString::fromUtf8(entry.Text);
+    const QRegularExpressionMatch mark =
+        QRegularExpression(QStringLiteral("&([^&])")).match(text);
+    if (!mark.hasMatch())
+        return;
+    label->SetShowMnemonic(true);
+    auto* shortcut = new QShortcut(QKeySequence(QStringLiteral("Alt+") + mark.captured(1)), this);
+    connect(shortcut, &QShortcut::activated, this, [this, entry = &entry] { FocusFromLabel(entry); });
+}
+
+void Dialog::FocusFromLabel(const ControlTemplate* label) {
+    QWidget* target = nullptr;
+    if (label->Kind == ControlKind::GroupBox) {
+        const QRect frame(label->X, label->Y, label->Width, label->Height);
+        for (int id : tabOrder_) {
+            const ControlTemplate* entry = EntryOf(id);
+            if (!entry)
+                continue;
+            // A radio group counts when any of its buttons lies in the frame.
+            bool inside = false;
+            for (int member : entry->Kind == ControlKind::RadioButton ? RadioGroup(id)
+                                                                       : std::vector<int>{id})
+                if (const ControlTemplate* m = EntryOf(member))
+                    inside = inside || frame.contains(QRect(m->X, m->Y, m->Width, m->Height));
+            if (inside && (target = FocusTargetOf(id)))
+                break;
+        }
+    } else {
+        bool after = false;
+        for (const auto& [entry, widget] : controls_) {
+            if (entry == label) {
+                after = true;
+                continue;
+            }
+            if (!after || entry->Id == -1)
+                continue;
+            // A radio button leads to its group's entry of the Tab order.
+            int id = entry->Id;
+            if (entry->Kind == ControlKind::RadioButton && !RadioGroup(id).empty())
+                id = RadioGroup(id).front();
+            if (std::find(tabOrder_.begin(), tabOrder_.end(), id) != tabOrder_.end() &&
+                (target = FocusTargetOf(id)))
+                break;
+        }
+    }
+    if (target)
+        target->setFocus(Qt::ShortcutFocusReason);
+}
+
+void Dialog::SetTabOrder(std::vector<int> ids) { tabOrder_ = std::move(ids); }
+
+bool Dialog::Available(const QWidget* widget) const {
+    // Outside the visible area counts: the templates place controls there
+    // on purpose.
+    return widget && widget->isEnabled() && !widget->isHidden() &&
+           widget->focusPolicy() != Qt::NoFocus;
+}
+
+QWidget* Dialog::FocusTargetOf(int id) const {
+    QWidget* widget = Control(id);
+    if (!qobject_cast<QRadioButton*>(widget))
+        return Available(widget) ? widget : nullptr;
+    QWidget* first = nullptr;
+    for (int member : RadioGroup(id)) {
+        auto* radio = qobject_cast<QRadioButton*>(Control(member));
+        if (!Available(radio))
+            continue;
+        if (radio->isChecked())
+            return radio;
+        if (!first)
+            first = radio;
+    }
+    return first;
+}
+
+bool Dialog::focusNextPrevChild(bool next) {
+    if (tabOrder_.empty())
+        return QDialog::focusNextPrevChild(next);
+    // The control that has the focus (or holds the widget that has it), and
+    // its place in the Tab order; a radio button stands at its group's.
+    QWidget* current = focusWidget();
+    while (current && current != this && !current->property("controlId").isValid())
+        current = current->parentWidget();
+    const int count = static_cast<int>(tabOrder_.size());
+    int at = -1;
+    if (current && current != this) {
+        int id = current->property("controlId").toInt();
+        for (int i = 0; i < count && at < 0; ++i) {
+            const int entry = tabOrder_[static_cast<std::size_t>(i)];
+            if (entry == id) {
+                at = i;
+            } else if (qobject_cast<QRadioButton*>(Control(entry))) {
+                const std::vector<int> group = RadioGroup(entry);
+                if (std::find(group.begin(), group.end(), id) != group.end())
+                    at = i;
+            }
+        }
+    }
+    const int step = next ? 1 : -1;
+    int from = at < 0 ? (next ? -1 : count) : at;
+    for (int tried = 1; tried <= count; ++tried) {
+        const int i = ((from + step * tried) % count + count) % count;
+        if (QWidget* target = FocusTargetOf(tabOrder_[static_cast<std::size_t>(i)])) {
+            target->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+            return true;
+        }
+    }
+    return false;
 }
 
 void Dialog::ConnectNotifications(const ControlTemplate& entry, QWidget* widget) {
@@ -501,13 +620,11 @@ int Dialog::MessageBox(const std::string& text, platform::BoxButtons buttons,
 }
 
 void Dialog::FocusFirstTabStop() {
-    for (const auto& [entry, widget] : controls_) {
-        if ((entry->Style & kTabStop) && widget->isEnabled() && !widget->isHidden() &&
-            widget->focusPolicy() != Qt::NoFocus) {
-            widget->setFocus(Qt::TabFocusReason);
+    for (int id : tabOrder_)
+        if (QWidget* target = FocusTargetOf(id)) {
+            target->setFocus(Qt::TabFocusReason);
             return;
         }
-    }
 }
 
 bool Dialog::MoveWithinRadioGroup(QWidget* from, int step) {

@@ -98,6 +98,19 @@ public:
     // Radio group helpers (template order, radio buttons only).
     std::vector<int> RadioGroup(int firstId) const;
 
+    // Keyboard. The Tab order: by default the controls with a tab stop in
+    // template order; a window may give its own (ids; a radio button with a
+    // tab stop stands for its group). Tab and Shift+Tab skip hidden and
+    // disabled controls; entering a radio group focuses its checked button
+    // (else its first available one). Controls outside the visible area
+    // are reached.
+    void SetTabOrder(std::vector<int> ids);
+    const std::vector<int>& TabOrder() const { return tabOrder_; }
+    // Where the focus goes for a tab-order entry; nullptr when unavailable.
+    QWidget* FocusTargetOf(int id) const;
+    // Focuses the first available control of the Tab order.
+    void FocusFirstTabStop();
+
     // Sends a window message with send semantics; any thread.
     std::intptr_t SendMessage(unsigned message, std::uintptr_t wParam,
                               std::intptr_t lParam) override;
@@ -159,7 +172,13 @@ private:
     void DispatchCommand(int id, int notification);
     void NotifyFromControl(int id, int notification);
     bool MoveWithinRadioGroup(QWidget* from, int step);
-    void FocusFirstTabStop();
+    bool focusNextPrevChild(bool next) override;
+    // A label's or group box's mnemonic ("&1. Vise Selection", Alt+1): the
+    // focus goes to the first control of the Tab order inside the group
+    // box, or for a label to the next one after it in template order.
+    void BindLabelMnemonic(const ControlTemplate& entry, QWidget* label);
+    void FocusFromLabel(const ControlTemplate* label);
+    bool Available(const QWidget* widget) const;
     const ControlTemplate* EntryOf(int id) const;
 
     const DialogTemplate& template_;
@@ -171,6 +190,7 @@ private:
     int result_ = 0;
     std::uint32_t userData_ = 0;
     std::vector<std::pair<const ControlTemplate*, QWidget*>> controls_;
+    std::vector<int> tabOrder_;
     std::map<int, QWidget*> byId_;
     std::map<std::pair<int, int>, CommandHandler> commands_;
     std::map<unsigned, MessageHandler> messages_;

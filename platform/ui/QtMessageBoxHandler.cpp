@@ -6,14 +6,27 @@
 #include <QApplication>
 #include <QMessageBox>
 #include <QThread>
+#include <QTimer>
 
 namespace platform::ui {
 
 namespace {
 
 int ShowOnUiThread(const platform::MessageBoxRequest& request) {
-    QMessageBox box(QApplication::activeModalWidget() ? QApplication::activeModalWidget()
-                                                      : QApplication::activeWindow());
+    QWidget* owner = QApplication::activeModalWidget() ? QApplication::activeModalWidget()
+                                                       : QApplication::activeWindow();
+    QMessageBox box(owner);
+    if (!owner) {
+        // A box of no window of ours (a starting instance's question, say)
+        // could open below another program's window that stays on top, a
+        // running Velmora's main window among them: it stays on top itself
+        // and comes to the front with the focus.
+        box.setWindowFlag(Qt::WindowStaysOnTopHint, true);
+        QTimer::singleShot(0, &box, [&box] {
+            box.raise();
+            box.activateWindow();
+        });
+    }
     box.setWindowTitle(ToQString(request.Caption));
     box.setText(DisplayText(request.Text));
     switch (request.Icon) {

@@ -5,6 +5,7 @@
 #include <QFontMetrics>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QRegularExpression>
 
 namespace platform::ui {
 
@@ -48,6 +49,16 @@ void StaticControl::SetWindowText(const std::string& text) {
         setText(DisplayText(text));
 }
 
+void StaticControl::SetElideMiddle(bool elide) {
+    elideMiddle_ = elide;
+    update();
+}
+
+void StaticControl::SetShowMnemonic(bool show) {
+    mnemonic_ = show;
+    update();
+}
+
 void StaticControl::SetPicture(const QPixmap& picture) { setPixmap(picture); }
 
 void StaticControl::SetOverlay(std::function<void(QPainter&, const QRect&)> overlay) {
@@ -71,6 +82,19 @@ void StaticControl::paintEvent(QPaintEvent* event) {
         painter.drawRect(rect().adjusted(0, 0, -1, -1));
         return;
     }
+    if (kind_ == ControlKind::Label && (elideMiddle_ || mnemonic_)) {
+        QPainter painter(this);
+        painter.setPen(palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled,
+                                       QPalette::WindowText));
+        const QRect area = contentsRect();
+        if (elideMiddle_) {
+            painter.drawText(area, alignment() | Qt::TextSingleLine,
+                             fontMetrics().elidedText(text(), Qt::ElideMiddle, area.width()));
+        } else {
+            painter.drawText(area, alignment() | Qt::TextWordWrap | Qt::TextShowMnemonic, text());
+        }
+        return;
+    }
     QLabel::paintEvent(event);
 }
 
@@ -89,11 +113,16 @@ void StaticControl::PaintGroupBox() {
     if (title.isEmpty())
         return;
     const int indent = metrics.averageCharWidth();
-    QRect titleRect(indent, 0, metrics.horizontalAdvance(title) + 4, metrics.height());
+    QString shown = title;
+    if (mnemonic_)
+        shown.remove(QRegularExpression(QStringLiteral("&(?!&)")));
+    QRect titleRect(indent, 0, metrics.horizontalAdvance(shown) + 4, metrics.height());
     painter.fillRect(titleRect, colours.color(backgroundRole()));
     painter.setPen(colours.color(isEnabled() ? QPalette::Active : QPalette::Disabled,
                                  QPalette::WindowText));
-    painter.drawText(titleRect, Qt::AlignCenter | Qt::TextSingleLine, title);
+    painter.drawText(titleRect,
+                     Qt::AlignCenter | Qt::TextSingleLine | (mnemonic_ ? Qt::TextShowMnemonic : 0),
+                     title);
 }
 
 void StaticControl::mousePressEvent(QMouseEvent* event) {

@@ -27,6 +27,15 @@ public:
     void SetWindowText(const std::string& text);
     const std::string& WindowText() const { return text_; }
 
+    // A one-line label that shows a text too long for it with "..." in its
+    // middle, so both ends (a port name at the end, say) stay readable.
+    void SetElideMiddle(bool elide);
+    // A label or group box whose text marks its mnemonic with "&": the
+    // letter after it is underlined ("&&" shows one "&") and the dialog
+    // binds Alt with that letter (Dialog). Other texts show "&" as it is.
+    void SetShowMnemonic(bool show);
+    bool ShowsMnemonic() const { return mnemonic_; }
+
     // The picture shown by a Bitmap or Icon control.
     void SetPicture(const QPixmap& picture);
 
@@ -51,6 +60,8 @@ private:
     std::uint32_t style_;
     std::string text_;
     bool pressed_ = false;
+    bool elideMiddle_ = false;
+    bool mnemonic_ = false;
     std::function<void(QPainter&, const QRect&)> overlay_;
 };
 

@@ -16,6 +16,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
@@ -405,6 +406,47 @@ TEST_F(InstallTest, ThePackageNamesItsMaintainerVersionAndCopyright) {
               0u);
     for (const char* field : {"\nFiles: *\n", "\nCopyright: ", "\nLicense: "})
         EXPECT_NE(copyright.find(field), std::string::npos) << field;
+}
+
+// Whoever builds, whatever their umask: the installed folders and files, and
+// those of the .deb, get their modes from the install rules. With umask 000
+// every folder would otherwise be writable by every user.
+TEST_F(InstallTest, ModesComeFromTheInstallRulesNotFromTheUmask) {
+    const fs::path prefix = prefix_ / "umask000";
+    const fs::path out = prefix_ / "package-umask000";
+    const mode_t saved = umask(0);
+    ProgramRun install =
+        Exec({VELMORA_CMAKE, "--install", VELMORA_BINARY_DIR, "--prefix", prefix.string()});
+    ProgramRun cpack = Exec({VELMORA_CPACK, "-G", "DEB", "-B", out.string(), "--config",
+                             VELMORA_BINARY_DIR "/CPackConfig.cmake"});
+    umask(saved);
+    ASSERT_EQ(install.Status, 0) << install.Out << install.Err;
+    ASSERT_EQ(cpack.Status, 0) << cpack.Out << cpack.Err;
+
+    int checked = 0;
+    for (const auto& entry : fs::recursive_directory_iterator(prefix)) {
+        const fs::perms perms = fs::symlink_status(entry.path()).permissions();
+        EXPECT_EQ(perms & (fs::perms::group_write | fs::perms::others_write), fs::perms::none)
+            << entry.path();
+        ++checked;
+    }
+    EXPECT_GT(checked, 3);
+
+    std::string deb;
+    for (const auto& entry : fs::directory_iterator(out))
+        if (entry.path().extension() == ".deb")
+            deb = entry.path().string();
+    ASSERT_NE(deb, "");
+    ProgramRun contents = Exec({"/usr/bin/dpkg-deb", "-c", deb});
+    ASSERT_EQ(contents.Status, 0) << contents.Err;
+    std::istringstream lines(contents.Out);
+    std::string line;
+    while (std::getline(lines, line)) {
+        // "drwxr-xr-x root/root 0 date time ./usr/": group and others may not write.
+        ASSERT_GE(line.size(), 10u) << line;
+        EXPECT_NE(line[5], 'w') << line;
+        EXPECT_NE(line[8], 'w') << line;
+    }
 }
 
 } // namespace

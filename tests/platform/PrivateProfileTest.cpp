@@ -1,10 +1,16 @@
 #include "platform/PrivateProfile.h"
 
+#include "SmallDisk.h"
 #include "TestHome.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <ctime>
 
 #include <sys/stat.h>
 #include <thread>
@@ -15,6 +21,8 @@ namespace {
 using platform::GetPrivateProfileSectionNames;
 using platform::GetPrivateProfileString;
 using platform::WritePrivateProfileString;
+using platform::WritePrivateProfileEntries;
+using platform::LastProfileError;
 
 constexpr char kFile[] = "test.ini";
 
@@ -229,6 +237,235 @@ TEST(PrivateProfile, CreatesTheWindowsDirectoryOnFirstWrite) {
     struct stat info {};
     ASSERT_EQ(stat(nested.c_str(), &info), 0);
     EXPECT_EQ(info.st_mode & 0777, 0700u);
+}
+
+// Files from other editors and older installations: every line end they use
+// is one, a UTF-8 byte order mark hides nothing, and a write gives its new
+// lines the file's own line end.
+struct LineEndCase {
+    const char* Name;
+    std::string Bytes;
+    std::string Value;                 // of [Main] Key
+    std::vector<std::string> Sections;
+    std::string After;                 // once [Main] Added=1 and [New] k=v are written
+};
+
+class LineEnds : public ::testing::TestWithParam<LineEndCase> {};
+
+TEST_P(LineEnds, AreReadAndKeptByWrites) {
+    TestHome home;
+    const LineEndCase& row = GetParam();
+    home.Write(kFile, row.Bytes);
+    EXPECT_EQ(Read("Main", "Key"), row.Value);
+    EXPECT_EQ(Sections(), row.Sections);
+    ASSERT_TRUE(WritePrivateProfileString("Main", "Added", "1", kFile));
+    ASSERT_TRUE(WritePrivateProfileString("New", "k", "v", kFile));
+    EXPECT_EQ(home.Read(kFile), row.After);
+}
+
+void PrintTo(const LineEndCase& row, std::ostream* out) { *out << row.Name; }
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, LineEnds,
+    ::testing::Values(
+        LineEndCase{"CrOnly", "[Main]\rKey=cr\r[Two]\rx=1\r", "cr", {"Main", "Two"},
+                    "[Main]\rKey=cr\rAdded=1\r[Two]\rx=1\r[New]\rk=v\r"},
+        LineEndCase{"CrOnlyWithoutFinalEnd", "[Main]\rKey=last", "last", {"Main"},
+                    "[Main]\rKey=last\rAdded=1\r[New]\rk=v\r"},
+        LineEndCase{"CrLf", "[Main]\r\nKey=crlf\r\n", "crlf", {"Main"},
+                    "[Main]\r\nKey=crlf\r\nAdded=1\r\n[New]\r\nk=v\r\n"},
+        LineEndCase{"CrLfWithoutFinalEnd", "[Main]\r\nKey=crlf", "crlf", {"Main"},
+                    "[Main]\r\nKey=crlf\r\nAdded=1\r\n[New]\r\nk=v\r\n"},
+        LineEndCase{"Lf", "[Main]\nKey=lf\n", "lf", {"Main"}, "[Main]\nKey=lf\nAdded=1\n[New]\nk=v\n"},
+        LineEndCase{"BomBeforeTheFirstSection", "\xEF\xBB\xBF[Main]\r\nKey=bom\r\n", "bom", {"Main"},
+                    "\xEF\xBB\xBF[Main]\r\nKey=bom\r\nAdded=1\r\n[New]\r\nk=v\r\n"},
+        LineEndCase{"MixedTakesTheFirstLinesEnd", "[Main]\r\nKey=m\n[Two]\rx=1\r\n", "m",
+                    {"Main", "Two"}, "[Main]\r\nKey=m\nAdded=1\r\n[Two]\rx=1\r\n[New]\r\nk=v\r\n"}),
+    [](const auto& info) { return std::string(info.param.Name); });
+
+// A preset name in an 8-bit code page ("Messing ä" as Windows-1252 E4) is
+// one name: found, replaced in place and deleted with exactly its bytes. Only
+// ASCII letters compare without case, so "MESSING Ä" (C4) is another one.
+TEST(PrivateProfile, EightBitNamesAreFoundWrittenAndDeletedByTheirBytes) {
+    TestHome home;
+    const std::string latin = "Messing \xE4";
+    const std::string upper = "MESSING \xC4";
+    home.Write(kFile, "[" + latin + "]\r\nSpeed=7\r\n[" + upper + "]\r\nSpeed=9\r\n");
+    EXPECT_EQ(Sections(), (std::vector<std::string>{latin, upper}));
+    EXPECT_EQ(Read(latin.c_str(), "Speed"), "7");
+    EXPECT_EQ(Read("messing \xE4", "Speed"), "7");
+    EXPECT_EQ(Read(upper.c_str(), "Speed"), "9");
+    // UTF-8 "Messing ä" is a different name.
+    EXPECT_EQ(Read("Messing \xC3\xA4", "Speed"), "<none>");
+
+    ASSERT_TRUE(WritePrivateProfileString(latin.c_str(), "Speed", "8", kFile));
+    EXPECT_EQ(home.Read(kFile), "[" + latin + "]\r\nSpeed=8\r\n[" + upper + "]\r\nSpeed=9\r\n");
+    ASSERT_TRUE(WritePrivateProfileString(latin.c_str(), nullptr, nullptr, kFile));
+    EXPECT_EQ(home.Read(kFile), "[" + upper + "]\r\nSpeed=9\r\n");
+}
+
+TEST(PrivateProfile, SeveralKeysGoInOneWriteOrNotAtAll) {
+    TestHome home;
+    home.Write(kFile, "[Keep]\nx=1\n");
+    EXPECT_FALSE(WritePrivateProfileEntries({{"P", "Speed", "4"}, {"P", "Bad\nKey", "1"}}, kFile));
+    EXPECT_EQ(home.Read(kFile), "[Keep]\nx=1\n");
+    ASSERT_TRUE(WritePrivateProfileEntries(
+        {{"P", "Speed", "4"}, {"P", "Vise", "0"}, {"Keep", "x", "2"}}, kFile));
+    EXPECT_EQ(home.Read(kFile), "[Keep]\nx=2\n[P]\nSpeed=4\nVise=0\n");
+}
+
+// What the folder holds, but the lock file: a failed write leaves no
+// temporary file behind.
+std::vector<std::string> FolderEntries(const std::string& folder) {
+    std::vector<std::string> names;
+    if (DIR* dir = opendir(folder.c_str())) {
+        while (const dirent* entry = readdir(dir)) {
+            std::string name = entry->d_name;
+            if (name != "." && name != ".." && name != ".velmora.lock" && name != ".filler")
+                names.push_back(name);
+        }
+        closedir(dir);
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// Real faults on a real file system: a full disk and a read-only one. The
+// write says why and where, and the file keeps every byte.
+TEST(PrivateProfile, FailedWritesSayWhyAndChangeNothing) {
+    TestHome home;
+    SmallDisk disk(home.File("disk"));
+    if (!disk.Ready())
+        GTEST_SKIP() << disk.Why();
+    setenv("VELMORA_HOME", disk.Path().c_str(), 1);
+    const std::string before = "[Main]\r\nKey=kept\r\n";
+    {
+        std::string path = disk.Path() + "/" + kFile;
+        int fd = open(path.c_str(), O_WRONLY | O_CREAT, 0600);
+        ASSERT_EQ(write(fd, before.data(), before.size()), static_cast<ssize_t>(before.size()));
+        close(fd);
+    }
+    disk.Fill();
+    EXPECT_FALSE(WritePrivateProfileString("Main", "Big", std::string(8192, 'b').c_str(), kFile));
+    EXPECT_EQ(LastProfileError().Path, disk.Path() + "/" + kFile);
+    EXPECT_EQ(LastProfileError().Reason, std::strerror(ENOSPC));
+    EXPECT_EQ(Read("Main", "Key"), "kept");
+    EXPECT_EQ(FolderEntries(disk.Path()), std::vector<std::string>{kFile});
+
+    ASSERT_TRUE(disk.MakeReadOnly());
+    EXPECT_FALSE(WritePrivateProfileString("Main", "Key", "new", kFile));
+    EXPECT_EQ(LastProfileError().Reason, std::strerror(EROFS));
+    EXPECT_EQ(Read("Main", "Key"), "kept");
+}
+
+TEST(PrivateProfile, ALockHeldElsewhereIsWaitedForOnlyAWhile) {
+    TestHome home;
+    home.Write(kFile, "[Main]\nKey=kept\n");
+    // Another program's lock: flock locks belong to the open file, so a
+    // second open of the lock file stands for another process.
+    int other = open(home.File(".velmora.lock").c_str(), O_RDWR | O_CREAT, 0600);
+    ASSERT_EQ(flock(other, LOCK_EX), 0);
+    EXPECT_FALSE(WritePrivateProfileString("Main", "Key", "new", kFile));
+    EXPECT_NE(LastProfileError().Reason.find("settings folder " + home.Path() + " is busy"),
+              std::string::npos)
+        << LastProfileError().Reason;
+    close(other);
+    EXPECT_EQ(home.Read(kFile), "[Main]\nKey=kept\n");
+    EXPECT_TRUE(WritePrivateProfileString("Main", "Key", "new", kFile));
+}
+
+TEST(PrivateProfile, ALinkInPlaceOfTheLockFileIsNotFollowed) {
+    TestHome home;
+    ASSERT_EQ(symlink(home.File("elsewhere").c_str(), home.File(".velmora.lock").c_str()), 0);
+    EXPECT_FALSE(WritePrivateProfileString("Main", "Key", "v", kFile));
+    struct stat info {};
+    EXPECT_NE(lstat(home.File("elsewhere").c_str(), &info), 0);
+    EXPECT_NE(lstat(home.File(kFile).c_str(), &info), 0);
+}
+
+TEST(PrivateProfile, TemporaryFilesACrashLeftAreRemovedOnceOld) {
+    TestHome home;
+    auto make = [&](const std::string& name, bool old) {
+        home.Write(name, "partial");
+        if (old) {
+            timespec times[2] = {{std::time(nullptr) - 120, 0}, {std::time(nullptr) - 120, 0}};
+            utimensat(AT_FDCWD, home.File(name).c_str(), times, 0);
+        }
+    };
+    make("test.ini.velmora-Ab12Cd", true); // ours, from a crash two minutes ago
+    make("test.ini.Xq3rTz", true);         // of an earlier version, as old
+    make("test.ini.velmora-Young1", false); // ours, perhaps being written right now
+    make("test.ini.backup", true);         // the operator's own copy
+    make("test.ini.202401", true);         // the operator's own copy
+    make("other.ini.Zz99zz", true);        // another file's
+    ASSERT_TRUE(WritePrivateProfileString("Main", "Key", "v", kFile));
+    EXPECT_EQ(FolderEntries(home.Path()),
+              (std::vector<std::string>{"other.ini.Zz99zz", "test.ini", "test.ini.202401",
+                                        "test.ini.backup", "test.ini.velmora-Young1"}));
+}
+
+// Folders that someone else controls are not written into: a link planted
+// there would send our write into a file of their choosing.
+TEST(PrivateProfile, FoldersOpenToEveryoneAreNotWrittenInto) {
+    TestHome home;
+    std::string open = home.File("open");
+    mkdir(open.c_str(), 0700);
+    chmod(open.c_str(), 0777);
+    setenv("VELMORA_HOME", open.c_str(), 1);
+    EXPECT_FALSE(WritePrivateProfileString("Main", "Key", "v", kFile));
+    EXPECT_EQ(LastProfileError().Reason, "every user may write to the folder " + open);
+    EXPECT_EQ(FolderEntries(open), std::vector<std::string>{});
+
+    // With the sticky bit (as /tmp) nobody may replace what is ours.
+    chmod(open.c_str(), 01777);
+    EXPECT_TRUE(WritePrivateProfileString("Main", "Key", "v", kFile));
+}
+
+TEST(PrivateProfile, FoldersAndLinksOfAnotherUserAreNotWrittenThrough) {
+    if (geteuid() != 0)
+        GTEST_SKIP() << "giving a file to another user needs root";
+    constexpr uid_t kOther = 65534;
+    TestHome home;
+    std::string theirs = home.File("theirs");
+    mkdir(theirs.c_str(), 0755);
+    ASSERT_EQ(chown(theirs.c_str(), kOther, kOther), 0);
+    setenv("VELMORA_HOME", theirs.c_str(), 1);
+    EXPECT_FALSE(WritePrivateProfileString("Main", "Key", "v", kFile));
+    EXPECT_EQ(LastProfileError().Reason, "the folder " + theirs + " belongs to another user");
+
+    // A link that another user planted in our folder, aimed at a file of ours.
+    setenv("VELMORA_HOME", home.Path().c_str(), 1);
+    home.Write("victim.ini", "[Mine]\nx=1\n");
+    ASSERT_EQ(symlink(home.File("victim.ini").c_str(), home.File(kFile).c_str()), 0);
+    ASSERT_EQ(lchown(home.File(kFile).c_str(), kOther, kOther), 0);
+    EXPECT_FALSE(WritePrivateProfileString("Mine", "x", "2", kFile));
+    EXPECT_EQ(LastProfileError().Reason, "it is a link that another user made");
+    EXPECT_EQ(Read("Mine", "x"), "<none>"); // not read through either
+    EXPECT_EQ(home.Read("victim.ini"), "[Mine]\nx=1\n");
+}
+
+// The parse is reused only while the file is unchanged: an in-place rewrite
+// of the same size, at once or after the file has settled, is seen.
+TEST(PrivateProfile, EveryReadSeesTheFileAsItIsNow) {
+    TestHome home;
+    auto rewriteInPlace = [&](const std::string& bytes) {
+        int fd = open(home.File(kFile).c_str(), O_WRONLY | O_TRUNC);
+        ASSERT_EQ(write(fd, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+        close(fd);
+    };
+    home.Write(kFile, "[A]\nk=1\n");
+    EXPECT_EQ(Read("A", "k"), "1");
+    rewriteInPlace("[A]\nk=2\n");
+    EXPECT_EQ(Read("A", "k"), "2");
+
+    timespec past[2] = {{std::time(nullptr) - 10, 0}, {std::time(nullptr) - 10, 0}};
+    ASSERT_EQ(utimensat(AT_FDCWD, home.File(kFile).c_str(), past, 0), 0);
+    EXPECT_EQ(Read("A", "k"), "2"); // settled: this parse is kept
+    EXPECT_EQ(Read("A", "k"), "2");
+    rewriteInPlace("[A]\nk=3\n");
+    EXPECT_EQ(Read("A", "k"), "3");
+    ASSERT_TRUE(WritePrivateProfileString("A", "k", "4", kFile));
+    EXPECT_EQ(Read("A", "k"), "4");
 }
 
 } // namespace

@@ -1,3 +1,5 @@
+#include "platform/FileBytes.h"
+#include "platform/FileText.h"
 #include "platform/FormatG.h"
 #include "platform/GlobalBlock.h"
 #include "platform/LeadingNumber.h"
@@ -8,6 +10,10 @@
 #include <gtest/gtest.h>
 
 #include <cfloat>
+#include <filesystem>
+#include <functional>
+#include <fcntl.h>
+#include <unistd.h>
 #include <sys/stat.h>
 
 namespace {
@@ -149,6 +155,104 @@ TEST(Paths, PrivateTempDirectoryIsOursAndClosed) {
     mkdir(scratch.File("run").c_str(), 0700);
     setenv("XDG_RUNTIME_DIR", scratch.File("run").c_str(), 1);
     EXPECT_EQ(platform::PrivateTempDirectory(), scratch.File("run"));
+}
+
+// Names and values from files of older installations, as the window shows
+// them: UTF-8 when the bytes are valid UTF-8, else Windows-1252.
+TEST(DecodeFileText, Utf8WhenValidElseWindows1252) {
+    struct Row {
+        const char* Name;
+        std::string Bytes;
+        std::string Shown;
+    };
+    const Row rows[] = {
+        {"Ascii", "3. Metal Engraving", "3. Metal Engraving"},
+        {"Utf8", "Messing \xC3\xA4", "Messing \xC3\xA4"},
+        {"Windows1252Umlaut", "Messing \xE4", "Messing \xC3\xA4"},
+        {"Windows1252Euro", "\x80 5", "\xE2\x82\xAC 5"},
+        {"Windows1252Quotes", "\x93Gold\x94", "\xE2\x80\x9CGold\xE2\x80\x9D"},
+        {"UndefinedByteKeepsItsC1Point", "a\x81", "a\xC2\x81"},
+        {"OverlongIsNotUtf8", "\xC0\xAF", "\xC3\x80\xC2\xAF"},
+        {"SurrogateIsNotUtf8", "\xED\xA0\x80", "\xC3\xAD\xC2\xA0\xE2\x82\xAC"},
+        {"CutSequenceIsNotUtf8", "ab\xC3", "ab\xC3\x83"},
+    };
+    for (const Row& row : rows)
+        EXPECT_EQ(platform::DecodeFileText(row.Bytes), row.Shown) << row.Name;
+}
+
+TEST(ReadRegularFile, RefusesHugeFilesUnreadAndSpoolFilesOfOthers) {
+    TestHome home;
+    struct stat info {};
+    std::string bytes = "old";
+    // A sparse file far beyond the limit: refused from its size alone, so
+    // nothing of it is read into memory.
+    const std::string huge = home.File("huge.dat");
+    int fd = open(huge.c_str(), O_WRONLY | O_CREAT, 0600);
+    ASSERT_EQ(ftruncate(fd, 2LL * 1024 * 1024 * 1024), 0);
+    close(fd);
+    EXPECT_EQ(platform::ReadRegularFile(huge, bytes, 256u << 20, false, info),
+              platform::RegularFileRead::TooLarge);
+    EXPECT_EQ(bytes, "");
+
+    home.Write("job.dat", "G01X5Y3\r\n");
+    EXPECT_EQ(platform::ReadRegularFile(home.File("job.dat"), bytes, 9, true, info),
+              platform::RegularFileRead::Read);
+    EXPECT_EQ(bytes, "G01X5Y3\r\n");
+    EXPECT_EQ(platform::ReadRegularFile(home.File("job.dat"), bytes, 8, false, info),
+              platform::RegularFileRead::TooLarge);
+    EXPECT_EQ(platform::ReadRegularFile(home.File("none.dat"), bytes, 9, false, info),
+              platform::RegularFileRead::Failed);
+    EXPECT_EQ(platform::ReadRegularFile(home.Path(), bytes, 9, false, info),
+              platform::RegularFileRead::Failed);
+
+    if (geteuid() != 0)
+        GTEST_SKIP() << "giving a file to another user needs root";
+    ASSERT_EQ(chown(home.File("job.dat").c_str(), 65534, 65534), 0);
+    EXPECT_EQ(platform::ReadRegularFile(home.File("job.dat"), bytes, 100, true, info),
+              platform::RegularFileRead::NotTrusted);
+    EXPECT_EQ(bytes, "");
+    EXPECT_EQ(platform::ReadRegularFile(home.File("job.dat"), bytes, 100, false, info),
+              platform::RegularFileRead::Read);
+}
+
+TEST(Paths, AnUnusablePrivateFolderIsNamedWithTheReason) {
+    TestHome home;
+    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+    std::string savedRuntime = runtime ? runtime : "";
+    unsetenv("XDG_RUNTIME_DIR");
+    setenv("TMPDIR", home.Path().c_str(), 1);
+    const std::string folder = home.File("velmora-" + std::to_string(geteuid()));
+    struct Row {
+        const char* Name;
+        std::function<void()> Make;
+        std::string Problem;
+    };
+    const Row rows[] = {
+        {"OpenToOthers", [&] { mkdir(folder.c_str(), 0700); chmod(folder.c_str(), 0755); },
+         "other users may use the folder " + folder},
+        {"ALink", [&] { symlink(home.Path().c_str(), folder.c_str()); },
+         folder + " is a link, not a folder"},
+        {"AFile", [&] { home.Write("velmora-" + std::to_string(geteuid()), ""); },
+         folder + " is not a folder"},
+    };
+    for (const Row& row : rows) {
+        std::filesystem::remove_all(folder);
+        row.Make();
+        EXPECT_EQ(platform::PrivateTempDirectory(), "") << row.Name;
+        EXPECT_EQ(platform::PrivateTempDirectoryProblem(), row.Problem) << row.Name;
+    }
+    std::filesystem::remove_all(folder);
+    EXPECT_EQ(platform::PrivateTempDirectory(), folder);
+    EXPECT_EQ(platform::PrivateTempDirectoryProblem(), "");
+    if (geteuid() == 0) {
+        ASSERT_EQ(chown(folder.c_str(), 65534, 65534), 0);
+        EXPECT_EQ(platform::PrivateTempDirectoryProblem(),
+                  "the folder " + folder + " belongs to another user");
+        chown(folder.c_str(), 0, 0);
+    }
+    unsetenv("TMPDIR");
+    if (runtime)
+        setenv("XDG_RUNTIME_DIR", savedRuntime.c_str(), 1);
 }
 
 } // namespace

@@ -1,13 +1,24 @@
 #include "settings/BuiltInPresets.h"
 #include "settings/PresetStore.h"
+#include "settings/SaveFailure.h"
+
+#include "SmallDisk.h"
 
 #include "TestHome.h"
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
+
 namespace {
 
 using settings::PresetStore;
+
+std::string ReadFileOf(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
 
 PresetStore Store() {
     PresetStore store;
@@ -132,6 +143,52 @@ TEST(PresetStore, RefusedNameLeavesTheFileAlone) {
     PresetStore store = Store();
     EXPECT_FALSE(store.SetInt("Two\nLines", "Type", 0));
     EXPECT_EQ(home.Read("material.ini"), before);
+}
+
+// "material.ini" of an older installation: CR LF line ends and a preset named
+// in the ANSI code page. Its keys are read and written under its own bytes,
+// a new preset is added in the file's line end, and the built-ins are
+// written back in it too.
+TEST(PresetStore, AnOldAnsiFileKeepsItsNamesAndLineEnds) {
+    TestHome home;
+    const std::string messing = "Messing \xE4";
+    home.Write("material.ini", "[" + messing + "]\r\nType=0\r\nSpeed=7\r\nCoolant=1\r\n");
+    PresetStore store = Store();
+    EXPECT_EQ(Sections(), std::vector<std::string>{messing});
+    EXPECT_EQ(store.GetInt(messing, "Speed"), 7);
+    ASSERT_TRUE(store.SetInts(messing, {{"Speed", 8}, {"Vise", 1}}));
+    ASSERT_TRUE(store.SetInts("Neu \xC3\xBC", {{"Type", 0}, {"Speed", 3}}));
+    EXPECT_EQ(home.Read("material.ini"), "[" + messing +
+                                             "]\r\nType=0\r\nSpeed=8\r\nCoolant=1\r\nVise=1\r\n"
+                                             "[Neu \xC3\xBC]\r\nType=0\r\nSpeed=3\r\n");
+    ASSERT_TRUE(settings::WriteBuiltInPresets());
+    EXPECT_EQ(home.Read("material.ini").find("\n\n"), std::string::npos);
+    EXPECT_EQ(home.Read("material.ini").find_first_of('\n'),
+              home.Read("material.ini").find_first_of('\r') + 1);
+    EXPECT_EQ(Sections().size(), 9u);
+}
+
+// On a full disk no preset is half written: the six keys of a new preset,
+// or the seven built-ins, reach the file together or not at all, and the
+// operator's sentence names the file and the reason.
+TEST(PresetStore, AFullDiskLeavesNoHalfPreset) {
+    TestHome home;
+    SmallDisk disk(home.File("disk"), 8192);
+    if (!disk.Ready())
+        GTEST_SKIP() << disk.Why();
+    setenv("VELMORA_HOME", disk.Path().c_str(), 1);
+    PresetStore store = Store();
+    ASSERT_TRUE(store.SetInts("Mine", {{"Type", 0}, {"Speed", 4}}));
+    const std::string before = ReadFileOf(disk.Path() + "/material.ini");
+    disk.Fill();
+    EXPECT_FALSE(settings::WriteBuiltInPresets());
+    EXPECT_FALSE(store.SetInts("New", {{"Type", 0}, {"Speed", 4}, {"Measure", 2}, {"Vise", 0},
+                                       {"Spindle", 1}, {"Coolant", 1}}));
+    EXPECT_EQ(settings::SaveFailureText("the preset \"New\""),
+              "Velmora could not save the preset \"New\" to " + disk.Path() +
+                  "/material.ini: No space left on device. Your earlier settings are unchanged.");
+    EXPECT_EQ(ReadFileOf(disk.Path() + "/material.ini"), before);
+    EXPECT_EQ(Sections(), std::vector<std::string>{"Mine"});
 }
 
 } // namespace

@@ -54,4 +54,17 @@ TEST(Profile, ReadsTakeTheLeadingNumber) {
     EXPECT_EQ(GetProfileString("Velmora", "Absent", "fallback"), "fallback");
 }
 
+// "velmora.INI" of an older installation with CR-only line ends: the stored
+// model is found (no model prompt), and the settings written on closing go
+// into it in the same line end, in one write.
+TEST(Profile, ACrOnlyFileKeepsItsModelAndItsLineEnds) {
+    TestHome home;
+    home.Write("settings_tests.INI", "[Velmora]\rMachineType=2\rSlope=1\r");
+    EXPECT_EQ(ReadInt(kMachineType), 2);
+    EXPECT_EQ(ReadInt(kSlope), 1);
+    ASSERT_TRUE(WriteEntries({IntEntry(kShowAllPorts, 1), TextEntry(LastMaterialKey(0), "Gold")}));
+    EXPECT_EQ(home.Read("settings_tests.INI"),
+              "[Velmora]\rMachineType=2\rSlope=1\rShowAllPorts=1\rLastMaterial0=Gold\r");
+}
+
 } // namespace

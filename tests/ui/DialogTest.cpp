@@ -274,12 +274,14 @@ TEST(FileDialog, FiltersAndTheTestHook) {
     ps::FileDialogRequest seen;
     auto previous = ps::SetFileDialogHandler([&](const ps::FileDialogRequest& request) {
         seen = request;
-        return std::optional<std::string>("/tmp/job.dat");
+        return std::vector<std::string>{"/tmp/job.dat", "/tmp/other.dat"};
     });
     ps::FileDialogRequest request;
     request.Save = true;
     request.Filter = "NC Data Files(*.dat)|*.dat||";
     EXPECT_EQ(ps::RunFileDialog(request), std::optional<std::string>("/tmp/job.dat"));
+    EXPECT_EQ(ps::RunFileDialogForFiles(request),
+              (std::vector<std::string>{"/tmp/job.dat", "/tmp/other.dat"}));
     EXPECT_TRUE(seen.Save);
     EXPECT_EQ(seen.Filter, request.Filter);
     ps::SetFileDialogHandler(std::move(previous));

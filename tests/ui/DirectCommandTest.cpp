@@ -5,11 +5,17 @@
 #include "UiTestSupport.h"
 
 #include "job/DirectCommand.h"
+#include "platform/ui/Notifications.h"
 #include "settings/ProfileKeys.h"
+#include "ui/dialogs/CommandDialog.h"
 #include "ui/main/MainWindow.h"
 #include "ui/main/MainWindowIds.h"
 
+#include <QAbstractButton>
+#include <QListWidget>
 #include <gtest/gtest.h>
+
+#include <functional>
 
 #include <ostream>
 
@@ -118,6 +124,83 @@ TEST_F(DirectCommandTest, EmptyCommandSendsOneZeroByte) {
     window.SendDirectCommand("");
     ASSERT_TRUE(WaitUntil([&] { return !AnyRowBusy() && ProgressWindows().empty(); }));
     EXPECT_EQ(engraver.Quit(), "\0"s);
+}
+
+// The vise commands that the job settings and the preset list tell the
+// machine, byte for byte: each with its zero byte, and nothing else.
+struct ViseCase {
+    const char* Name;
+    int Model;
+    std::function<void(ui::MainWindow&)> Choose;
+    std::string Received;
+};
+void PrintTo(const ViseCase& c, std::ostream* os) { *os << c.Name; }
+
+class ViseCommandTest : public DirectCommandTest, public testing::WithParamInterface<ViseCase> {};
+
+TEST_P(ViseCommandTest, TheMachineIsToldTheChosenVise) {
+    Engraver engraver(folders_);
+    ASSERT_TRUE(engraver.Ready());
+    ui::MainWindow& window = Open(GetParam().Model);
+    GetParam().Choose(window);
+    ASSERT_TRUE(WaitUntil([&] { return !AnyRowBusy() && ProgressWindows().empty(); }));
+    EXPECT_EQ(engraver.Quit(), GetParam().Received);
+}
+
+void Click(ui::MainWindow& window, int radio) {
+    window.ControlAs<QAbstractButton>(radio)->click();
+    ASSERT_TRUE(WaitUntil([] { return !AnyRowBusy(); }));
+}
+void Picture(ui::MainWindow& window, int picture) {
+    window.SendCommand(picture, platform::ui::STN_CLICKED);
+    ASSERT_TRUE(WaitUntil([] { return !AnyRowBusy(); }));
+}
+void ChoosePresets(ui::MainWindow& window, std::vector<int> rows) {
+    for (int row : rows) {
+        window.ControlAs<QListWidget>(id::kPresetList)->setCurrentRow(row);
+        window.SendCommand(id::kPresetList, platform::ui::LBN_SELCHANGE);
+        ASSERT_TRUE(WaitUntil([] { return !AnyRowBusy(); }));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Vises, ViseCommandTest,
+    testing::Values(
+        ViseCase{"Flat", 0, [](ui::MainWindow& w) { Click(w, id::kViseFlatRadio); }, "!VA0;\0"s},
+        ViseCase{"Rotary", 0, [](ui::MainWindow& w) { Click(w, id::kViseRotaryRadio); }, "!VB0;\0"s},
+        ViseCase{"InsidePictureOnZk9", 0,
+                 [](ui::MainWindow& w) { Picture(w, id::kInsidePicture); }, "!VB1;\0"s},
+        // Told whatever the model, though BL-30 turns the choice back to "Flat".
+        ViseCase{"CuttingPictureOnBl30", 3,
+                 [](ui::MainWindow& w) { Picture(w, id::kCuttingPicture); }, "!VA1;\0"s},
+        // Presets after start-up tell a changed vise only; both flat vises
+        // as one command. Rows: ring engraving, inside ring, ring cutting
+        // (gold, then silver: no change), the first flat preset.
+        ViseCase{"PresetsOneAfterAnother", 0,
+                 [](ui::MainWindow& w) { ChoosePresets(w, {1, 8, 10, 6, 5, 0}); },
+                 "!VB0;\0!VB1;\0!VB0;\0!VA;\0"s}),
+    [](const testing::TestParamInfo<ViseCase>& info) { return std::string(info.param.Name); });
+
+TEST_F(DirectCommandTest, TheCommandDialogOpensInItsEditAndAnEmptyTextSendsNothing) {
+    Engraver engraver(folders_);
+    ASSERT_TRUE(engraver.Ready());
+    ui::MainWindow& window = Open(0);
+    bool focusInEdit = false;
+    int windowsForTheEmptyText = -1;
+    ModalAnswer answer([&](platform::ui::Dialog& dialog) {
+        focusInEdit = dialog.focusWidget() == dialog.Control(ui::CommandDialog::kCommandId);
+        dialog.PressButton(1);
+        windowsForTheEmptyText = static_cast<int>(ProgressWindows().size());
+        dialog.SetItemText(ui::CommandDialog::kCommandId, "!MT;");
+        dialog.PressButton(1);
+        EXPECT_TRUE(WaitUntil([&] { return !AnyRowBusy() && ProgressWindows().empty(); }));
+        dialog.PressButton(2);
+        return 2;
+    });
+    window.PressButton(id::kTransmitCommand);
+    EXPECT_TRUE(focusInEdit);
+    EXPECT_EQ(windowsForTheEmptyText, 0) << "an empty text starts no job";
+    EXPECT_EQ(engraver.Quit(), "!MT;\0"s) << "no lone zero byte";
 }
 
 TEST_F(DirectCommandTest, CommandToABusyPortStartsNoSecondWorkerAndFollowsTheJob) {

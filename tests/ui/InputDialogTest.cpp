@@ -10,10 +10,10 @@
 
 namespace {
 
-TEST(InputDialog, EnterAtOnceEndsWithOkAndAnEmptyAnswer) {
-    bool focusOnOk = false;
+TEST(InputDialog, OpensWithTheFocusInTheEditAndEnterAtOnceEndsWithOkAndAnEmptyAnswer) {
+    bool focusInEdit = false;
     ModalAnswer answer([&](platform::ui::Dialog& dialog) {
-        focusOnOk = dialog.focusWidget() == dialog.Control(1);
+        focusInEdit = dialog.focusWidget() == dialog.Control(ui::InputDialog::kEditId);
         QTest::keyClick(dialog.focusWidget(), Qt::Key_Return);
         return 0; // not used: Enter has ended it
     });
@@ -21,7 +21,7 @@ TEST(InputDialog, EnterAtOnceEndsWithOkAndAnEmptyAnswer) {
     dialog.Title = "Add new preset";
     dialog.Prompt = "Input new preset name.";
     EXPECT_EQ(dialog.DoModal(), 1);
-    EXPECT_TRUE(focusOnOk);
+    EXPECT_TRUE(focusInEdit);
     EXPECT_EQ(dialog.InputText, "");
 }
 

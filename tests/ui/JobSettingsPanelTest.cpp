@@ -193,14 +193,13 @@ TEST_F(JobSettingsPanelTest, FlatReReadsThePresetsCoolantAndMethodAndTheStoredSl
     EXPECT_EQ(window.CoolantOn, 1);
     EXPECT_EQ(window.MethodIndex, 1);
     EXPECT_EQ(window.MeasureIndex, 0);
-    EXPECT_EQ(CountBoxes(boxes, kNoPortText), 1) << "the vise command was due";
+    // What the machine is told: ViseCommandTest, at the virtual engraver.
 }
 
 TEST_F(JobSettingsPanelTest, InsideOnZk9ClearsCoolantAndCuttingAndDisablesSlope) {
     settings::WriteInt(settings::kMachineType, 0);
     BoxRecorder boxes; // no engraver: the port list says so, and each command too
     ui::MainWindow& window = Open();
-    const int before = CountBoxes(boxes, kNoPortText);
     window.SendCommand(id::kInsidePicture, platform::ui::STN_CLICKED);
     window.ReadControls();
     EXPECT_EQ(window.ViseIndex, 3);
@@ -209,18 +208,15 @@ TEST_F(JobSettingsPanelTest, InsideOnZk9ClearsCoolantAndCuttingAndDisablesSlope)
     EXPECT_EQ(window.MethodIndex, 0);
     EXPECT_FALSE(window.Control(id::kMethodCuttingRadio)->isEnabled());
     EXPECT_FALSE(window.Control(id::kMeasureSlopeRadio)->isEnabled());
-    EXPECT_EQ(CountBoxes(boxes, kNoPortText), before + 1);
 }
 
-TEST_F(JobSettingsPanelTest, TheCuttingViseIsToldAlwaysAndUndoneOnModelsWithoutIt) {
+TEST_F(JobSettingsPanelTest, TheCuttingViseIsUndoneOnModelsWithoutIt) {
     settings::WriteInt(settings::kMachineType, 3); // BL-30: flat vise only
     BoxRecorder boxes;
     ui::MainWindow& window = Open();
-    const int before = CountBoxes(boxes, kNoPortText);
     window.SendCommand(id::kCuttingPicture, platform::ui::STN_CLICKED);
     window.ReadControls();
     EXPECT_EQ(window.ViseIndex, 0);
-    EXPECT_EQ(CountBoxes(boxes, kNoPortText), before + 1);
 }
 
 TEST_F(JobSettingsPanelTest, SelectedPresetNameIsTheSelectedItemsText) {

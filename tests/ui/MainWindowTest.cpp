@@ -156,16 +156,23 @@ TEST_F(MainWindowTest, GeometryIsTheTemplatesInDialogUnits) {
     EXPECT_EQ(transmit.bottom() + 1, platform::ui::MulDiv(330, units.Cy, 8));
 }
 
-TEST_F(MainWindowTest, TabVisitsEveryTabStopInTemplateOrderIncludingThoseOutOfSight) {
+TEST_F(MainWindowTest, TabGoesThroughTheWindowInTheOperatorsOrderIncludingControlsOutOfSight) {
     ui::MainWindow& window = Open();
     window.show();
     QApplication::setActiveWindow(&window);
     ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
-    std::vector<int> expected;
-    for (const auto& [entry, widget] : window.Controls())
-        if ((entry->Style & platform::ui::kTabStop) && !(entry->Style & platform::ui::kHidden))
-            expected.push_back(entry->Id);
-    ASSERT_EQ(QApplication::focusWidget(), window.Control(expected.front()));
+    EXPECT_EQ(QApplication::focusWidget(), window.Control(id::kNcDataList))
+        << "the window opens on the job, not in the feed rate edit";
+    // Left column, steps 1. to 5. (a radio group at its checked button), the
+    // port, the NC data and its buttons (Open..., Save as... and Remove below
+    // the visible area, the material list too), "7. Transmit", then the
+    // right-hand column. Hidden controls (the preset editing buttons, "Show
+    // All") are skipped.
+    const std::vector<int> expected = {
+        1049, 1040, 1051, 1016, 1036, 1039, 1004, 1034, 1033, 1035, 1001, 1011,
+        1013, 1022, 1025, 1012, 1014, 1002, 1030, 1031, 1029, 1026, 1046, 2,
+    };
+    window.Control(id::kModelList)->setFocus();
     std::vector<int> visited;
     for (std::size_t i = 0; i < expected.size(); ++i) {
         visited.push_back(QApplication::focusWidget()->property("controlId").toInt());
@@ -173,7 +180,63 @@ TEST_F(MainWindowTest, TabVisitsEveryTabStopInTemplateOrderIncludingThoseOutOfSi
     }
     EXPECT_EQ(visited, expected);
     EXPECT_EQ(QApplication::focusWidget(), window.Control(expected.front())) << "wraps around";
+    std::vector<int> back;
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
+        back.insert(back.begin(), QApplication::focusWidget()->property("controlId").toInt());
+    }
+    EXPECT_EQ(back, expected) << "Shift+Tab goes the same way back";
 }
+
+TEST_F(MainWindowTest, TabSkipsDisabledControlsAndReachesARadioGroupWhoseFirstButtonIsHidden) {
+    ui::MainWindow& window = Open();
+    window.show();
+    QApplication::setActiveWindow(&window);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    window.ShowItem(id::kViseFlatRadio, false);
+    window.CheckButton(id::kViseFlatRadio, 0);
+    window.CheckButton(id::kViseRotaryRadio, 0);
+    window.EnableItem(id::kCoolantCheck, false);
+    window.Control(id::kEditPreset)->setFocus();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), window.Control(id::kViseCuttingRadio))
+        << "the group's first available button";
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget()->property("controlId").toInt(), id::kMethodCuttingRadio)
+        << "the disabled coolant check box is skipped";
+}
+
+struct MnemonicCase {
+    const char* Name;
+    QKeyCombination Key;
+    int Focused; // the control that has the focus afterwards
+};
+
+void PrintTo(const MnemonicCase& c, std::ostream* out) { *out << c.Name; }
+
+class MainWindowMnemonics : public MainWindowTest,
+                            public testing::WithParamInterface<MnemonicCase> {};
+
+TEST_P(MainWindowMnemonics, AltWithTheStepsNumberFocusesTheStep) {
+    ui::MainWindow& window = Open();
+    window.show();
+    QApplication::setActiveWindow(&window);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    QTest::keyClick(QApplication::focusWidget(), GetParam().Key.key(),
+                    GetParam().Key.keyboardModifiers());
+    ASSERT_NE(QApplication::focusWidget(), nullptr);
+    EXPECT_EQ(QApplication::focusWidget()->property("controlId").toInt(), GetParam().Focused);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Steps, MainWindowMnemonics,
+    testing::Values(MnemonicCase{"ViseSelection", Qt::ALT | Qt::Key_1, 1016},
+                    MnemonicCase{"Coolant", Qt::ALT | Qt::Key_2, 1036},
+                    MnemonicCase{"MethodAtItsCheckedButton", Qt::ALT | Qt::Key_3, 1039},
+                    MnemonicCase{"SurfaceMeasurement", Qt::ALT | Qt::Key_4, 1004},
+                    MnemonicCase{"FeedRate", Qt::ALT | Qt::Key_5, 1034},
+                    MnemonicCase{"NcData", Qt::ALT | Qt::Key_6, 1011}),
+    [](const testing::TestParamInfo<MnemonicCase>& info) { return std::string(info.param.Name); });
 
 TEST_F(MainWindowTest, ArrowKeysReachTheViseCuttingButtonOutOfSight) {
     BoxRecorder boxes; // each vise tells the machine, and there is no port

@@ -49,9 +49,10 @@ protected:
                 actions.push_back(action);
         return actions;
     }
+    // The item of that text, as shown ("Open...": the mnemonic's "&" left out).
     QAction* MenuAction(const std::string& text) const {
         for (QAction* action : MenuActions())
-            if (action->text().toStdString() == text)
+            if (action->text().remove(QLatin1Char('&')).toStdString() == text)
                 return action;
         ADD_FAILURE() << "no menu item " << text;
         return nullptr;
@@ -112,7 +113,8 @@ TEST_F(NcDataActionsTest, ARightClickOnAnItemOffersTheFourActionsOfTheList) {
         texts.push_back(action->text().toStdString());
         EXPECT_TRUE(action->isEnabled()) << texts.back();
     }
-    EXPECT_EQ(texts, (std::vector<std::string>{"Open...", "View", "Save as...", "Remove"}));
+    // The buttons' texts, with their mnemonics.
+    EXPECT_EQ(texts, (std::vector<std::string>{"&Open...", "&View", "&Save as...", "&Remove"}));
     EXPECT_EQ(window.NcDataList.CurSel(), 0) << "the clicked item is selected";
     EXPECT_EQ(MenuAction("Open...")->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_O));
     EXPECT_EQ(MenuAction("Save as...")->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_S));

@@ -101,10 +101,11 @@ TEST_F(NcDataPanelTest, FlatFieldsGiveAFlatJob) {
     EXPECT_EQ(window.RingSize, 0.0);
     EXPECT_EQ(window.RingDiameter, 0.0);
     window.show();
-    for (int shown : {id::kFlatPicture, id::kViseFlatRadio})
+    // The flat vises: "Flat", and "Cutting" below the visible area, which
+    // the arrow keys reach from "Flat".
+    for (int shown : {id::kFlatPicture, id::kViseFlatRadio, id::kCuttingPicture, id::kViseCuttingRadio})
         EXPECT_TRUE(window.Control(shown)->isVisible()) << shown;
-    for (int hidden : {id::kCuttingPicture, id::kViseCuttingRadio, id::kRotaryPicture, id::kViseRotaryRadio,
-                       id::kInsidePicture, id::kViseInsideRadio})
+    for (int hidden : {id::kRotaryPicture, id::kViseRotaryRadio, id::kInsidePicture, id::kViseInsideRadio})
         EXPECT_FALSE(window.Control(hidden)->isVisible()) << hidden;
 }
 
@@ -223,6 +224,27 @@ TEST_F(NcDataPanelTest, SaveAsThenOpenGivesTheSameItemAndSetsTheJobFields) {
     EXPECT_EQ(app::JobFields()[4], "18.2");
     EXPECT_EQ(NcTextOf(window, 1), "G01 X1\r\n") << "from the first letter after the header";
     EXPECT_EQ(window.NcDataList.ItemText(1).substr(0, 25), "saved-without-extension\r\n");
+}
+
+TEST_F(NcDataPanelTest, OpenAddsEveryChosenFileInTheOrderChosen) {
+    BoxRecorder boxes; // a ring after a flat job tells the vise, and there is no port
+    app::ParseJobFields(kFlatFields);
+    ui::MainWindow& window = Open();
+    home_.Write("ring.dat", "^ring TR 57 1 18.2\r\nG01 X1\r\n");
+    home_.Write("plain.dat", "G01 X2\r\n");
+    home_.Write("plate.dat", "^20x10 FT1 50 0 0\r\nG01 X3\r\n");
+    {
+        FileAnswer files(std::vector<std::string>{home_.File("ring.dat"), home_.File("plain.dat"),
+                                                  home_.File("plate.dat")});
+        window.PressButton(id::kOpen);
+    }
+    ASSERT_EQ(window.NcDataList.Count(), 3);
+    EXPECT_EQ(NcTextOf(window, 0), "G01 X1\r\n");
+    EXPECT_EQ(NcTextOf(window, 1), "G01 X2\r\n");
+    EXPECT_EQ(NcTextOf(window, 2), "G01 X3\r\n");
+    EXPECT_EQ(JobParamsOf(window, 0), kRingFields);
+    EXPECT_EQ(JobParamsOf(window, 1), kRingFields) << "a file without a header keeps the fields";
+    EXPECT_EQ(JobParamsOf(window, 2), kFlatFields);
 }
 
 TEST_F(NcDataPanelTest, CancelledFileDialogsAndAnUncreatableFileDoNothing) {

@@ -270,19 +270,7 @@ TEST_F(PresetListTest, DeleteAndSaveDoNothingOnASeparator) {
     EXPECT_EQ(PresetTexts(), kAllBuiltIns);
 }
 
-TEST_F(PresetListTest, ApplyingAPresetTellsAChangedViseOnlyAfterStartUp) {
-    ui::MainWindow& window = Open(); // the first preset's flat vise: nothing sent at start
-    BoxRecorder boxes;               // no port: each command attempt says so
-    struct Step {
-        int Row;
-        int Commands; // attempts so far
-    } steps[] = {{1, 0}, {8, 1}, {10, 2}, {6, 3}, {5, 3}, {0, 4}};
-    for (const Step& step : steps) {
-        Presets().setCurrentRow(step.Row);
-        window.SendCommand(id::kPresetList, platform::ui::LBN_SELCHANGE);
-        EXPECT_EQ(CountBoxes(boxes, kNoPortText), step.Commands) << "row " << step.Row;
-    }
-}
+// Which vise a preset tells the machine: ViseCommandTest, at the virtual engraver.
 
 } // namespace
 

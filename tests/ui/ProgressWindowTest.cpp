@@ -5,11 +5,15 @@
 #include "UiTestSupport.h"
 
 #include "platform/StringTable.h"
+#include "platform/ui/DialogTemplate.h"
+#include "platform/ui/StaticControl.h"
 #include "ui/dialogs/AboutDialog.h"
 #include "ui/main/ExitAfterTransmit.h"
 
 #include <QDir>
+#include <QGuiApplication>
 #include <QPointer>
+#include <QScreen>
 #include <QProgressBar>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -63,7 +67,8 @@ TEST_F(ProgressWindowTest, TemplateAndInitialisation) {
     EXPECT_FALSE(window->isVisible()) << "created hidden";
     EXPECT_TRUE(window->windowFlags() & Qt::FramelessWindowHint) << "no title bar";
     EXPECT_EQ(window->ItemText(kTitle), "Job 1");
-    EXPECT_EQ(window->StatusText, "") << "the template text never shows";
+    EXPECT_EQ(window->StatusText, "0% Transmitted.")
+        << "the share sent shows from the start, never the template text";
     auto* bar = window->ControlAs<QProgressBar>(kBar);
     ASSERT_NE(bar, nullptr);
     EXPECT_EQ(bar->minimum(), 0);
@@ -80,6 +85,58 @@ TEST_F(ProgressWindowTest, TemplateAndInitialisation) {
     engraver.Release();
     EXPECT_TRUE(WaitUntil([&] { return window.isNull(); }));
 }
+
+struct TitleCase {
+    const char* Name;
+    std::string Title;
+    bool Shortened; // in its middle, the window as wide as the screen allows
+};
+
+void PrintTo(const TitleCase& c, std::ostream* out) { *out << c.Name; }
+
+class ProgressTitle : public ProgressWindowTest, public testing::WithParamInterface<TitleCase> {};
+
+TEST_P(ProgressTitle, TheWholeTitleShowsAndTheButtonsKeepToTheRightEdge) {
+    const TitleCase& c = GetParam();
+    Engraver engraver(folders_, kHoldEarly);
+    ASSERT_TRUE(engraver.Ready());
+    QPointer<RecordingProgressWindow> window = Start(engraver.Port(), JobText(4000), c.Title);
+    ASSERT_TRUE(engraver.WaitForPortHold()) << "the machine holds the line";
+    ASSERT_TRUE(window);
+    const platform::ui::DialogTemplate* form = platform::ui::FindDialogTemplate(408);
+    const int templateWidth = window->MapDialogRect(QRect(0, 0, form->Width, 1)).width();
+    auto* title = window->ControlAs<platform::ui::StaticControl>(kTitle);
+    const int needed = title->fontMetrics().horizontalAdvance(QString::fromStdString(c.Title));
+    EXPECT_EQ(window->windowTitle().toStdString(), c.Title) << "named by its title in window lists";
+    EXPECT_EQ(window->ItemText(kTitle), c.Title) << "the text itself is kept whole";
+    const int screen = QGuiApplication::primaryScreen()->availableGeometry().width();
+    if (c.Shortened) {
+        EXPECT_LE(window->width(), screen);
+        EXPECT_LT(title->width(), needed);
+    } else {
+        EXPECT_GE(title->width(), needed);
+        EXPECT_GT(window->width(), templateWidth);
+    }
+    // The buttons as far from the right edge as in the template; bar and
+    // status line as wide again as the window grew.
+    const int grown = window->width() - templateWidth;
+    const QRect button = window->MapDialogRect(QRect(120, 28, 9, 11));
+    EXPECT_EQ(window->Control(kCloseButton)->x(), button.x() + grown);
+    const QRect bar = window->MapDialogRect(QRect(3, 30, 115, 8));
+    EXPECT_EQ(window->Control(kBar)->width(), bar.width() + grown);
+    EXPECT_EQ(window->StatusText, "0% Transmitted.");
+    engraver.Release();
+    EXPECT_TRUE(WaitUntil([&] { return window.isNull(); }));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Titles, ProgressTitle,
+    testing::Values(TitleCase{"PortOfALongModelName",
+                              "Transmitting to [USB] BL-LOOP (COM12)...", false},
+                    TitleCase{"WiderThanTheScreen",
+                              "Transmitting to [USB] " + std::string(400, 'W') + " (COM12)...",
+                              true}),
+    [](const testing::TestParamInfo<TitleCase>& info) { return std::string(info.param.Name); });
 
 TEST_F(ProgressWindowTest, DraggedByAnyFreePointButNotByTheBarOrTheButton) {
     Engraver engraver(folders_, kHoldEarly);
@@ -332,6 +389,41 @@ TEST_F(ProgressWindowTest, JobForABusyPortWaitsForItAndTheRunningJobKeepsItsWind
     EXPECT_TRUE(log_->FinalSeen) << "the running job reported to its own window";
     EXPECT_TRUE(otherLog->FinalSeen) << "and the waiting one got its own job's report";
     EXPECT_EQ(engraver.Quit(), first + "!MT;");
+}
+
+// A vise command waits for the port behind a command that runs; the port
+// comes free before the waiting window looks again, and "7. Transmit" hands
+// over the whole job in that moment: the job still goes after the vise
+// command, never before it.
+TEST_F(ProgressWindowTest, JobsWaitingForOnePortStartInTheOrderTheyCame) {
+    Engraver engraver(folders_, kHoldEarly);
+    ASSERT_TRUE(engraver.Ready());
+    const std::string first = JobText(2000);
+    QPointer<RecordingProgressWindow> running = Start(engraver.Port(), first);
+    ASSERT_TRUE(engraver.WaitForPortHold());
+    const int row = RowOf(engraver.Port());
+    auto viseLog = std::make_shared<ProgressLog>();
+    QPointer<RecordingProgressWindow> vise = new RecordingProgressWindow(viseLog);
+    vise->PortIndex = row;
+    vise->JobBuffer = BlockOf("!VB0;");
+    vise->CreateModeless();
+    ASSERT_TRUE(vise->IsTimerRunning(ui::ProgressWindow::kBusyWaitTimer));
+    // The vise command's window does not look again until the port is free
+    // (its wait is paused here, as if its next look were just due).
+    vise->KillTimer(ui::ProgressWindow::kBusyWaitTimer);
+    engraver.Release();
+    ASSERT_TRUE(WaitUntil([&] { return !serial::GetPortTable().IsBusy(row); }));
+    auto jobLog = std::make_shared<ProgressLog>();
+    const std::string job = JobText(500);
+    QPointer<RecordingProgressWindow> whole = new RecordingProgressWindow(jobLog);
+    whole->PortIndex = row;
+    whole->JobBuffer = BlockOf(job);
+    whole->CreateModeless();
+    EXPECT_TRUE(whole->IsTimerRunning(ui::ProgressWindow::kBusyWaitTimer))
+        << "the job waits behind the vise command";
+    vise->SetTimer(ui::ProgressWindow::kBusyWaitTimer, ui::ProgressWindow::kBusyWaitPeriod);
+    ASSERT_TRUE(WaitUntil([&] { return running.isNull() && vise.isNull() && whole.isNull(); }));
+    EXPECT_EQ(engraver.Quit(), first + "!VB0;" + job);
 }
 
 TEST_F(ProgressWindowTest, JobForAPortThatStaysBusyIsRefusedWithAMessage) {

@@ -7,6 +7,7 @@
 #include "platform/ui/Dialog.h"
 #include "platform/ui/DialogTemplate.h"
 #include "platform/ui/Pictures.h"
+#include "platform/ui/StaticControl.h"
 #include "platform/ui/TextConversion.h"
 #include "ui/dialogs/AboutDialog.h"
 #include "ui/dialogs/InputDialog.h"
@@ -104,20 +105,26 @@ TEST(Screenshots, TemplateTextsFitTheirControls) {
                 // The text (wrapped where the control is multi-line) beside
                 // an indicator or within a push button's bevel.
                 QFontMetrics metrics(button->font());
-                QRect text = metrics.boundingRect(QRect(0, 0, 10000, 1000), 0, button->text());
+                QRect text = metrics.boundingRect(QRect(0, 0, 10000, 1000), Qt::TextShowMnemonic,
+                                                  button->text());
                 int chrome = qobject_cast<QPushButton*>(button) ? 4 : 17;
                 EXPECT_LE(text.width() + chrome, widget->width());
                 EXPECT_LE(text.height(), widget->height() + 2);
             } else if (entry->Kind == platform::ui::ControlKind::GroupBox) {
                 // The title on the frame's top edge, indented by one character.
                 QFontMetrics metrics(widget->font());
-                EXPECT_LE(metrics.horizontalAdvance(platform::ui::ToQString(entry->Text)) +
+                EXPECT_LE(metrics.boundingRect(QRect(0, 0, 10000, 1000), Qt::TextShowMnemonic,
+                                               platform::ui::ToQString(entry->Text))
+                                  .width() +
                               metrics.averageCharWidth() + 8,
                           widget->width());
             } else if (auto* label = qobject_cast<QLabel*>(widget)) {
                 QFontMetrics metrics(label->font());
+                auto* control = qobject_cast<platform::ui::StaticControl*>(widget);
+                const int mnemonic =
+                    control && control->ShowsMnemonic() ? Qt::TextShowMnemonic : 0;
                 QRect need = metrics.boundingRect(QRect(0, 0, widget->width(), 1000),
-                                                  Qt::TextWordWrap, label->text());
+                                                  Qt::TextWordWrap | mnemonic, label->text());
                 EXPECT_LE(need.width(), widget->width());
                 EXPECT_LE(need.height(), widget->height() + 2);
             }

@@ -6,6 +6,7 @@
 #include "platform/WindowMessages.h"
 #include "platform/instance/InstanceChannel.h"
 
+#include <chrono>
 #include <cstdio>
 #include <optional>
 #include <string>
@@ -24,6 +25,7 @@ constexpr char kNotifyUsage[] =
     "  --fields TEXT  the job's five fields, separated by single blanks, as\n"
     "                 velmora takes them on its command line: they replace the\n"
     "                 window's job fields before it reads the spool file.\n"
+    "A window that does not answer within 10 s, or refuses, is named on stderr.\n"
     "Prints the number of windows told. Exit status 0 when at least one window\n"
     "was told (with --fields: and at least one found NC data in the spool\n"
     "file), 1 otherwise.\n";
@@ -32,18 +34,49 @@ constexpr char kCloseAllUsage[] =
     "Usage: velmora-job close-all\n"
     "Closes every running Velmora main window of this user, one after the other,\n"
     "as its Close button does: its running jobs are told to stop and the window\n"
-    "ends without asking. Prints the number of windows closed. Exit status 0\n"
-    "(also when none runs), 1 when a window did not answer.\n";
+    "ends without asking. A window with a question or a dialog open refuses; a\n"
+    "window that refuses, or does not answer within 10 s, is named on stderr.\n"
+    "Prints the number of windows closed. Exit status 0 (also when none runs),\n"
+    "1 when a window refused or did not answer.\n";
+
+// How long one window may take to answer before the next one is told.
+constexpr std::chrono::seconds kAnswerTimeout{10};
+
+// "the Velmora window of process 1234", from its socket's name.
+std::string WindowName(const std::string& socket) {
+    std::string name = socket.substr(socket.find_last_of('/') + 1);
+    std::size_t dash = name.find('-');
+    std::size_t dot = name.rfind(".sock");
+    if (dash == std::string::npos || dot == std::string::npos || dot <= dash + 1)
+        return socket;
+    return "the Velmora window of process " + name.substr(dash + 1, dot - dash - 1);
+}
 
 // Sends the message to every running window; returns how many handled it.
+// Each window that refused it or did not answer in time is named on stderr.
 int SendToAll(unsigned message, std::uintptr_t wParam, int& failed) {
     int handled = 0;
     failed = 0;
     for (const std::string& socket : platform::ListInstances()) {
-        if (platform::SendInstanceMessage(socket, message, wParam, 0))
+        platform::InstanceAnswer answer =
+            platform::SendInstanceRequest(socket, message, wParam, 0, kAnswerTimeout);
+        switch (answer.Reply) {
+        case platform::InstanceReply::Handled:
             ++handled;
-        else
+            break;
+        case platform::InstanceReply::Refused:
             ++failed;
+            PrintError(WindowName(socket) +
+                       " refused: it has a question or a dialog open; answer it and try again");
+            break;
+        case platform::InstanceReply::NoAnswer:
+            ++failed;
+            PrintError(WindowName(socket) + " did not answer within " +
+                       std::to_string(kAnswerTimeout.count()) + " s");
+            break;
+        case platform::InstanceReply::Gone:
+            break; // ended between the listing and the request: nothing to tell
+        }
     }
     return handled;
 }
@@ -108,10 +141,8 @@ int RunCloseAll(const std::vector<std::string>& args) {
     int failed = 0;
     int closed = SendToAll(platform::WM_COMMAND, platform::IDCANCEL, failed);
     std::printf("%d\n", closed);
-    if (failed > 0) {
-        PrintError(std::to_string(failed) + " window(s) did not answer");
+    if (failed > 0)
         return kExitFailed;
-    }
     return kExitOk;
 }
 

@@ -21,11 +21,17 @@ bool CommandDialog::OnInitDialog() {
     Dialog::OnInitDialog();
     if (!PortLabel.empty())
         SetCaption("Transmit command to " + PortLabel);
-    return true;
+    // Typing goes straight into the text; Enter there starts a new line.
+    if (QWidget* edit = Control(kCommandId))
+        edit->setFocus(Qt::OtherFocusReason);
+    return false;
 }
 
 void CommandDialog::OnOK() {
     UpdateData(true);
+    // An empty text is no command: nothing, not even its zero byte, is sent.
+    if (CommandText.empty())
+        return;
     // One job of the whole text and its terminating zero byte, through a
     // progress window that is never shown and deletes itself at the end.
     auto* progress = new ProgressWindow;

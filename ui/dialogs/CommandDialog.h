@@ -10,7 +10,8 @@ namespace ui {
 // 152). "Transmit" (the OK command) sends the edit's text exactly as it
 // stands, lines separated by CR LF where Enter was pressed, plus one zero
 // byte, through its own invisible progress window; the dialog stays open for
-// further sends. "Close" ends it.
+// further sends; an empty text sends nothing. It opens with the focus in the
+// edit. "Close" ends it.
 class CommandDialog : public platform::ui::Dialog {
     Q_OBJECT
 public:

@@ -20,7 +20,10 @@ bool InputDialog::OnInitDialog() {
         edit->setFont(EditFont);
     if (!Title.empty())
         SetCaption(Title);
-    return true;
+    // Typing goes straight into the answer; Enter still ends with OK.
+    if (QWidget* edit = Control(kEditId))
+        edit->setFocus(Qt::OtherFocusReason);
+    return false;
 }
 
 } // namespace ui

@@ -9,6 +9,7 @@
 #include "platform/ui/Pictures.h"
 #include "platform/ui/StaticControl.h"
 #include "settings/ProfileKeys.h"
+#include "settings/SaveFailure.h"
 #include "ui/dialogs/AboutDialog.h"
 #include "ui/main/MainWindowIds.h"
 #include "ui/main/NcDataActions.h"
@@ -16,13 +17,30 @@
 #include <QComboBox>
 #include <QListWidget>
 
+#include <vector>
+
 namespace ui {
 
 using namespace platform::ui;
 
 namespace {
 MainWindow::CreatedHook createdHook = nullptr;
-}
+
+// The operator's way through the window with the Tab key: the left column
+// (model, presets), the numbered steps 1. to 5. (a radio button stands for
+// its group), the port, the NC data with its buttons (those below the
+// visible area too), "7. Transmit", then the right-hand column.
+const std::vector<int> kTabOrder = {
+    id::kModelList,    id::kPresetList,      id::kAddPreset,       id::kDeletePreset,
+    id::kSavePreset,   id::kEditPreset,      id::kViseFlatRadio,        id::kCoolantCheck,
+    id::kMethodEngravingRadio, id::kMeasureNoneRadio,  id::kFeedRate,        id::kFeedSlider,
+    id::kMaterialList, id::kPortList,        id::kNcDataList,      id::kView,
+    id::kOpen,         id::kSaveAs,          id::kRemove,          id::kTransmit,
+    id::kExpandButton, id::kExternalDevice,  id::kSpindle,         id::kToolChange,
+    id::kOption,       id::kTransmitCommand, id::kClose,
+};
+
+} // namespace
 
 MainWindow::MainWindow(QWidget* parent) : Dialog(kTemplateId, parent) {
     AppIcon = ApplicationIcon();
@@ -94,7 +112,6 @@ bool MainWindow::OnInitDialog() {
     WebLink.SetTarget(ItemText(id::kWebLink));
     // Other programs find the window by its tag.
     SetUserData(kSpoolTag);
-    ListenForOtherPrograms();
     SetUpFeedRatePanel();
     SetUpImageLists();
     SpoolFile = platform::JoinPath(platform::SpoolDirectory(), "ncdata.dat");
@@ -107,8 +124,21 @@ bool MainWindow::OnInitDialog() {
     // The vise buttons and the preset list, which send no vise command
     // while the window starts, send theirs from here on.
     Initialized = 1;
-    // True: the first control with a tab stop gets the focus.
-    return true;
+    FocusTheJobList();
+    // Other programs reach the window only now: a notice or a close request
+    // handled while it was still starting (a start-up message box open)
+    // would be overtaken by the rest of its start-up.
+    ListenForOtherPrograms();
+    // False: the focus is set already.
+    return false;
+}
+
+void MainWindow::FocusTheJobList() {
+    // The focus starts on the job, not in the feed rate edit, where one
+    // stray key would replace the feed.
+    SetTabOrder(kTabOrder);
+    if (QWidget* jobs = Control(id::kNcDataList))
+        jobs->setFocus(Qt::OtherFocusReason);
 }
 
 void MainWindow::ReadStartSettings() {
@@ -163,18 +193,17 @@ void MainWindow::OnModelChanged() {
     ReadControls();
     if (auto* models = ControlAs<QComboBox>(id::kModelList))
         ModelIndex = models->currentIndex();
-    settings::WriteInt(settings::kMachineType, ModelIndex);
+    if (!settings::WriteInt(settings::kMachineType, ModelIndex))
+        MessageBox(settings::SaveFailureText("the machine model"), platform::BoxButtons::Ok,
+                   platform::BoxIcon::Warning);
     WriteControls();
     ApplyModelLayout();
     ApplySettingsRules();
+    // The rules enable the coolant for a model that has it; with the method
+    // "Engraving" it stays cleared and disabled, as the method says.
+    if (MethodIndex == 0)
+        OnMethodEngraving();
     RefillPortList();
-}
-
-std::string MainWindow::SelectedPresetName() const {
-    auto* presets = ControlAs<QListWidget>(id::kPresetList);
-    if (!presets || !presets->currentItem())
-        return {};
-    return presets->currentItem()->text().toStdString();
 }
 
 void MainWindow::OnModelPromptTimer() {
@@ -210,11 +239,16 @@ void MainWindow::OnCancel() {
 
 void MainWindow::SaveSettingsOnDestroy() {
     ReadControls();
-    settings::WriteInt(settings::kShowAllPorts, ShowAllPorts);
+    std::vector<platform::ProfileEntry> entries{
+        settings::IntEntry(settings::kShowAllPorts, ShowAllPorts)};
     auto* presets = ControlAs<QListWidget>(id::kPresetList);
+    // The preset's name as the file spells it, so the next start finds it.
     if (presets && presets->count() > 0 && presets->currentRow() > 0 && PresetType != -1)
-        settings::WriteText(settings::LastMaterialKey(PresetType),
-                            presets->currentItem()->text().toStdString());
+        entries.push_back(
+            settings::TextEntry(settings::LastMaterialKey(PresetType), SelectedPresetName()));
+    if (!settings::WriteEntries(entries))
+        MessageBox(settings::SaveFailureText("the window's settings"), platform::BoxButtons::Ok,
+                   platform::BoxIcon::Warning);
 }
 
 } // namespace ui

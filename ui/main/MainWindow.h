@@ -16,6 +16,8 @@
 #include <string>
 #include <vector>
 
+#include <sys/stat.h>
+
 class QPainter;
 
 namespace platform {
@@ -89,7 +91,10 @@ public:
 
     void ApplyExpand();
     void OnModelChanged();
+    // The selected preset's name as "material.ini" spells it (its bytes).
     std::string SelectedPresetName() const;
+    // Tells the operator that a preset could not be written, and why.
+    void ReportPresetWriteFailure(const std::string& presetName);
 
     // Operations of the panels that other parts of the window call, each in
     // its panel's file: ApplyModelLayout and ApplySettingsRules in
@@ -108,6 +113,10 @@ public:
     // NC data files named on the command line: opened as "Open..." opens
     // them, after the spool file, when the window starts.
     std::vector<std::string> FilesToOpen;
+    // Reads an NC data file whole; false (with a message for a file over
+    // 256 MB, or a spool file of another user) when it is not to be used.
+    bool ReadNcFile(const std::string& path, bool spoolFile, std::string& bytes,
+                    struct stat& info);
     void SendDirectCommand(const std::string& command);
 
     // Port list (PortListPanel.cpp): the text of a port's item, and the port
@@ -129,11 +138,13 @@ private:
     // The steps of OnInitDialog: the stored settings that the first
     // WriteControls shows; the About menu item, the icon and the preset
     // list's font; the lists' images; the port and preset lists, the model
-    // rules, then the spool file and the files of the command line.
+    // rules, then the spool file and the files of the command line; the
+    // tab order and the focus on the NC data list.
     void ReadStartSettings();
     void SetUpWindowLooks();
     void SetUpImageLists();
     void FillListsAndLoadNcData();
+    void FocusTheJobList();
     void SetUpFeedRatePanel();
     void OnMaterialChosen();
     void OnFeedTextChanged();

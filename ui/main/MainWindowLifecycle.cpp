@@ -6,8 +6,13 @@
 
 #include "job/JobFields.h"
 #include "platform/WindowMessages.h"
+#include "platform/instance/InstanceChannel.h"
 #include "platform/instance/InstanceServer.h"
 #include "serial/PortTable.h"
+
+#include <QApplication>
+
+#include <cstdio>
 
 namespace ui {
 
@@ -20,10 +25,28 @@ void MainWindow::ListenForOtherPrograms() {
     if (UserData() != kSpoolTag || instanceServer_)
         return;
     instanceServer_ = std::make_unique<platform::InstanceServer>(*this);
-    // Without the private folder the window runs unreachable, like a window
-    // without its tag; nothing else depends on it.
-    if (!instanceServer_->Listen())
-        instanceServer_.reset();
+    // A close request while a question or a dialog of this window is open
+    // could not end the window until it is answered: it is refused instead.
+    instanceServer_->SetRefusal([this](const platform::InstanceRequest& request) {
+        const QWidget* modal = QApplication::activeModalWidget();
+        return request.Message == platform::WM_COMMAND && modal && modal != this;
+    });
+    if (instanceServer_->Listen())
+        return;
+    instanceServer_.reset();
+    // Without its socket the window runs unreachable, like a window without
+    // its tag; the operator learns why once, at start-up.
+    std::string problem = platform::InstanceFolderProblem();
+    if (problem.empty())
+        problem = "its socket cannot be made";
+    const std::string text = "Other programs cannot reach this Velmora window (a CAM program's "
+                             "notice, velmora-job, a second start): " +
+                             problem +
+                             ".\r\n\r\nRemove that folder or set XDG_RUNTIME_DIR to a "
+                             "private folder of your own, then start Velmora again.";
+    std::fprintf(stderr, "velmora: other programs cannot reach this window: %s\n",
+                 problem.c_str());
+    MessageBox(text, platform::BoxButtons::Ok, platform::BoxIcon::Warning);
 }
 
 void MainWindow::DeclareHandOverHandlers() {

@@ -20,6 +20,7 @@
 
 #include <sys/stat.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <string>
 
@@ -29,6 +30,9 @@ namespace {
 
 constexpr char kNcFileFilter[] = "NC Data Files(*.dat)|*.dat|All Files(*.*)|*.*||";
 constexpr char kWrongParameters[] = "Wrong command parameter was given";
+// Far beyond any job the interpreter accepts (its point limit is reached
+// long before), and small enough that reading it cannot exhaust memory.
+constexpr std::uint64_t kMaxNcFileBytes = 256ull * 1024 * 1024;
 
 platform::ui::FileDialogRequest NcFileRequest(bool save) {
     platform::ui::FileDialogRequest request;
@@ -55,12 +59,11 @@ void MainWindow::EnableTransmitButton() {
 }
 
 void MainWindow::AddNcFile(const std::string& path) {
-    // A missing, unreadable or empty file adds nothing, silently.
+    // A missing, unreadable or empty file adds nothing, silently; a huge
+    // one, or a spool file that another user put there, is refused unread.
     struct stat info {};
-    if (path.empty() || ::stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode))
-        return;
     std::string bytes;
-    if (!platform::ReadFileBytes(path, bytes) || bytes.empty())
+    if (path.empty() || !ReadNcFile(path, path == SpoolFile, bytes, info) || bytes.empty())
         return;
     // The item's text: the file's name, a size line and a date line.
     std::string text = job::NcFileDisplayName(path) + job::NcSizeLine(bytes.size()) +
@@ -81,6 +84,29 @@ void MainWindow::AddNcFile(const std::string& path) {
     NcDataList.SetCurSel(position);
     OnNcDataSelected();
     EnableTransmitButton();
+}
+
+bool MainWindow::ReadNcFile(const std::string& path, bool spoolFile, std::string& bytes,
+                            struct stat& info) {
+    switch (platform::ReadRegularFile(path, bytes, kMaxNcFileBytes, spoolFile, info)) {
+    case platform::RegularFileRead::Read:
+        return true;
+    case platform::RegularFileRead::Failed:
+        return false;
+    case platform::RegularFileRead::TooLarge:
+        MessageBox("The NC data file " + path +
+                       " is larger than 256 MB and is not read.\r\n\r\nNo engraving job is "
+                       "that large: check that the CAM program wrote the right file.",
+                   platform::BoxButtons::Ok, platform::BoxIcon::Warning);
+        return false;
+    case platform::RegularFileRead::NotTrusted:
+        MessageBox("The spool file " + path +
+                       " belongs to another user and is not read.\r\n\r\nOnly a spool file of "
+                       "your own is taken as a job; remove this one or ask its owner to.",
+                   platform::BoxButtons::Ok, platform::BoxIcon::Warning);
+        return false;
+    }
+    return false;
 }
 
 void MainWindow::OnNcDataSelected() {
@@ -142,7 +168,7 @@ void MainWindow::SetUpRotaryJob(double ringSize, double ringDiameter) {
 
 void MainWindow::SetUpFlatJob() {
     // No ring and no vise chosen yet, the measurement of the last flat job
-    // sent; only the "Flat" vise is offered.
+    // sent; the "Flat" and "Cutting" vises are offered.
     RingSize = 0.0;
     RingDiameter = 0.0;
     ViseIndex = -1;
@@ -151,10 +177,13 @@ void MainWindow::SetUpFlatJob() {
     ShowVisePicture(id::kFlatPicture, 146);
     ShowVisePicture(id::kRotaryPicture, 144);
     ShowVisePicture(id::kInsidePicture, 150);
-    for (int shown : {id::kFlatPicture, id::kViseFlatRadio})
+    // The cutting vise holds flat work too: its button (below the visible
+    // area) stays in the vise group, so the arrow keys reach it.
+    for (int shown : {id::kFlatPicture, id::kViseFlatRadio, id::kCuttingPicture,
+                      id::kViseCuttingRadio})
         ShowItem(shown, true);
-    for (int hidden : {id::kCuttingPicture, id::kViseCuttingRadio, id::kRotaryPicture,
-                       id::kViseRotaryRadio, id::kInsidePicture, id::kViseInsideRadio})
+    for (int hidden : {id::kRotaryPicture, id::kViseRotaryRadio, id::kInsidePicture,
+                       id::kViseInsideRadio})
         ShowItem(hidden, false);
     // A model with a flat vise is told to use it.
     int model = settings::ReadInt(settings::kMachineType);
@@ -211,7 +240,7 @@ bool MainWindow::OpenNcFile(const std::string& path) {
     if (::stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode))
         return false;
     std::string bytes;
-    if (!platform::ReadFileBytes(path, bytes))
+    if (!ReadNcFile(path, false, bytes, info))
         return false;
     if (!bytes.empty() && bytes[0] == '^') {
         std::size_t end = bytes.find_first_of("\r\n", 1);

@@ -4,6 +4,7 @@
 
 #include "ui/main/MainWindow.h"
 
+#include "platform/FileText.h"
 #include "platform/StringTable.h"
 #include "platform/ui/Notifications.h"
 #include "serial/PortTable.h"
@@ -73,7 +74,9 @@ void MainWindow::RefillPortList() {
         PortList.SetItemEnabled(position, !table.IsBusy(row), true);
     }
 
-    const std::string last = settings::ReadText(settings::kLastPort);
+    // Compared with the item texts as the window shows them: a name that an
+    // older installation wrote in its 8-bit code page still matches.
+    const std::string last = platform::DecodeFileText(settings::ReadText(settings::kLastPort));
     if (!last.empty())
         PortList.SetCurSel(FindByPrefix(PortList, last));
     if (PortList.CurSel() < 0)

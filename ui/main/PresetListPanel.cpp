@@ -5,6 +5,7 @@
 
 #include "ui/main/MainWindow.h"
 
+#include "platform/FileText.h"
 #include "platform/LeadingNumber.h"
 #include "platform/PrivateProfile.h"
 #include "platform/StringTable.h"
@@ -14,6 +15,7 @@
 #include "settings/BuiltInPresets.h"
 #include "settings/PresetStore.h"
 #include "settings/ProfileKeys.h"
+#include "settings/SaveFailure.h"
 #include "ui/dialogs/InputDialog.h"
 #include "ui/main/MainWindowIds.h"
 
@@ -35,6 +37,11 @@ namespace {
 constexpr char kSeparatorText[] = "-----------------------"; // 23 hyphens
 constexpr int kPresetData = 0;
 constexpr int kSeparatorData = -1;
+// Each item keeps its name as the file spells it (bytes, perhaps of an
+// 8-bit code page) beside the decoded text it shows: every lookup, save and
+// delete goes to the section with those bytes, never to the shown text
+// encoded again.
+constexpr int kPresetNameRole = Qt::UserRole + 1;
 
 // The built-in group ends: a separator follows each of them.
 constexpr const char* kGroupEnds[] = {
@@ -59,10 +66,18 @@ settings::PresetStore MaterialStore() {
     return store;
 }
 
-void AddPresetItem(QListWidget& list, const std::string& text, int data) {
-    auto* item = new QListWidgetItem(ToQString(text));
+void AddPresetItem(QListWidget& list, const std::string& name, int data) {
+    auto* item = new QListWidgetItem(ToQString(platform::DecodeFileText(name)));
     item->setData(Qt::UserRole, data);
+    item->setData(kPresetNameRole, QByteArray(name.data(), static_cast<qsizetype>(name.size())));
     list.addItem(item);
+}
+
+// An item put into the list by other code than the filler has no stored
+// name: its text is the name then.
+std::string PresetNameOf(const QListWidgetItem& item) {
+    QVariant name = item.data(kPresetNameRole);
+    return name.isValid() ? name.toByteArray().toStdString() : ToStdString(item.text());
 }
 
 // Item data of the current selection; the separator's -1 also when nothing
@@ -94,13 +109,15 @@ int FindByPrefix(const QListWidget& list, const std::string& name) {
     const int count = list.count();
     for (int step = 1; step <= count; ++step) {
         int row = step % count;
-        if (BeginsWithIgnoringCase(ToStdString(list.item(row)->text()), name))
+        if (BeginsWithIgnoringCase(PresetNameOf(*list.item(row)), name))
             return row;
     }
     return -1;
 }
 
-std::string Format(unsigned stringId, const std::string& argument) {
+// The question about a preset, its name shown as the list shows it.
+std::string Format(unsigned stringId, const std::string& presetName) {
+    const std::string argument = platform::DecodeFileText(presetName);
     std::string pattern = platform::LoadString(stringId);
     std::size_t at = pattern.find("%s");
     if (at != std::string::npos)
@@ -164,7 +181,7 @@ void MainWindow::OnPresetSelChange() {
         return;
     const int previousVise = ViseIndex;
     settings::PresetStore store = MaterialStore();
-    const std::string preset = ToStdString(list->currentItem()->text());
+    const std::string preset = SelectedPresetName();
     ViseIndex = store.GetInt(preset, "Vise");
     char feed[32];
     std::snprintf(feed, sizeof feed, "%dmm/s", store.GetInt(preset, "Speed"));
@@ -214,13 +231,16 @@ void MainWindow::OnAddPreset() {
                    platform::BoxButtons::Ok, platform::BoxIcon::Warning);
         return;
     }
-    settings::PresetStore store = MaterialStore();
-    store.SetInt(name, "Type", PresetType);
-    store.SetInt(name, "Speed", platform::LeadingInt(FeedRateText));
-    store.SetInt(name, "Measure", MeasureIndex);
-    store.SetInt(name, "Vise", ViseIndex);
-    store.SetInt(name, "Spindle", MethodIndex);
-    store.SetInt(name, "Coolant", CoolantOn);
+    // The six keys in one write: a failed write leaves no half preset.
+    if (!MaterialStore().SetInts(name, {{"Type", PresetType},
+                                        {"Speed", platform::LeadingInt(FeedRateText)},
+                                        {"Measure", MeasureIndex},
+                                        {"Vise", ViseIndex},
+                                        {"Spindle", MethodIndex},
+                                        {"Coolant", CoolantOn}})) {
+        ReportPresetWriteFailure(name);
+        return;
+    }
     FillPresetList(PresetType);
 }
 
@@ -228,7 +248,7 @@ void MainWindow::OnDeletePreset() {
     auto* list = ControlAs<QListWidget>(id::kPresetList);
     if (!list || SelectedItemData(*list) == kSeparatorData)
         return;
-    const std::string preset = ToStdString(list->currentItem()->text());
+    const std::string preset = SelectedPresetName();
     platform::MessageBoxRequest request;
     request.Text = Format(109, preset);
     request.Caption = "Delete";
@@ -236,7 +256,10 @@ void MainWindow::OnDeletePreset() {
     request.Icon = platform::BoxIcon::None;
     if (platform::ShowMessageBox(request) != platform::kIdYes)
         return;
-    MaterialStore().DeleteSection(preset);
+    if (!MaterialStore().DeleteSection(preset)) {
+        ReportPresetWriteFailure(preset);
+        return;
+    }
     FillPresetList(PresetType);
 }
 
@@ -245,7 +268,7 @@ void MainWindow::OnSavePreset() {
     auto* list = ControlAs<QListWidget>(id::kPresetList);
     if (!list || SelectedItemData(*list) == kSeparatorData)
         return;
-    const std::string preset = ToStdString(list->currentItem()->text());
+    const std::string preset = SelectedPresetName();
     platform::MessageBoxRequest request;
     request.Text = Format(110, preset);
     request.Caption = "Save changes";
@@ -253,12 +276,25 @@ void MainWindow::OnSavePreset() {
     request.Icon = platform::BoxIcon::None;
     if (platform::ShowMessageBox(request) != platform::kIdYes)
         return;
-    settings::PresetStore store = MaterialStore();
-    store.SetInt(preset, "Speed", platform::LeadingInt(FeedRateText));
-    store.SetInt(preset, "Measure", MeasureIndex);
-    store.SetInt(preset, "Vise", ViseIndex);
-    store.SetInt(preset, "Spindle", MethodIndex);
-    store.SetInt(preset, "Coolant", CoolantOn);
+    if (!MaterialStore().SetInts(preset, {{"Speed", platform::LeadingInt(FeedRateText)},
+                                          {"Measure", MeasureIndex},
+                                          {"Vise", ViseIndex},
+                                          {"Spindle", MethodIndex},
+                                          {"Coolant", CoolantOn}}))
+        ReportPresetWriteFailure(preset);
+}
+
+std::string MainWindow::SelectedPresetName() const {
+    auto* presets = ControlAs<QListWidget>(id::kPresetList);
+    if (!presets || !presets->currentItem())
+        return {};
+    return PresetNameOf(*presets->currentItem());
+}
+
+void MainWindow::ReportPresetWriteFailure(const std::string& presetName) {
+    MessageBox(settings::SaveFailureText("the preset \"" + platform::DecodeFileText(presetName) +
+                                         "\""),
+               platform::BoxButtons::Ok, platform::BoxIcon::Warning);
 }
 
 } // namespace ui

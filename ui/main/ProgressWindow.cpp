@@ -5,6 +5,7 @@
 #include "platform/WindowMessages.h"
 #include "platform/ui/DialogUnits.h"
 #include "platform/ui/Notifications.h"
+#include "platform/ui/StaticControl.h"
 #include "platform/ui/TextConversion.h"
 #include "serial/PortTable.h"
 #include "ui/main/ExitAfterTransmit.h"
@@ -12,6 +13,8 @@
 
 #include <QApplication>
 #include <QFontInfo>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QMessageBox>
 #include <QMouseEvent>
 #include <QProgressBar>
@@ -20,6 +23,7 @@
 #include <QWindow>
 #include <qdrawutil.h>
 
+#include <algorithm>
 #include <cstdio>
 
 namespace ui {
@@ -36,6 +40,8 @@ constexpr unsigned kPercentText = 107;
 // Height of the status line while cancelling: room for the worker's
 // two-line status text.
 constexpr int kCancellingStatusHeight = 32;
+// Room left beside a progress window widened for its title.
+constexpr int kScreenMargin = 40;
 
 std::string Format(const std::string& pattern, const std::string& value) {
     std::size_t at = pattern.find("%s");
@@ -56,11 +62,13 @@ bool RowIsOurs(const serial::PortTable& table, int index, const ProgressRelay* r
 } // namespace
 
 int ProgressWindow::liveJobWindows_ = 0;
+std::vector<ProgressWindow*> ProgressWindow::waiting_;
 
 ProgressWindow::ProgressWindow() : Dialog(kTemplateId) {}
 
 ProgressWindow::~ProgressWindow() {
     DestroyWindow();
+    waiting_.erase(std::remove(waiting_.begin(), waiting_.end(), this), waiting_.end());
     // A relay that no worker holds goes with the window; one that a worker
     // holds deletes itself after the job's final report.
     if (relay_ && !jobStarted_)
@@ -107,8 +115,12 @@ void ProgressWindow::DoDataExchange(platform::ui::DataExchange& dx) {
 }
 
 bool ProgressWindow::OnInitDialog() {
-    // The statics take the fields' values.
+    // The statics take the fields' values. The status line shows the
+    // share sent from the start, not only once the first chunk has gone.
+    if (StatusText.empty())
+        StatusText = PercentText(0);
     Dialog::OnInitDialog();
+    FitTitle();
     // The close glyph. "r" in the Marlett symbol font is a close cross;
     // where that font is missing the cross is the Unicode multiplication
     // sign in the default font, so the button never shows a plain "r".
@@ -133,14 +145,57 @@ bool ProgressWindow::OnInitDialog() {
     return false;
 }
 
+std::string ProgressWindow::PercentText(int percent) {
+    char text[64];
+    std::snprintf(text, sizeof text, platform::LoadString(kPercentText).c_str(), percent);
+    return text;
+}
+
+void ProgressWindow::FitTitle() {
+    if (TitleText.empty())
+        return;
+    // The window lists and task bars name the window by its title line.
+    SetCaption(TitleText);
+    auto* title = ControlAs<platform::ui::StaticControl>(kTitle);
+    if (!title)
+        return;
+    // The whole title shows: the window grows to fit it, up to the width of
+    // its screen; beyond that the title is shortened in its middle. The
+    // buttons keep to the right edge, bar and status line grow with it.
+    const QString text = platform::ui::DisplayText(TitleText);
+    const int needed = title->fontMetrics().horizontalAdvance(text) + 2;
+    int extra = std::max(0, needed - title->width());
+    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+        const int room = screen->availableGeometry().width() - kScreenMargin - width();
+        if (extra > room) {
+            extra = std::max(0, room);
+            title->SetElideMiddle(true);
+        }
+    }
+    if (extra == 0)
+        return;
+    setFixedSize(width() + extra, height());
+    for (int grows : {kTitle, kStatus, kProgressBar})
+        if (QWidget* control = Control(grows))
+            control->resize(control->width() + extra, control->height());
+    for (int moves : {kCloseButton, kHiddenButton})
+        if (QWidget* control = Control(moves))
+            control->move(control->x() + extra, control->y());
+}
+
 void ProgressWindow::StartTransmission() {
     relay_ = new ProgressRelay(this);
     ++liveJobWindows_;
     countedAsLive_ = true;
-    if (serial::GetPortTable().IsBusy(PortIndex)) {
+    const bool queued = std::any_of(waiting_.begin(), waiting_.end(), [this](ProgressWindow* w) {
+        return w->PortIndex == PortIndex;
+    });
+    if (queued || serial::GetPortTable().IsBusy(PortIndex)) {
         // The port still runs an earlier job (a direct command a moment ago,
-        // typically): that job keeps its window and its reports, and this
-        // one waits for the port, for a few seconds at most.
+        // typically), or another job waits for it already: that job keeps
+        // its window and its reports, and this one waits its turn, for a few
+        // seconds at most.
+        waiting_.push_back(this);
         waitTicks_ = 0;
         SetTimer(kBusyWaitTimer, kBusyWaitPeriod);
         return;
@@ -153,23 +208,35 @@ void ProgressWindow::OnBusyWaitTimer() {
     // The main window was closed meanwhile (which cancels every job): this
     // one is dropped too, never started afterwards.
     if (Dialog* main = ApplicationMainWindow(); main && main != this && main->HasEnded()) {
-        KillTimer(kBusyWaitTimer);
+        StopWaiting();
         JobBuffer.Free();
         Close();
         return;
     }
-    if (!table.IsBusy(PortIndex)) {
-        KillTimer(kBusyWaitTimer);
+    if (!table.IsBusy(PortIndex) && IsFirstWaitingForItsPort()) {
+        StopWaiting();
         StageAndStart();
         return;
     }
     if (++waitTicks_ < kBusyWaitTicks)
         return;
-    KillTimer(kBusyWaitTimer);
+    StopWaiting();
     JobBuffer.Free();
     MessageBox(BusyPortText(table.GetPortName(PortIndex)), platform::BoxButtons::Ok,
                platform::BoxIcon::Warning);
     Close();
+}
+
+bool ProgressWindow::IsFirstWaitingForItsPort() const {
+    auto first = std::find_if(waiting_.begin(), waiting_.end(), [this](ProgressWindow* w) {
+        return w->PortIndex == PortIndex;
+    });
+    return first != waiting_.end() && *first == this;
+}
+
+void ProgressWindow::StopWaiting() {
+    KillTimer(kBusyWaitTimer);
+    waiting_.erase(std::remove(waiting_.begin(), waiting_.end(), this), waiting_.end());
 }
 
 void ProgressWindow::StageAndStart() {
@@ -202,9 +269,7 @@ void ProgressWindow::OnProgress(std::intptr_t lParam) {
         return;
     }
     const int percent = static_cast<int>(static_cast<double>(low) / high * 100.0);
-    char text[64];
-    std::snprintf(text, sizeof text, platform::LoadString(kPercentText).c_str(), percent);
-    StatusText = text;
+    StatusText = PercentText(percent);
     if (auto* bar = ControlAs<QProgressBar>(kProgressBar))
         bar->setValue(percent);
     UpdateData(false);
@@ -242,7 +307,7 @@ void ProgressWindow::AskToCancel() {
     Cancelling = 1;
     if (IsTimerRunning(kBusyWaitTimer)) {
         // Nothing was sent yet: the job is dropped.
-        KillTimer(kBusyWaitTimer);
+        StopWaiting();
         JobBuffer.Free();
         Close();
         return;
@@ -264,6 +329,7 @@ void ProgressWindow::ShowCancellingLayout() {
 }
 
 void ProgressWindow::OnDestroy() {
+    StopWaiting();
     serial::PortTable& table = serial::GetPortTable();
     if (jobStarted_ && table.IsBusy(PortIndex) &&
         RowIsOurs(table, PortIndex, relay_.data()))
@@ -343,6 +409,14 @@ void ProgressWindow::mouseMoveEvent(QMouseEvent* event) {
         return;
     }
     Dialog::mouseMoveEvent(event);
+}
+
+void ProgressWindow::showEvent(QShowEvent* event) {
+    Dialog::showEvent(event);
+    // A shown progress window takes the focus (the main window has gone), so
+    // Escape reaches its cancel command at once.
+    raise();
+    activateWindow();
 }
 
 void ProgressWindow::paintEvent(QPaintEvent* event) {

@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 class QMouseEvent;
 
@@ -33,7 +34,9 @@ namespace ui {
 //
 // A port that is still busy with an earlier job is not given a second one
 // while that runs: the window waits up to five seconds for the port, then
-// stages its job; if the port is still busy then, it says so and closes. The
+// stages its job; if the port is still busy then, it says so and closes.
+// Jobs waiting for one port start in the order they were handed over, so a
+// vise command that waits is never overtaken by the whole job that follows. The
 // earlier job keeps reporting to its own window throughout. A job that
 // cannot be started is reported and the window closes. With the
 // application's ExitAfterTransmit set, the last window with a job to end
@@ -81,6 +84,8 @@ public:
 
     // Windows whose job is waiting for its port or running.
     static int LiveJobWindows() { return liveJobWindows_; }
+    // The status line for a share sent: "37% Transmitted.".
+    static std::string PercentText(int percent);
 
     // The worker's report, also when it arrives through the relay.
     void OnProgress(std::intptr_t lParam);
@@ -98,12 +103,17 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
     // The title-less window draws its own raised dialog frame.
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    void FitTitle();
     void StartTransmission();
     void OnBusyWaitTimer();
+    // The queue of windows waiting for their port, oldest first.
+    bool IsFirstWaitingForItsPort() const;
+    void StopWaiting();
     void StageAndStart();
     void AskToCancel();
     void ShowCancellingLayout();
@@ -119,6 +129,7 @@ private:
     int waitTicks_ = 0;
     // Windows whose job is waiting or running; user-interface thread only.
     static int liveJobWindows_;
+    static std::vector<ProgressWindow*> waiting_;
     bool countedAsLive_ = false;
     bool asking_ = false;
     bool jobEnded_ = false;

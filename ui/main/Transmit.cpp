@@ -14,6 +14,7 @@
 #include "platform/ui/Notifications.h"
 #include "serial/PortTable.h"
 #include "settings/ProfileKeys.h"
+#include "settings/SaveFailure.h"
 #include "ui/dialogs/CommandDialog.h"
 #include "ui/dialogs/OptionDialog.h"
 #include "ui/main/ExitAfterTransmit.h"
@@ -218,12 +219,16 @@ void MainWindow::OnOption() {
     option.Machine = storedModel;
     if (option.DoModal() != static_cast<int>(platform::IDOK))
         return;
-    settings::WriteDwell(settings::kDwellAfterCoolantOff, option.DwellOff);
-    settings::WriteDwell(settings::kDwellAfterCoolantOn, option.DwellOn);
     // The combo cannot show models 5 and 6 (nor a value that is no model);
     // writing its empty selection back would forget the operator's choice.
     const bool shown = storedModel >= 0 && storedModel < kOptionMachineEntries;
-    settings::WriteInt(settings::kMachineType, shown ? option.Machine : storedModel);
+    // The three values in one write: all of them are saved or none is.
+    if (!settings::WriteEntries(
+            {settings::DwellEntry(settings::kDwellAfterCoolantOff, option.DwellOff),
+             settings::DwellEntry(settings::kDwellAfterCoolantOn, option.DwellOn),
+             settings::IntEntry(settings::kMachineType, shown ? option.Machine : storedModel)}))
+        MessageBox(settings::SaveFailureText("the options"), platform::BoxButtons::Ok,
+                   platform::BoxIcon::Warning);
     WriteControls();
 }
 

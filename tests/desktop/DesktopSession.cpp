@@ -1,0 +1,414 @@
+#include "DesktopSession.h"
+
+#include "platform/ui/DialogTemplate.h"
+
+#include <cerrno>
+#include <csignal>
+#include <cstdlib>
+#include <fcntl.h>
+#include <filesystem>
+#include <algorithm>
+#include <fstream>
+#include <poll.h>
+#include <regex>
+#include <spawn.h>
+#include <sstream>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+extern char** environ;
+
+namespace desktop {
+
+namespace {
+
+// Between two looks at a state that has not come about yet.
+constexpr auto kPollPeriod = std::chrono::milliseconds(20);
+
+// The main window's client ends this many pixels right of its "Close"
+// button when expanded (the window's expand margin), and the template's
+// right column ends with that button at 448 dialog units.
+constexpr int kMainTemplate = 102;
+constexpr int kMainExpandMargin = 14;
+constexpr int kMainCloseRight = 356 + 92;
+constexpr int kProgressTemplate = 408;
+// A closed drop-down list, in dialog units.
+constexpr int kClosedComboHeight = 12;
+
+std::string ReadWhole(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    return bytes.str();
+}
+
+std::vector<char*> Argv(std::vector<std::string>& words) {
+    std::vector<char*> argv;
+    for (std::string& word : words)
+        argv.push_back(word.data());
+    argv.push_back(nullptr);
+    return argv;
+}
+
+// Runs a program found on PATH to its end; its standard output.
+std::string Capture(std::vector<std::string> command) {
+    int out[2];
+    if (pipe2(out, O_CLOEXEC) != 0)
+        return {};
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_adddup2(&actions, out[1], 1);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    std::vector<char*> argv = Argv(command);
+    pid_t pid = -1;
+    const bool started =
+        posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ) == 0;
+    posix_spawn_file_actions_destroy(&actions);
+    close(out[1]);
+    std::string text;
+    if (started) {
+        char bytes[4096];
+        ssize_t n;
+        while ((n = read(out[0], bytes, sizeof bytes)) > 0 || (n < 0 && errno == EINTR))
+            if (n > 0)
+                text.append(bytes, static_cast<std::size_t>(n));
+        while (waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {
+        }
+    }
+    close(out[0]);
+    return text;
+}
+
+int Field(const std::string& text, const std::string& label) {
+    std::size_t at = text.find(label);
+    return at == std::string::npos ? 0 : std::atoi(text.c_str() + at + label.size());
+}
+
+std::vector<WindowId> WindowList(const std::string& text) {
+    std::vector<WindowId> windows;
+    std::regex number("0x[0-9a-fA-F]+|[0-9]+");
+    for (auto it = std::sregex_iterator(text.begin(), text.end(), number);
+         it != std::sregex_iterator(); ++it)
+        windows.push_back(std::stoul(it->str(), nullptr, 0));
+    return windows;
+}
+
+} // namespace
+
+bool WaitUntil(const std::function<bool()>& ready, std::chrono::seconds limit) {
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    while (!ready()) {
+        if (std::chrono::steady_clock::now() > deadline)
+            return false;
+        std::this_thread::sleep_for(kPollPeriod);
+    }
+    return true;
+}
+
+Child::Child(const std::vector<std::string>& command, const std::string& outputs)
+    : out_(outputs + ".out"), err_(outputs + ".err") {
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 1, out_.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                     0600);
+    posix_spawn_file_actions_addopen(&actions, 2, err_.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                     0600);
+    std::vector<std::string> words = command;
+    std::vector<char*> argv = Argv(words);
+    if (posix_spawnp(&pid_, argv[0], &actions, nullptr, argv.data(), environ) != 0)
+        pid_ = -1;
+    posix_spawn_file_actions_destroy(&actions);
+}
+
+Child::~Child() {
+    if (pid_ > 0 && !ended_) {
+        kill(pid_, SIGKILL);
+        while (waitpid(pid_, nullptr, 0) < 0 && errno == EINTR) {
+        }
+    }
+}
+
+bool Child::Running() {
+    if (pid_ <= 0 || ended_)
+        return false;
+    int raw = 0;
+    if (waitpid(pid_, &raw, WNOHANG) != pid_)
+        return true;
+    ended_ = true;
+    status_ = WIFEXITED(raw) ? WEXITSTATUS(raw) : 128 + WTERMSIG(raw);
+    return false;
+}
+
+std::optional<int> Child::Wait(std::chrono::seconds limit) {
+    if (pid_ <= 0)
+        return std::nullopt;
+    if (!WaitUntil([this] { return !Running(); }, limit)) {
+        kill(pid_, SIGKILL);
+        while (Running())
+            std::this_thread::sleep_for(kPollPeriod);
+        return std::nullopt;
+    }
+    return status_;
+}
+
+std::string Child::Output() const { return ReadWhole(out_); }
+std::string Child::Errors() const { return ReadWhole(err_); }
+
+DesktopSession::DesktopSession(const std::string& folder) : folder_(folder) {
+    std::filesystem::create_directories(folder_);
+    // The server picks a free display number itself and tells it through a
+    // pipe: no number is guessed, so runs side by side never collide.
+    int number[2];
+    if (pipe(number) != 0) {
+        failure_ = "no pipe";
+        return;
+    }
+    fcntl(number[0], F_SETFD, FD_CLOEXEC);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    const std::string log = folder_ + "/xvfb.log";
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 1, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    posix_spawn_file_actions_addopen(&actions, 2, log.c_str(), O_WRONLY | O_APPEND, 0600);
+    posix_spawn_file_actions_adddup2(&actions, number[1], 3);
+    std::vector<std::string> words = {"Xvfb",  "-displayfd", "3",      "-screen", "0",
+                                      "1280x1024x24", "-nolisten", "tcp", "-noreset"};
+    std::vector<char*> argv = Argv(words);
+    if (posix_spawnp(&server_, argv[0], &actions, nullptr, argv.data(), environ) != 0) {
+        server_ = -1;
+        failure_ = "Xvfb could not be started (scripts/deps installs it)";
+    }
+    posix_spawn_file_actions_destroy(&actions);
+    close(number[1]);
+    std::string digits;
+    if (server_ > 0) {
+        const auto deadline = std::chrono::steady_clock::now() + kPatience;
+        while (digits.find('\n') == std::string::npos &&
+               std::chrono::steady_clock::now() < deadline) {
+            pollfd fd{number[0], POLLIN, 0};
+            if (poll(&fd, 1, 100) <= 0)
+                continue;
+            char bytes[32];
+            ssize_t n = read(number[0], bytes, sizeof bytes);
+            if (n <= 0)
+                break;
+            digits.append(bytes, static_cast<std::size_t>(n));
+        }
+    }
+    close(number[0]);
+    if (server_ > 0 && digits.find('\n') == std::string::npos) {
+        failure_ = "Xvfb named no display: " + ReadWhole(log);
+        return;
+    }
+    if (server_ <= 0)
+        return;
+    display_ = ":" + digits.substr(0, digits.find('\n'));
+    ::setenv("DISPLAY", display_.c_str(), 1);
+
+    // The window manager with its built-in settings, never the user's.
+    const std::string config = folder_ + "/openbox-home";
+    std::filesystem::create_directories(config);
+    const std::string oldHome = std::getenv("HOME") ? std::getenv("HOME") : "";
+    const char* oldConfig = std::getenv("XDG_CONFIG_HOME");
+    const std::string savedConfig = oldConfig ? oldConfig : "";
+    ::setenv("HOME", config.c_str(), 1);
+    ::setenv("XDG_CONFIG_HOME", config.c_str(), 1);
+    windowManager_.emplace(std::vector<std::string>{"openbox", "--sm-disable"},
+                           folder_ + "/openbox");
+    ::setenv("HOME", oldHome.c_str(), 1);
+    if (oldConfig)
+        ::setenv("XDG_CONFIG_HOME", savedConfig.c_str(), 1);
+    else
+        ::unsetenv("XDG_CONFIG_HOME");
+    const bool managed = WaitUntil([this] {
+        return Tool({"xprop", "-root", "_NET_SUPPORTING_WM_CHECK"}).find("window id") !=
+                   std::string::npos ||
+               !windowManager_->Running();
+    });
+    if (!managed || !windowManager_->Running())
+        failure_ = "openbox did not start: " + windowManager_->Errors();
+}
+
+DesktopSession::~DesktopSession() {
+    windowManager_.reset();
+    if (server_ > 0) {
+        kill(server_, SIGTERM);
+        while (waitpid(server_, nullptr, 0) < 0 && errno == EINTR) {
+        }
+    }
+}
+
+std::string DesktopSession::Tool(const std::vector<std::string>& command) const {
+    return Capture(command);
+}
+
+std::vector<WindowId> DesktopSession::Windows(pid_t pid, const std::string& name) const {
+    return WindowList(Tool({"xdotool", "search", "--all", "--onlyvisible", "--pid",
+                            std::to_string(pid), "--name", name}));
+}
+
+WindowId DesktopSession::WaitForWindow(pid_t pid, const std::string& name) const {
+    WindowId found = 0;
+    WaitUntil([&] {
+        std::vector<WindowId> windows = Windows(pid, name);
+        // Mapped is not enough: the window manager has placed it once it is
+        // viewable, and only then do clicks and keys reach it.
+        for (WindowId window : windows)
+            if (IsViewable(window)) {
+                found = window;
+                return true;
+            }
+        return false;
+    });
+    return found;
+}
+
+std::string DesktopSession::Name(WindowId window) const {
+    std::string name = Tool({"xdotool", "getwindowname", std::to_string(window)});
+    while (!name.empty() && (name.back() == '\n' || name.back() == '\r'))
+        name.pop_back();
+    return name;
+}
+
+QRect DesktopSession::Geometry(WindowId window) const {
+    const std::string info = Tool({"xwininfo", "-id", std::to_string(window)});
+    return QRect(Field(info, "Absolute upper-left X:"), Field(info, "Absolute upper-left Y:"),
+                 Field(info, "Width:"), Field(info, "Height:"));
+}
+
+QRect DesktopSession::FrameGeometry(WindowId window) const {
+    QRect client = Geometry(window);
+    // _NET_FRAME_EXTENTS(CARDINAL) = left, right, top, bottom
+    const std::string text = Property(window, "_NET_FRAME_EXTENTS");
+    std::vector<WindowId> extents = WindowList(text.substr(std::min(text.find('='), text.size())));
+    if (extents.size() != 4)
+        return client;
+    return client.adjusted(-static_cast<int>(extents[0]), -static_cast<int>(extents[2]),
+                           static_cast<int>(extents[1]), static_cast<int>(extents[3]));
+}
+
+bool DesktopSession::IsViewable(WindowId window) const {
+    return Tool({"xwininfo", "-id", std::to_string(window)}).find("IsViewable") !=
+           std::string::npos;
+}
+
+WindowId DesktopSession::ActiveWindow() const {
+    std::string active = Property(0, "_NET_ACTIVE_WINDOW");
+    std::vector<WindowId> ids = WindowList(active.substr(std::min(active.find('#'), active.size())));
+    return ids.empty() ? 0 : ids.front();
+}
+
+std::vector<WindowId> DesktopSession::Stacking() const {
+    std::string list = Property(0, "_NET_CLIENT_LIST_STACKING");
+    return WindowList(list.substr(std::min(list.find('#'), list.size())));
+}
+
+std::string DesktopSession::Property(WindowId window, const std::string& name) const {
+    if (window == 0)
+        return Tool({"xprop", "-root", name});
+    return Tool({"xprop", "-id", std::to_string(window), name});
+}
+
+QRect DesktopSession::ControlRect(WindowId window, int templateId, int controlId) const {
+    const platform::ui::DialogTemplate* form = platform::ui::FindDialogTemplate(templateId);
+    if (!form)
+        return {};
+    const platform::ui::ControlTemplate* control = nullptr;
+    for (const platform::ui::ControlTemplate& entry : form->Controls)
+        if (entry.Id == controlId)
+            control = &entry;
+    if (!control)
+        return {};
+    const QRect client = Geometry(window);
+    // Pixels per dialog unit, from the window's own size: its height is the
+    // template's; its width too, but for the main window (cut at its expand
+    // anchor) and the progress window (widened for a long title).
+    const double perUnitY = static_cast<double>(client.height()) / form->Height;
+    double perUnitX = static_cast<double>(client.width()) / form->Width;
+    double extra = 0;
+    if (templateId == kMainTemplate) {
+        perUnitX = static_cast<double>(client.width() - kMainExpandMargin) / kMainCloseRight;
+    } else if (templateId == kProgressTemplate) {
+        // Its width follows the title; the dialog font's units are as wide
+        // as they are high in pixels (checked on the templates of fixed size).
+        perUnitX = perUnitY;
+        const bool rightEdge = control->X + control->Width > form->Width - 12;
+        if (rightEdge)
+            extra = client.width() - form->Width * perUnitX;
+    }
+    const QPoint topLeft(static_cast<int>(control->X * perUnitX + extra),
+                         static_cast<int>(control->Y * perUnitY));
+    // A drop-down list's template height is that of its open list; closed,
+    // it is one line high.
+    const int height = control->Kind == platform::ui::ControlKind::DropList
+                           ? std::min<int>(control->Height, kClosedComboHeight)
+                           : control->Height;
+    const QPoint bottomRight(static_cast<int>((control->X + control->Width) * perUnitX + extra),
+                             static_cast<int>((control->Y + height) * perUnitY));
+    return QRect(client.topLeft() + topLeft, client.topLeft() + bottomRight - QPoint(1, 1));
+}
+
+QPoint DesktopSession::ControlCentre(WindowId window, int templateId, int controlId) const {
+    return ControlRect(window, templateId, controlId).center();
+}
+
+void DesktopSession::Click(const QPoint& at) const {
+    Tool({"xdotool", "mousemove", "--sync", std::to_string(at.x()), std::to_string(at.y()),
+          "click", "1"});
+}
+
+void DesktopSession::ClickControl(WindowId window, int templateId, int controlId) const {
+    Click(ControlCentre(window, templateId, controlId));
+}
+
+void DesktopSession::Key(const std::string& keys) const {
+    std::vector<std::string> command = {"xdotool", "key", "--clearmodifiers"};
+    std::istringstream words(keys);
+    std::string word;
+    while (words >> word)
+        command.push_back(word);
+    Tool(command);
+}
+
+void DesktopSession::Type(const std::string& text) const {
+    Tool({"xdotool", "type", "--delay", "5", text});
+}
+
+QImage DesktopSession::Grab() const {
+    const std::string path = folder_ + "/grab.png";
+    Tool({"import", "-window", "root", path});
+    return QImage(QString::fromStdString(path));
+}
+
+void DesktopSession::Screenshot(const std::string& name, WindowId window) const {
+    const std::string folder = std::string(VELMORA_BINARY_DIR) + "/screenshots-x11";
+    std::filesystem::create_directories(folder);
+    std::vector<std::string> command = {"import", "-window", "root"};
+    if (window != 0) {
+        QRect frame = FrameGeometry(window);
+        command.insert(command.end(),
+                       {"-crop", std::to_string(frame.width()) + "x" +
+                                     std::to_string(frame.height()) + "+" +
+                                     std::to_string(frame.x()) + "+" + std::to_string(frame.y()),
+                        "+repage"});
+    }
+    command.push_back(folder + "/" + name + ".png");
+    Tool(command);
+}
+
+double FilledShare(const QImage& screen, int y, int left, int right) {
+    if (right <= left)
+        return 0;
+    int filled = 0;
+    for (int x = left; x < right; ++x) {
+        QColor colour = screen.pixelColor(x, y);
+        if (colour.blue() > colour.red() + 60)
+            ++filled;
+    }
+    return static_cast<double>(filled) / (right - left);
+}
+
+} // namespace desktop

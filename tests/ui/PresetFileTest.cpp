@@ -1,0 +1,201 @@
+// The preset list and the settings on real files of an older installation
+// (8-bit names, CR-only line ends) and under real write faults (a full
+// tmpfs): what the operator sees, what reaches the file, and that a failed
+// write is said once and loses nothing.
+#include "PanelFixture.h"
+#include "SmallDisk.h"
+#include "platform/PrivateProfile.h"
+#include "platform/ui/Notifications.h"
+#include "settings/PresetStore.h"
+#include "settings/Profile.h"
+#include "settings/ProfileKeys.h"
+#include "ui/dialogs/InputDialog.h"
+
+#include <QListWidget>
+
+namespace {
+
+namespace id = ui::id;
+
+constexpr char kMessingAnsi[] = "Messing \xE4";        // as Windows-1252 wrote it
+constexpr char kMessingShown[] = "Messing \xC3\xA4";   // as the window shows it
+
+settings::PresetStore Store() {
+    settings::PresetStore store;
+    store.SetFile(settings::kPresetFileName);
+    return store;
+}
+
+std::vector<std::string> FileSections() {
+    std::vector<std::string> names;
+    Store().ListSections(names);
+    return names;
+}
+
+std::string FileBytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+using PresetFileTest = PanelTest;
+
+// The preset of an older installation is applied with its own values (feed
+// 7, cutting, coolant: not the 0s of a section that is not there), and
+// "Save changes" and "Delete" reach that very section.
+TEST_F(PresetFileTest, AnAnsiNameIsShownDecodedAndEveryActionUsesItsBytes) {
+    home_.Write("material.ini", std::string("[") + kMessingAnsi +
+                                    "]\r\nType=0\r\nSpeed=7\r\nVise=0\r\nSpindle=1\r\nCoolant=1\r\n");
+    ui::MainWindow& window = Open();
+    EXPECT_EQ(PresetTexts(), std::vector<std::string>{kMessingShown});
+    EXPECT_EQ(window.FeedRateText, "7mm/s");
+    EXPECT_EQ(window.MethodIndex, 1);
+    EXPECT_EQ(window.CoolantOn, 1);
+
+    window.SetItemText(id::kFeedRate, "9mm/s");
+    {
+        BoxRecorder boxes(platform::kIdYes);
+        window.PressButton(id::kSavePreset);
+        ASSERT_EQ(boxes.Requests().size(), 1u);
+        EXPECT_EQ(boxes.Requests()[0].Text,
+                  std::string("Do you want to save changes to ") + kMessingShown + " ?");
+    }
+    EXPECT_EQ(FileSections(), std::vector<std::string>{kMessingAnsi});
+    EXPECT_EQ(Store().GetInt(kMessingAnsi, "Speed"), 9);
+
+    {
+        BoxRecorder boxes(platform::kIdYes);
+        window.PressButton(id::kDeletePreset);
+        ASSERT_GE(boxes.Requests().size(), 1u);
+        EXPECT_EQ(boxes.Requests()[0].Text,
+                  std::string("Do you want to delete ") + kMessingShown + " ?");
+    }
+    EXPECT_EQ(FileBytes(home_.File("material.ini")).find(kMessingAnsi), std::string::npos);
+}
+
+// The remembered preset is stored with the name's bytes, so the next start
+// selects it again.
+TEST_F(PresetFileTest, TheRememberedPresetKeepsItsBytesAcrossARestart) {
+    home_.Write("material.ini", std::string("[First]\nType=0\nSpeed=2\n[") + kMessingAnsi +
+                                    "]\nType=0\nSpeed=7\n");
+    WriteSpool("^20x10 FT1 50 0 0\r\nG01X5Y3\r\n");
+    app::ParseJobFields("20x10 FT1 50 0 0");
+    Open();
+    Presets().setCurrentRow(1);
+    window_->SendCommand(id::kPresetList, platform::ui::LBN_SELCHANGE);
+    {
+        BoxRecorder boxes;
+        window_.reset(); // closing saves the selection
+        EXPECT_TRUE(boxes.Requests().empty());
+    }
+    EXPECT_EQ(settings::ReadText(settings::LastMaterialKey(0)), kMessingAnsi);
+    ui::MainWindow& again = Open();
+    EXPECT_EQ(SelectedPreset(), kMessingShown);
+    EXPECT_EQ(again.FeedRateText, "7mm/s");
+}
+
+// A CR-only file is one preset per section, not one long line: its presets
+// are listed and no built-ins are appended to it.
+TEST_F(PresetFileTest, ACrOnlyFileListsItsPresetsAndStaysAsItWas) {
+    const std::string bytes = "[Brass]\rType=0\rSpeed=5\r[Steel]\rType=0\rSpeed=6\r";
+    home_.Write("material.ini", bytes);
+    ui::MainWindow& window = Open();
+    EXPECT_EQ(PresetTexts(), (std::vector<std::string>{"Brass", "Steel"}));
+    EXPECT_EQ(window.FeedRateText, "5mm/s");
+    EXPECT_EQ(home_.Read("material.ini"), bytes);
+}
+
+// On a full disk every action that writes says so once, names the file and
+// the reason, and the files keep every byte.
+TEST_F(PresetFileTest, FailedWritesAreToldOnceAndLoseNothing) {
+    SmallDisk disk(home_.File("disk"));
+    if (!disk.Ready())
+        GTEST_SKIP() << disk.Why();
+    ::setenv("VELMORA_HOME", disk.Path().c_str(), 1);
+    ui::MainWindow& window = Open(); // writes the built-ins
+    const std::string presets = disk.Path() + "/material.ini";
+    const std::string profile = disk.Path() + "/" + settings::ProfileFileName();
+    const std::string presetsBefore = FileBytes(presets);
+    const std::string profileBefore = FileBytes(profile);
+    ASSERT_FALSE(presetsBefore.empty());
+    disk.Fill();
+    const std::string noSpace = std::strerror(ENOSPC);
+    auto failure = [&](const std::string& what, const std::string& path) {
+        return "Velmora could not save " + what + " to " + path + ": " + noSpace +
+               ". Your earlier settings are unchanged.";
+    };
+    window.SetItemText(id::kFeedRate, "9mm/s");
+
+    {
+        BoxRecorder boxes(platform::kIdYes);
+        ModalAnswer name([](platform::ui::Dialog& dialog) {
+            dialog.SetItemText(ui::InputDialog::kEditId, "Neu");
+            dialog.PressButton(1);
+            return 1;
+        });
+        window.PressButton(id::kAddPreset);
+        EXPECT_EQ(CountBoxes(boxes, failure("the preset \"Neu\"", presets)), 1);
+        EXPECT_EQ(boxes.Requests().size(), 1u);
+    }
+    struct Action {
+        const char* Name;
+        int Button;
+    };
+    for (const Action action : {Action{"Save changes", id::kSavePreset},
+                                Action{"Delete", id::kDeletePreset}}) {
+        BoxRecorder boxes(platform::kIdYes);
+        window.PressButton(action.Button);
+        EXPECT_EQ(CountBoxes(boxes, failure("the preset \"" + SelectedPreset() + "\"", presets)), 1)
+            << action.Name;
+        EXPECT_EQ(boxes.Requests().size(), 2u) << action.Name; // the question, then the failure
+    }
+    {
+        BoxRecorder boxes;
+        ModalAnswer ok([](platform::ui::Dialog& dialog) {
+            dialog.PressButton(1);
+            return 1;
+        });
+        window.PressButton(id::kOption);
+        EXPECT_EQ(CountBoxes(boxes, failure("the options", profile)), 1);
+    }
+    {
+        BoxRecorder boxes;
+        window_.reset();
+        EXPECT_EQ(CountBoxes(boxes, failure("the window's settings", profile)), 1);
+    }
+    EXPECT_EQ(FileBytes(presets), presetsBefore);
+    EXPECT_EQ(FileBytes(profile), profileBefore);
+}
+
+// A spool file far beyond any job is refused with a message, before it is
+// read: a 2 GB sparse file does not fill the memory.
+TEST_F(PresetFileTest, AHugeSpoolFileIsRefusedUnread) {
+    {
+        std::ofstream spool(SpoolPath(), std::ios::binary);
+    }
+    std::filesystem::resize_file(SpoolPath(), 2ull << 30);
+    BoxRecorder boxes;
+    ui::MainWindow& window = Open();
+    EXPECT_EQ(CountBoxes(boxes, "The NC data file " + SpoolPath() +
+                                    " is larger than 256 MB and is not read.\r\n\r\nNo engraving "
+                                    "job is that large: check that the CAM program wrote the "
+                                    "right file."),
+              1);
+    EXPECT_EQ(window.NcDataList.Count(), 0);
+}
+
+TEST_F(PresetFileTest, ASpoolFileOfAnotherUserIsNotTaken) {
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "giving a file to another user needs root";
+    WriteSpool("G01X5Y3\r\n");
+    ASSERT_EQ(::chown(SpoolPath().c_str(), 65534, 65534), 0);
+    BoxRecorder boxes;
+    ui::MainWindow& window = Open();
+    EXPECT_EQ(window.NcDataList.Count(), 0);
+    ASSERT_FALSE(boxes.Requests().empty());
+    EXPECT_EQ(boxes.Requests()[0].Text.rfind("The spool file " + SpoolPath() +
+                                                 " belongs to another user and is not read.",
+                                             0),
+              0u);
+}
+
+} // namespace
