@@ -9,7 +9,7 @@ namespace {
 bool Held(platform::SerialPort& port) {
     std::uint32_t errors = 0;
     platform::SerialStatus status;
-    return port.ClearCommError(errors, status) && status.XoffHold;
+    return port.ClearCommError(errors, status) == platform::SerialError::None && status.XoffHold;
 }
 
 } // namespace

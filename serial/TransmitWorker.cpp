@@ -100,11 +100,14 @@ public:
             port_ = platform::SerialPort::Open(devicePath, openError);
         if (port_) {
             rows_.PortHandles[index_].store(port_.get());
+            // Results dropped on purpose: on a port just opened these fail
+            // only once its device has gone (the table's rates are all
+            // speeds the port takes), and the first write then says so.
             platform::SerialState state;
-            port_->GetState(state);
-            port_->SetState(LineSettings(state, job_->BaudRate));
-            port_->Purge(platform::kPurgeAll);
-            port_->SetTimeouts(kTimeouts);
+            (void)port_->GetState(state);
+            (void)port_->SetState(LineSettings(state, job_->BaudRate));
+            (void)port_->Purge(platform::kPurgeAll);
+            (void)port_->SetTimeouts(kTimeouts);
             writeEvent_ = platform::CreateNamedEvent("", true);
         }
         WriteTemporaryCopy(job_->Buffer.Data(), job_->Length);
@@ -180,7 +183,9 @@ private:
     // that the machine lifts within a moment was its flow control, and
     // asks nothing.
     void CancelPath() {
-        port_->Purge(platform::kPurgeTxAbort);
+        // Dropped on purpose: the pending write ends also on a port that
+        // has gone, and LineStaysHeld finds no hold there.
+        (void)port_->Purge(platform::kPurgeTxAbort);
         if (!LineStaysHeld(*port_, std::chrono::milliseconds(kFlowControlGraceMs),
                            std::chrono::milliseconds(kHoldPollMs)))
             return;
@@ -191,7 +196,7 @@ private:
         Send(platform::WM_TX_STATUS, 1, reinterpret_cast<std::intptr_t>(stopNow.c_str()));
         ShowWarning(stopNow);
         while (status.XoffHold) {
-            if (!port_->ClearCommError(errors, status))
+            if (port_->ClearCommError(errors, status) != platform::SerialError::None)
                 break;
             std::this_thread::sleep_for(std::chrono::milliseconds(kHoldPollMs));
         }
@@ -202,7 +207,8 @@ private:
 
     void CleanUp() {
         if (port_) {
-            port_->Purge(platform::kPurgeAll);
+            // Dropped on purpose: a port that has gone has nothing to purge.
+            (void)port_->Purge(platform::kPurgeAll);
             writeEvent_.reset();
             job_->CancelEvent.reset();
             port_.reset();

@@ -6,6 +6,7 @@
 #include <fcntl.h>
 #include <optional>
 #include <poll.h>
+#include <system_error>
 #include <sys/eventfd.h>
 #include <sys/file.h>
 #include <sys/ioctl.h>
@@ -121,6 +122,8 @@ std::unique_ptr<SerialPort> SerialPort::Open(const std::string& devicePath, Seri
         return fail(SerialError::InUse);
     if (flock(fd, LOCK_EX | LOCK_NB) != 0)
         return fail(errno == EWOULDBLOCK ? SerialError::InUse : SerialError::Other);
+    // Dropped on purpose: without the exclusive mark the lock file and flock
+    // still keep other programs out.
     ioctl(fd, TIOCEXCL);
 
     auto saved = std::make_unique<Saved>();
@@ -144,6 +147,7 @@ std::unique_ptr<SerialPort> SerialPort::Open(const std::string& devicePath, Seri
     tio.c_cflag &= ~CRTSCTS;
     tio.c_cc[VMIN] = 1;
     tio.c_cc[VTIME] = 0;
+    // Dropped on purpose while undoing: the open fails whatever these say.
     auto undo = [&](SerialError why) {
         if (saved->HasSerial)
             ioctl(fd, TIOCSSERIAL, &saved->Serial);
@@ -160,7 +164,14 @@ std::unique_ptr<SerialPort> SerialPort::Open(const std::string& devicePath, Seri
     port->saved_ = std::move(saved);
     port->uucpLock_ = std::move(uucpLock);
     StateFromTermios(tio, port->state_);
-    port->thread_ = std::thread(&SerialPort::Run, port.get());
+    try {
+        port->thread_ = std::thread(&SerialPort::Run, port.get());
+    } catch (const std::system_error&) {
+        // No thread to be had (the system's limit): the port closes again,
+        // the device put back as it was.
+        error = SerialError::Other;
+        return nullptr;
+    }
     error = SerialError::None;
     return port;
 }
@@ -180,7 +191,8 @@ SerialPort::~SerialPort() {
         thread_.join();
     RestoreDevice();
     // The exclusive mark outlives this descriptor when another one (a pty's
-    // far end, for one) keeps the device open, so take it off before closing.
+    // far end, for one) keeps the device open, so take it off before closing
+    // (dropped on purpose: the port closes whatever it says).
     ioctl(fd_, TIOCNXCL);
     ::close(fd_);
     ::close(wakeFd_);
@@ -200,28 +212,29 @@ void SerialPort::RestoreDevice() {
         while (Clock::now() < end && ioctl(fd_, TIOCOUTQ, &queued) == 0 && queued > 0)
             std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
+    // Dropped on purpose: the port closes whatever these say.
     if (saved_->HasSerial)
         ioctl(fd_, TIOCSSERIAL, &saved_->Serial);
     tcsetattr(fd_, TCSANOW, &saved_->Line);
 }
 
-bool SerialPort::GetState(SerialState& state) const {
+SerialError SerialPort::GetState(SerialState& state) const {
     std::lock_guard guard(lock_);
     state = state_;
-    return !gone_;
+    return gone_ ? SerialError::Gone : SerialError::None;
 }
 
-bool SerialPort::SetState(const SerialState& state) {
+SerialError SerialPort::SetState(const SerialState& state) {
     std::optional<speed_t> speed = SpeedCode(state.BaudRate);
     if (!speed || state.ByteSize < 5 || state.ByteSize > 8 || state.Parity > 2 ||
         (state.StopBits != 0 && state.StopBits != 2))
-        return false;
+        return SerialError::InvalidArgument;
     std::lock_guard guard(lock_);
     if (gone_)
-        return false;
+        return SerialError::Gone;
     termios tio{};
     if (tcgetattr(fd_, &tio) != 0)
-        return false;
+        return SerialError::Other;
     constexpr tcflag_t kSizes[] = {CS5, CS6, CS7, CS8};
     tio.c_cflag = (tio.c_cflag & ~(CSIZE | PARENB | PARODD | CSTOPB)) | kSizes[state.ByteSize - 5];
     if (state.Parity != 0)
@@ -231,36 +244,38 @@ bool SerialPort::SetState(const SerialState& state) {
     cfsetispeed(&tio, *speed);
     cfsetospeed(&tio, *speed);
     if (tcsetattr(fd_, TCSANOW, &tio) != 0)
-        return false;
+        return SerialError::Other;
     state_ = state;
-    return true;
+    return SerialError::None;
 }
 
-bool SerialPort::SetTimeouts(const SerialTimeouts& timeouts) {
+SerialError SerialPort::SetTimeouts(const SerialTimeouts& timeouts) {
     std::lock_guard guard(lock_);
     timeouts_ = timeouts;
-    return !gone_;
+    return gone_ ? SerialError::Gone : SerialError::None;
 }
 
-bool SerialPort::GetTimeouts(SerialTimeouts& timeouts) const {
+SerialError SerialPort::GetTimeouts(SerialTimeouts& timeouts) const {
     std::lock_guard guard(lock_);
     timeouts = timeouts_;
-    return !gone_;
+    return gone_ ? SerialError::Gone : SerialError::None;
 }
 
-bool SerialPort::Purge(unsigned flags) {
+SerialError SerialPort::Purge(unsigned flags) {
     std::lock_guard guard(lock_);
     if ((flags & kPurgeTxAbort) && pending_)
         Complete(SerialError::Aborted);
     if (gone_)
-        return false;
+        return SerialError::Gone;
+    // Dropped on purpose: a flush fails only on a device that has gone,
+    // which the port's thread notices and reports.
     if ((flags & kPurgeTxClear) && unsentQueued_) {
         tcflush(fd_, TCOFLUSH);
         unsentQueued_ = false;
     }
     if (flags & kPurgeRxClear)
         tcflush(fd_, TCIFLUSH);
-    return true;
+    return SerialError::None;
 }
 
 SerialError SerialPort::Write(const char* data, std::size_t size, std::size_t& written,
@@ -327,22 +342,23 @@ SerialError SerialPort::GetOverlappedResult(std::size_t& written, bool wait) {
     return result_;
 }
 
-bool SerialPort::ClearCommError(std::uint32_t& errors, SerialStatus& status) {
+SerialError SerialPort::ClearCommError(std::uint32_t& errors, SerialStatus& status) {
     errors = 0;
     status = SerialStatus{};
     std::lock_guard guard(lock_);
     if (gone_)
-        return false;
+        return SerialError::Gone;
     status.XoffHold = OutputHeld();
     int queued = 0;
     if (ioctl(fd_, TIOCOUTQ, &queued) != 0 || queued < 0)
         queued = 0;
     status.OutQueue = static_cast<std::uint32_t>((pending_ ? size_ - done_ : 0) + queued);
-    return true;
+    return SerialError::None;
 }
 
 void SerialPort::Wake() {
     std::uint64_t one = 1;
+    // Dropped on purpose: a full counter already wakes the thread.
     [[maybe_unused]] ssize_t ignored = ::write(wakeFd_, &one, sizeof one);
 }
 
@@ -485,6 +501,7 @@ void SerialPort::Run() {
             continue;
         if (fds[0].revents & POLLIN) {
             std::uint64_t value = 0;
+            // Dropped on purpose: the read only empties the counter.
             [[maybe_unused]] ssize_t ignored = ::read(wakeFd_, &value, sizeof value);
         }
         if (count == 2 && !gone_) {

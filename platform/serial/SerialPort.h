@@ -41,6 +41,11 @@ namespace platform {
 // thread only reads the flow control bytes, completes writes and signals
 // their events. A write's buffer must stay valid until the write has
 // completed (GetOverlappedResult no longer returns IoIncomplete).
+//
+// Errors: every call reports how it ended as a SerialError, None for
+// success; Gone from the moment the device has vanished or hung up. Nothing
+// here throws but std::bad_alloc: a port thread that cannot be started is
+// a failed Open (Other).
 class SerialPort {
 public:
     // Bytes handed to the device ahead of the line, at most.
@@ -62,20 +67,24 @@ public:
 
     const std::string& DevicePath() const { return path_; }
 
-    // The line settings in force. SetState fails (false, nothing changed) for
-    // a speed or framing the device does not take.
-    bool GetState(SerialState& state) const;
-    bool SetState(const SerialState& state);
+    // The line settings in force (state is filled also once Gone). SetState
+    // changes nothing for a speed or framing it cannot set: InvalidArgument
+    // for one outside SerialState's range or the speeds of termios, Other
+    // when the device refuses it.
+    SerialError GetState(SerialState& state) const;
+    SerialError SetState(const SerialState& state);
 
-    bool SetTimeouts(const SerialTimeouts& timeouts);
-    bool GetTimeouts(SerialTimeouts& timeouts) const;
+    // Both exchange the whole record, also once Gone (and then say so).
+    SerialError SetTimeouts(const SerialTimeouts& timeouts);
+    SerialError GetTimeouts(SerialTimeouts& timeouts) const;
 
     // kPurgeTxAbort ends a pending write with Aborted; kPurgeRxClear
     // discards the kernel's input queue; kPurgeTxClear discards its output
     // queue unless all that is queued belongs to writes that completed (those
     // bytes count as sent and still reach the line, also after the port is
-    // closed). The hold state is kept: XOFF is the far end's to lift.
-    bool Purge(unsigned flags);
+    // closed). The hold state is kept: XOFF is the far end's to lift. Once
+    // Gone only kPurgeTxAbort still acts (the pending write ends).
+    SerialError Purge(unsigned flags);
 
     // Starts writing size bytes. Returns None when they were all handed to
     // the device at once (written = size), IoPending when the write goes on
@@ -90,9 +99,9 @@ public:
     // the write has ended.
     SerialError GetOverlappedResult(std::size_t& written, bool wait);
 
-    // Status and error word (always 0: no line errors are tracked). False
-    // once the device has vanished.
-    bool ClearCommError(std::uint32_t& errors, SerialStatus& status);
+    // Status and error word (always 0: no line errors are tracked); Gone,
+    // with an empty status, once the device has vanished.
+    SerialError ClearCommError(std::uint32_t& errors, SerialStatus& status);
 
 private:
     using Clock = std::chrono::steady_clock;
@@ -108,7 +117,9 @@ private:
     void MarkGone();
     bool OutputHeld() const { return held_ && state_.OutX; }
     void Refill(Clock::time_point now);
-    void TryWrite(Clock::time_point now, bool& wantWritable, int& waitMs);
+    // One step of the pending write; waitUs becomes how long, in
+    // microseconds, the thread may sleep before the next (-1: until woken).
+    void TryWrite(Clock::time_point now, bool& wantWritable, int& waitUs);
     void ReadInput();
     double BytesPerSecond() const;
 

@@ -39,6 +39,8 @@ public:
     // shown dialog; ends it (EndDialog, PressButton) and returns the result.
     using ModalHook = std::function<int(Dialog&)>;
 
+    // Throws std::invalid_argument when no template has templateId: every
+    // id is one of ours, so a missing one is a programming error.
     explicit Dialog(int templateId, QWidget* parent = nullptr);
     explicit Dialog(const DialogTemplate& dialogTemplate, QWidget* parent = nullptr);
     ~Dialog() override;
@@ -47,7 +49,8 @@ public:
     Dialog& operator=(const Dialog&) = delete;
 
     // Builds the window from its template and initialises it (once).
-    // Returns false when the template does not exist.
+    // Always true: a dialog always has its template (the constructor throws
+    // without one).
     bool Create();
     bool IsCreated() const { return created_; }
     // Create, show and run the dialog until EndDialog; then DestroyWindow.

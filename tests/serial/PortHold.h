@@ -10,7 +10,8 @@
 inline bool PortReportsHold(platform::SerialPort* port, bool held = true) {
     std::uint32_t errors = 0;
     platform::SerialStatus status;
-    return port && port->ClearCommError(errors, status) && status.XoffHold == held;
+    return port && port->ClearCommError(errors, status) == platform::SerialError::None &&
+           status.XoffHold == held;
 }
 
 // Waits until the port's hold state is as wanted: the port's own thread reads

@@ -34,10 +34,10 @@ protected:
         ASSERT_TRUE(port_);
         ASSERT_EQ(error, platform::SerialError::None);
         platform::SerialState state;
-        ASSERT_TRUE(port_->GetState(state));
+        ASSERT_EQ(port_->GetState(state), platform::SerialError::None);
         state.BaudRate = 115200;
         state.OutX = true;
-        ASSERT_TRUE(port_->SetState(state));
+        ASSERT_EQ(port_->SetState(state), platform::SerialError::None);
         done_ = platform::CreateNamedEvent("", true);
     }
     void TearDown() override {
@@ -101,17 +101,17 @@ TEST_F(SerialPortTest, XoffHoldsTheOutputUntilXon) {
     SendFromMachine(0x13);
     ASSERT_TRUE(WaitForHold(true));
     // Held for a whole write time-out: the write ends with nothing written.
-    ASSERT_TRUE(port_->SetTimeouts({0, 0, 0, 0, 100}));
+    ASSERT_EQ(port_->SetTimeouts({0, 0, 0, 0, 100}), platform::SerialError::None);
     std::size_t written = 99;
     ASSERT_EQ(port_->Write("!PZ10;", 6, written, done_), platform::SerialError::IoPending);
     EXPECT_EQ(port_->GetOverlappedResult(written, true), platform::SerialError::None);
     EXPECT_EQ(written, 0u);
 
-    ASSERT_TRUE(port_->SetTimeouts({}));
+    ASSERT_EQ(port_->SetTimeouts({}), platform::SerialError::None);
     ASSERT_EQ(port_->Write("!PZ10;", 6, written, done_), platform::SerialError::IoPending);
     std::uint32_t errors = 0;
     platform::SerialStatus status;
-    ASSERT_TRUE(port_->ClearCommError(errors, status));
+    ASSERT_EQ(port_->ClearCommError(errors, status), platform::SerialError::None);
     EXPECT_TRUE(status.XoffHold);
     EXPECT_EQ(status.OutQueue, 6u);
     EXPECT_EQ(port_->GetOverlappedResult(written, false), platform::SerialError::IoIncomplete);
@@ -125,9 +125,9 @@ TEST_F(SerialPortTest, XoffHoldsTheOutputUntilXon) {
 
 TEST_F(SerialPortTest, WithoutOutXAnXoffHoldsNothing) {
     platform::SerialState state;
-    port_->GetState(state);
+    ASSERT_EQ(port_->GetState(state), platform::SerialError::None);
     state.OutX = false;
-    ASSERT_TRUE(port_->SetState(state));
+    ASSERT_EQ(port_->SetState(state), platform::SerialError::None);
     SendFromMachine(0x13);
     std::string job(200, 'g');
     std::size_t written = 0;
@@ -138,7 +138,7 @@ TEST_F(SerialPortTest, WithoutOutXAnXoffHoldsNothing) {
     EXPECT_EQ(port_->GetOverlappedResult(written, true), platform::SerialError::None);
     std::uint32_t errors = 0;
     platform::SerialStatus status;
-    ASSERT_TRUE(port_->ClearCommError(errors, status));
+    ASSERT_EQ(port_->ClearCommError(errors, status), platform::SerialError::None);
     EXPECT_FALSE(status.XoffHold);
 }
 
@@ -147,7 +147,7 @@ TEST_F(SerialPortTest, PurgeAbortsAPendingWrite) {
     ASSERT_TRUE(WaitForHold(true));
     std::size_t written = 0;
     ASSERT_EQ(port_->Write("G01X1\r\n", 7, written, done_), platform::SerialError::IoPending);
-    ASSERT_TRUE(port_->Purge(platform::kPurgeAll));
+    ASSERT_EQ(port_->Purge(platform::kPurgeAll), platform::SerialError::None);
     EXPECT_TRUE(done_->IsSet());
     EXPECT_EQ(port_->GetOverlappedResult(written, true), platform::SerialError::Aborted);
     // Still held: the hold is the machine's to lift.
@@ -182,24 +182,24 @@ TEST_F(SerialPortTest, HangUpEndsThePendingWriteAndTheStatus) {
     EXPECT_EQ(port_->GetOverlappedResult(written, true), platform::SerialError::Gone);
     std::uint32_t errors = 0;
     platform::SerialStatus status;
-    EXPECT_FALSE(port_->ClearCommError(errors, status));
+    EXPECT_EQ(port_->ClearCommError(errors, status), platform::SerialError::Gone);
     EXPECT_EQ(port_->Write("G00", 3, written, done_), platform::SerialError::Gone);
 }
 
 TEST_F(SerialPortTest, UnsupportedSettingsAreRefused) {
     platform::SerialState state;
-    port_->GetState(state);
+    ASSERT_EQ(port_->GetState(state), platform::SerialError::None);
     platform::SerialState bad = state;
     bad.BaudRate = 12345;
-    EXPECT_FALSE(port_->SetState(bad));
+    EXPECT_EQ(port_->SetState(bad), platform::SerialError::InvalidArgument);
     bad = state;
     bad.ByteSize = 9;
-    EXPECT_FALSE(port_->SetState(bad));
+    EXPECT_EQ(port_->SetState(bad), platform::SerialError::InvalidArgument);
     platform::SerialState now;
-    port_->GetState(now);
+    ASSERT_EQ(port_->GetState(now), platform::SerialError::None);
     EXPECT_EQ(now.BaudRate, 115200u);
     state.BaudRate = 19200;
-    EXPECT_TRUE(port_->SetState(state));
+    EXPECT_EQ(port_->SetState(state), platform::SerialError::None);
 }
 
 // The port changes the device's line settings (raw mode, speed, framing)
@@ -224,12 +224,12 @@ TEST(SerialPortRestoreTest, ClosingPutsTheDevicesLineSettingsBack) {
         auto port = platform::SerialPort::Open(name, error);
         ASSERT_TRUE(port);
         platform::SerialState state;
-        port->GetState(state);
+        ASSERT_EQ(port->GetState(state), platform::SerialError::None);
         state.BaudRate = 115200;
         state.ByteSize = 8;
         state.Parity = 0;
         state.OutX = true;
-        ASSERT_TRUE(port->SetState(state));
+        ASSERT_EQ(port->SetState(state), platform::SerialError::None);
         termios during{};
         ASSERT_EQ(tcgetattr(slave, &during), 0);
         EXPECT_EQ(cfgetospeed(&during), static_cast<speed_t>(B115200));

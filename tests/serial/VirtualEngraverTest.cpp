@@ -33,10 +33,10 @@ protected:
         port_ = platform::SerialPort::Open(device.DevicePath, error);
         ASSERT_TRUE(port_);
         platform::SerialState state;
-        port_->GetState(state);
+        ASSERT_EQ(port_->GetState(state), platform::SerialError::None);
         state.BaudRate = 115200;
         state.OutX = true;
-        port_->SetState(state);
+        ASSERT_EQ(port_->SetState(state), platform::SerialError::None);
     }
 
     void Send(const std::string& bytes) {

@@ -6,7 +6,8 @@
 
 namespace velmora_job {
 
-int PrepareJob(const char* command, const JobOptions& options, std::string& jobText) {
+int PrepareJob(const char* command, const JobOptions& options, std::string& jobText,
+               job::JobSettings* settings) {
     if (options.Files.size() != 1) {
         PrintError(std::string(command) + ": expected one FILE (see velmora-job " + command +
                    " --help)");
@@ -20,16 +21,18 @@ int PrepareJob(const char* command, const JobOptions& options, std::string& jobT
         return kExitFailed;
     }
     std::string warning;
-    job::JobSettings settings = ResolveJobSettings(options, file, &warning);
+    const job::JobSettings resolved = ResolveJobSettings(options, file, &warning);
     if (!warning.empty())
         PrintError("warning: " + path + ": " + warning);
     job::BuildResult result =
-        job::BuildJob(settings, file.NcText.data(), file.NcText.size(), file.NcTextLine);
+        job::BuildJob(resolved, file.NcText.data(), file.NcText.size(), file.NcTextLine);
     if (!result.Ok) {
         PrintError(path + ": job refused: " + result.Error);
         return kExitFailed;
     }
     jobText = std::move(result.Text);
+    if (settings)
+        *settings = resolved;
     return kExitOk;
 }
 

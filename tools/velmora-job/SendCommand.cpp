@@ -3,9 +3,9 @@
 // the terminal. Ctrl-C cancels as the progress window's close button does:
 // while the machine holds the line, the operator is first asked to stop it.
 #include "tools/velmora-job/JobOptions.h"
+#include "tools/velmora-job/PrepareJob.h"
 #include "tools/velmora-job/Subcommand.h"
 
-#include "job/BuildJob.h"
 #include "job/ModelRules.h"
 #include "job/TimeLeft.h"
 #include "platform/GlobalBlock.h"
@@ -130,35 +130,10 @@ private:
     job::TimeLeft estimate_; // under lock_
 };
 
-int RunSend(const std::vector<std::string>& args) {
-    JobOptions options;
-    std::string error;
-    if (!ParseJobOptions(args, options, error, {{"--port", true}})) {
-        PrintError("send: " + error + " (see velmora-job send --help)");
-        return kExitUsage;
-    }
-    auto port = options.Extra.find("--port");
-    if (port == options.Extra.end() || options.Files.size() != 1) {
-        PrintError("send: expected --port COMn and one FILE (see velmora-job send --help)");
-        return kExitUsage;
-    }
-    const std::string& portName = port->second;
-    NcDataFile file;
-    if (!LoadNcDataFile(options.Files[0], file, error)) {
-        PrintError(error);
-        return kExitFailed;
-    }
-    std::string warning;
-    job::JobSettings settings = ResolveJobSettings(options, file, &warning);
-    if (!warning.empty())
-        PrintError("warning: " + options.Files[0] + ": " + warning);
-    job::BuildResult result =
-        job::BuildJob(settings, file.NcText.data(), file.NcText.size(), file.NcTextLine);
-    if (!result.Ok) {
-        PrintError(options.Files[0] + ": job refused: " + result.Error);
-        return kExitFailed;
-    }
-
+// The port table's row of the port named portName ("COM5"), after a fresh
+// discovery; -1, with a message that lists the ports found, when there is
+// none. names gets the rows' names.
+int FindPortRow(const std::string& portName, std::vector<std::string>& names) {
     // Declarations that discovery leaves out (a second port of one number,
     // a file that is no declaration) are said once, here.
     std::vector<platform::SerialDevice> devices;
@@ -168,7 +143,6 @@ int RunSend(const std::vector<std::string>& args) {
         PrintError("warning: " + line);
     serial::PortTable& table = serial::GetPortTable();
     table.Rebuild();
-    std::vector<std::string> names;
     table.GetPortNames(names);
     int row = -1;
     const unsigned wanted = platform::ComNumberOf(portName);
@@ -181,12 +155,13 @@ int RunSend(const std::vector<std::string>& args) {
             found += (found.empty() ? "" : ", ") + name;
         PrintError("send: no port " + portName +
                    " (ports found: " + (found.empty() ? "none" : found) + ")");
-        return kExitFailed;
     }
-    table.BaudRate = job::BaudRateOf(settings.ModelIndex);
+    return row;
+}
 
-    // The worker's boxes: printed, and confirmed with Enter on a terminal.
-    std::atomic<int> boxes{0};
+// The worker's boxes: printed, and confirmed with Enter on a terminal;
+// boxes counts them.
+void AnswerBoxesOnTerminal(std::atomic<int>& boxes) {
     platform::SetMessageBoxHandler([&boxes](const platform::MessageBoxRequest& request) {
         ++boxes;
         std::fprintf(stderr, "\n%s: %s\n", request.Caption.c_str(), request.Text.c_str());
@@ -198,27 +173,23 @@ int RunSend(const std::vector<std::string>& args) {
         }
         return platform::kIdOk;
     });
+}
 
-    // Ctrl-C is taken as a signal that this thread reads; the worker threads
-    // inherit the blocked mask, so it is never delivered to them.
+// Ctrl-C and SIGTERM as a descriptor that this thread reads (-1 if none
+// could be made); the worker threads inherit the blocked mask, so the
+// signals are never delivered to them.
+int TakeCancelSignals() {
     sigset_t mask;
     sigemptyset(&mask);
     sigaddset(&mask, SIGINT);
     sigaddset(&mask, SIGTERM);
     pthread_sigmask(SIG_BLOCK, &mask, nullptr);
-    int signals = signalfd(-1, &mask, SFD_CLOEXEC | SFD_NONBLOCK);
+    return signalfd(-1, &mask, SFD_CLOEXEC | SFD_NONBLOCK);
+}
 
-    const std::string& text = result.Text;
-    platform::GlobalBlock block(text.size());
-    if (!text.empty())
-        std::memcpy(block.Data(), text.data(), text.size());
-    TerminalProgress progress(names[row], text.size());
-    table.SetJobBuffer(row, std::move(block), static_cast<std::uint32_t>(text.size()));
-    table.SetNotifyWindow(row, &progress);
-    if (!table.StartJob(row)) {
-        PrintError("send: " + names[row] + " is busy");
-        return kExitFailed;
-    }
+// Waits until the job on row has ended, cancelling it at the first signal.
+// True when it was cancelled.
+bool WaitForJobEnd(int row, TerminalProgress& progress, int signals) {
     bool cancelled = false;
     for (;;) {
         pollfd fds[2] = {{progress.Ended->Descriptor(), POLLIN, 0}, {signals, POLLIN, 0}};
@@ -239,9 +210,49 @@ int RunSend(const std::vector<std::string>& args) {
             if (!cancelled)
                 std::fputs("\nCancelling...\n", stderr);
             cancelled = true;
-            table.CancelJob(row);
+            serial::GetPortTable().CancelJob(row);
         }
     }
+    return cancelled;
+}
+
+int RunSend(const std::vector<std::string>& args) {
+    JobOptions options;
+    std::string error;
+    if (!ParseJobOptions(args, options, error, {{"--port", true}})) {
+        PrintError("send: " + error + " (see velmora-job send --help)");
+        return kExitUsage;
+    }
+    auto port = options.Extra.find("--port");
+    if (port == options.Extra.end() || options.Files.size() != 1) {
+        PrintError("send: expected --port COMn and one FILE (see velmora-job send --help)");
+        return kExitUsage;
+    }
+    std::string text;
+    job::JobSettings settings;
+    if (int status = PrepareJob("send", options, text, &settings); status != kExitOk)
+        return status;
+    std::vector<std::string> names;
+    const int row = FindPortRow(port->second, names);
+    if (row < 0)
+        return kExitFailed;
+    serial::PortTable& table = serial::GetPortTable();
+    table.BaudRate = job::BaudRateOf(settings.ModelIndex);
+    std::atomic<int> boxes{0};
+    AnswerBoxesOnTerminal(boxes);
+    const int signals = TakeCancelSignals();
+
+    platform::GlobalBlock block(text.size());
+    if (!text.empty())
+        std::memcpy(block.Data(), text.data(), text.size());
+    TerminalProgress progress(names[row], text.size());
+    table.SetJobBuffer(row, std::move(block), static_cast<std::uint32_t>(text.size()));
+    table.SetNotifyWindow(row, &progress);
+    if (!table.StartJob(row)) {
+        PrintError("send: " + names[row] + " is busy");
+        return kExitFailed;
+    }
+    const bool cancelled = WaitForJobEnd(row, progress, signals);
     if (signals >= 0)
         close(signals);
     bool whole = !cancelled && boxes == 0 && (text.empty() || progress.LastPercent == 100);

@@ -15,16 +15,16 @@ void HyperLink::Attach(QWidget* widget) {
     if (!control || control_)
         return;
     control_ = control;
-    // 1. The static reports clicks from now on.
+    // The static reports clicks from now on.
     control->SetNotify(true);
-    // 2. An underlined copy of the font its dialog gave it.
+    // An underlined copy of the font its dialog gave it.
     LinkFont = control->font();
     LinkFont.setUnderline(true);
     control->setFont(LinkFont);
-    // 3. The hand cursor: always available from the desktop's cursor theme.
+    // The hand cursor: always available from the desktop's cursor theme.
     LinkCursor = QCursor(Qt::PointingHandCursor);
     control->setCursor(*LinkCursor);
-    // 5. The tool tip keeps its empty text, so it never shows a tip.
+    // The tool tip keeps its empty text, so it never shows a tip.
     control->setToolTip(QString::fromStdString(ToolTip));
     control->setMouseTracking(true);
     control->setAutoFillBackground(false);

@@ -147,9 +147,9 @@ void MainWindow::DeclareJobSettingsHandlers() {
               });
 }
 
-// Steps 1 to 6 of the "Flat", "Rotary" and "Cutting" vises: coolant and
-// method come back from the selected preset, the measurement from the last
-// flat job sent.
+// What the "Flat", "Rotary" and "Cutting" vises do first: coolant and method
+// come back from the selected preset, the measurement from the last flat job
+// sent.
 void MainWindow::ApplyPresetViseSettings() {
     ReadControls();
     settings::PresetStore store;

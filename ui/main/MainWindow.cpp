@@ -99,40 +99,78 @@ void MainWindow::DoDataExchange(DataExchange& dx) {
     dx.ComboIndex(id::kModelList, ModelIndex);
 }
 
+// Each step relies on those before it: the stored settings come before the
+// first WriteControls shows them, the lists and the model rules before the
+// first NC data item is selected.
 bool MainWindow::OnInitDialog() {
-    // 1, 2: stored settings; without a stored model the prompt follows.
+    ReadStartSettings();
+    // The first WriteControls, which also attaches the members to their
+    // controls: the model combo shows the stored model from here on.
+    Dialog::OnInitDialog();
+    SetUpWindowLooks();
+    // The link opens the address it shows.
+    WebLink.SetTarget(ItemText(id::kWebLink));
+    // Other programs find the window by its tag.
+    SetUserData(kSpoolTag);
+    SetUpFeedRatePanel();
+    SetUpImageLists();
+    SpoolFile = platform::JoinPath(platform::SpoolDirectory(), "ncdata.dat");
+    FillListsAndLoadNcData();
+    SetTimer(kPortWatchTimer, kPortWatchPeriod);
+    CheckButton(id::kExpandButton, settings::ReadInt(settings::kExpand));
+    ApplyExpand();
+    // The NC data list's context menu, shortcuts and file drops.
+    new NcDataActions(*this);
+    // The vise buttons and the preset list, which send no vise command
+    // while the window starts, send theirs from here on.
+    Initialized = 1;
+    FocusTheJobList();
+    // Other programs reach the window only now: a notice or a close request
+    // handled while it was still starting (a start-up message box open)
+    // would be overtaken by the rest of its start-up.
+    ListenForOtherPrograms();
+    // False: the focus is set already.
+    return false;
+}
+
+void MainWindow::FocusTheJobList() {
+    // The focus starts on the job, not in the feed rate edit, where one
+    // stray key would replace the feed.
+    SetTabOrder(kTabOrder);
+    if (QWidget* jobs = Control(id::kNcDataList))
+        jobs->setFocus(Qt::OtherFocusReason);
+}
+
+void MainWindow::ReadStartSettings() {
     ShowAllPorts = settings::ReadInt(settings::kShowAllPorts);
     ModelIndex = settings::ReadInt(settings::kMachineType);
+    // Without a stored model the operator is asked to choose one.
     if (ModelIndex == -1)
         SetTimer(kModelPromptTimer, kModelPromptDelay);
-    // 3: the first WriteControls, which also attaches the members.
-    Dialog::OnInitDialog();
-    // 4: the About item of the window menu.
+}
+
+void MainWindow::SetUpWindowLooks() {
     std::string about = platform::LoadString(101);
     if (!about.empty())
         AppendSystemMenuItem(IDM_ABOUTBOX, about);
-    // 5
     setWindowIcon(AppIcon);
-    // 6: the preset list's own font, 12 pixels high.
+    // The preset list has a font of its own, 12 pixels high.
     PresetListFont = FontWithCellHeight(StockDefaultGuiFont(), 12);
     if (QWidget* presets = Control(id::kPresetList)) {
         presets->setFont(PresetListFont);
         presets->update();
     }
-    // 7: the link opens the address it shows.
-    WebLink.SetTarget(ItemText(id::kWebLink));
-    // 8
-    SetUserData(kSpoolTag);
-    // 9
-    SetUpFeedRatePanel();
-    // 10: 32-pixel images, white transparent.
+}
+
+void MainWindow::SetUpImageLists() {
+    // 32-pixel images, white transparent.
     PortImages = ImageList::FromBitmap(135, 32);
     NcDataImages = ImageList::FromBitmap(136, 32);
     PortList.SetImageList(&PortImages);
     NcDataList.SetImageList(&NcDataImages);
-    // 11
-    SpoolFile = platform::JoinPath(platform::SpoolDirectory(), "ncdata.dat");
-    // 12 - 16
+}
+
+void MainWindow::FillListsAndLoadNcData() {
     RefillPortList();
     FillPresetList(-1);
     ApplyModelLayout();
@@ -140,24 +178,6 @@ bool MainWindow::OnInitDialog() {
     AddNcFile(SpoolFile);
     for (const std::string& path : FilesToOpen)
         OpenNcFile(path);
-    // 17
-    SetTimer(kPortWatchTimer, kPortWatchPeriod);
-    // 18
-    CheckButton(id::kExpandButton, settings::ReadInt(settings::kExpand));
-    ApplyExpand();
-    // The NC data list's context menu, shortcuts and file drops.
-    new NcDataActions(*this);
-    // 19, 20: the focus starts on the job, not in the feed rate edit,
-    // where one stray key would replace the feed.
-    Initialized = 1;
-    SetTabOrder(kTabOrder);
-    if (QWidget* jobs = Control(id::kNcDataList))
-        jobs->setFocus(Qt::OtherFocusReason);
-    // Other programs reach the window only now: a notice or a close request
-    // handled while it was still starting (a start-up message box open)
-    // would be overtaken by the rest of its start-up.
-    ListenForOtherPrograms();
-    return false;
 }
 
 void MainWindow::ApplyExpand() {

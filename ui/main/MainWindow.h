@@ -81,7 +81,7 @@ public:
     int PresetType = -1;
     int Initialized = 0;
     QIcon AppIcon;
-    // "ncdata.dat" in the spool folder (initialization step 11).
+    // "ncdata.dat" in the spool folder, set when the window is initialised.
     std::string SpoolFile;
     // What the NC data list's items point at (JobParams, NC text blocks).
     NcDataItems NcDataOwned;
@@ -96,8 +96,11 @@ public:
     // Tells the operator that a preset could not be written, and why.
     void ReportPresetWriteFailure(const std::string& presetName);
 
-    // Operations of the panels that other parts of the window call; the
-    // panels fill them in (MainWindowPanels.cpp).
+    // Operations of the panels that other parts of the window call, each in
+    // its panel's file: ApplyModelLayout and ApplySettingsRules in
+    // ModelRules.cpp, RefillPortList in PortListPanel.cpp, FillPresetList in
+    // PresetListPanel.cpp, AddNcFile and OpenNcFile in NcDataPanel.cpp,
+    // SendDirectCommand in DirectCommands.cpp.
     void ApplyModelLayout();
     void ApplySettingsRules();
     void RefillPortList();
@@ -132,6 +135,16 @@ protected:
     void OnCancel() override;
 
 private:
+    // The steps of OnInitDialog: the stored settings that the first
+    // WriteControls shows; the About menu item, the icon and the preset
+    // list's font; the lists' images; the port and preset lists, the model
+    // rules, then the spool file and the files of the command line; the
+    // tab order and the focus on the NC data list.
+    void ReadStartSettings();
+    void SetUpWindowLooks();
+    void SetUpImageLists();
+    void FillListsAndLoadNcData();
+    void FocusTheJobList();
     void SetUpFeedRatePanel();
     void OnMaterialChosen();
     void OnFeedTextChanged();
@@ -191,6 +204,11 @@ private:
     // NC data list and information (NcDataPanel.cpp).
     void DeclareNcDataHandlers();
     void OnNcDataSelected();
+    // The job kind of the selected item: the vises it offers, their
+    // pictures and the vise command for the machine.
+    void SetUpRotaryJob(double ringSize, double ringDiameter);
+    void SetUpFlatJob();
+    void ShowVisePicture(int control, int bitmap);
     void OnRemoveNcData();
     void OnViewNcData();
     void OnOpenNcFile();
@@ -200,6 +218,16 @@ private:
     // Transmit, Option and Command Transmission (Transmit.cpp).
     void DeclareTransmitHandlers();
     void OnTransmit();
+    // The steps of OnTransmit: the vise-related setting into the profile;
+    // the checks that refuse a job with a message (port busy, a vise the
+    // model lacks, a feed rate it cannot give); the progress window that
+    // sends the job; the sent item out of the list; the window hidden
+    // until every job has ended.
+    void RememberViseSetting();
+    bool CanSendJob(int row);
+    void StartJobWindow(int row, const std::string& portText, const std::string& jobText);
+    void RemoveSentItem(int item);
+    void HideWhileJobRuns();
     // The settings that "7. Transmit" would build the job with now.
     job::JobSettings CurrentJobSettings() const;
     void OnOption();

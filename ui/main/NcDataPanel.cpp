@@ -59,30 +59,30 @@ void MainWindow::EnableTransmitButton() {
 }
 
 void MainWindow::AddNcFile(const std::string& path) {
-    // 1: a missing, unreadable or empty file adds nothing, silently; a huge
+    // A missing, unreadable or empty file adds nothing, silently; a huge
     // one, or a spool file that another user put there, is refused unread.
     struct stat info {};
     std::string bytes;
     if (path.empty() || !ReadNcFile(path, path == SpoolFile, bytes, info) || bytes.empty())
         return;
-    // 2, 3: name, size line, date line.
+    // The item's text: the file's name, a size line and a date line.
     std::string text = job::NcFileDisplayName(path) + job::NcSizeLine(bytes.size()) +
                        job::NcDateLine(info.st_mtime);
     int position = NcDataList.AddItem(text, -1);
     if (position < 0)
         return;
-    // 4: the job fields as they are now.
+    // The item keeps the job fields as they are now...
     NcDataList.SetItemUserData(position, reinterpret_cast<std::intptr_t>(NcDataOwned.NewJobParams(
                                              job::JoinJobParams(app::JobFields()))));
-    // 5, 6: the NC text without the header line.
+    // ...and the NC text without the header line; messages about the text
+    // name the lines of the file, header included.
     job::NcDataFile file = job::SplitNcDataFile(std::move(bytes));
     const std::string& ncText = file.NcText;
-    // Messages about the text name the lines of the file, header included.
     platform::GlobalBlock* block = NcDataOwned.NewNcText(ncText.size(), file.NcTextLine);
     if (!ncText.empty())
         std::copy(ncText.begin(), ncText.end(), block->Data());
     NcDataList.SetItemBuffer(position, block);
-    // 7, 8
+    // The new item is shown (selecting from code sends no notification).
     NcDataList.SetCurSel(position);
     OnNcDataSelected();
     EnableTransmitButton();
@@ -116,7 +116,7 @@ void MainWindow::OnNcDataSelected() {
     int selected = NcDataList.CurSel();
     if (selected < 0)
         return;
-    // 2: five fields, or the message and nothing changes. An item without
+    // Five fields, or the message and nothing changes. An item without
     // JobParams is treated as one with no fields.
     const auto* params = reinterpret_cast<const std::string*>(NcDataList.GetItemUserData(selected));
     app::JobFieldArray fields;
@@ -124,62 +124,74 @@ void MainWindow::OnNcDataSelected() {
         MessageBox(kWrongParameters, platform::BoxButtons::Ok, platform::BoxIcon::None);
         return;
     }
-    // 3, 4
     InfoText = job::NcInfoText(fields);
     const bool rotary = job::IsRotaryJob(fields);
     PresetType = rotary ? 1 : 0;
-    auto picture = [this](int control, int bitmap) {
-        if (auto* label = ControlAs<platform::ui::StaticControl>(control))
-            label->SetPicture(platform::ui::LoadPicture(bitmap, label->size()));
-    };
-    if (rotary) {
-        // 5
-        ViseIndex = 2;
-        RingSize = platform::LeadingDouble(fields[2]);
-        RingDiameter = platform::LeadingDouble(fields[4]);
-        MeasureIndex = 0;
-        picture(id::kCuttingPicture, 145);
-        picture(id::kFlatPicture, 146);
-        picture(id::kRotaryPicture, 137);
-        picture(id::kInsidePicture, 149);
-        for (int hidden : {id::kFlatPicture, id::kViseFlatRadio, id::kCuttingPicture, id::kViseCuttingRadio})
-            ShowItem(hidden, false);
-        for (int shown : {id::kRotaryPicture, id::kViseRotaryRadio, id::kInsidePicture, id::kViseInsideRadio})
-            ShowItem(shown, true);
-        if (PortList.CurSel() >= 0 && !jobHandedOver_) {
-            int ringMode = settings::ReadInt(settings::kRingMode);
-            SendDirectCommand(ringMode == 0 ? "!VB0;" : ringMode == 1 ? "!VB1;" : "");
-        }
-    } else {
-        // 6
-        RingSize = 0.0;
-        RingDiameter = 0.0;
-        ViseIndex = -1;
-        MeasureIndex = settings::ReadInt(settings::kSlope);
-        picture(id::kCuttingPicture, 138);
-        picture(id::kFlatPicture, 146);
-        picture(id::kRotaryPicture, 144);
-        picture(id::kInsidePicture, 150);
-        // The cutting vise holds flat work too: its button (below the
-        // visible area) stays in the vise group, so the arrow keys reach it.
-        for (int shown : {id::kFlatPicture, id::kViseFlatRadio, id::kCuttingPicture,
-                          id::kViseCuttingRadio})
-            ShowItem(shown, true);
-        for (int hidden : {id::kRotaryPicture, id::kViseRotaryRadio, id::kInsidePicture,
-                           id::kViseInsideRadio})
-            ShowItem(hidden, false);
-        int model = settings::ReadInt(settings::kMachineType);
-        bool hasFlatVise = model >= 0 && model <= 6 && model != 3;
-        if (hasFlatVise && PortList.CurSel() >= 0 && !jobHandedOver_)
-            SendDirectCommand("!VA;");
-    }
-    // 7 - 9
+    if (rotary)
+        SetUpRotaryJob(platform::LeadingDouble(fields[2]), platform::LeadingDouble(fields[4]));
+    else
+        SetUpFlatJob();
+    // The fields on screen, the presets of the job's family, and the
+    // method's rules applied again.
     WriteControls();
     FillPresetList(PresetType);
     if (MethodIndex != 0)
         OnMethodCutting();
     else
         OnMethodEngraving();
+}
+
+void MainWindow::ShowVisePicture(int control, int bitmap) {
+    if (auto* label = ControlAs<platform::ui::StaticControl>(control))
+        label->SetPicture(platform::ui::LoadPicture(bitmap, label->size()));
+}
+
+void MainWindow::SetUpRotaryJob(double ringSize, double ringDiameter) {
+    // The "Rotary" vise with the ring the job fields give, no measurement;
+    // only the two ring vises are offered.
+    ViseIndex = 2;
+    RingSize = ringSize;
+    RingDiameter = ringDiameter;
+    MeasureIndex = 0;
+    ShowVisePicture(id::kCuttingPicture, 145);
+    ShowVisePicture(id::kFlatPicture, 146);
+    ShowVisePicture(id::kRotaryPicture, 137);
+    ShowVisePicture(id::kInsidePicture, 149);
+    for (int hidden : {id::kFlatPicture, id::kViseFlatRadio, id::kCuttingPicture, id::kViseCuttingRadio})
+        ShowItem(hidden, false);
+    for (int shown : {id::kRotaryPicture, id::kViseRotaryRadio, id::kInsidePicture, id::kViseInsideRadio})
+        ShowItem(shown, true);
+    // The machine gets the ring vise of the last rotary job sent.
+    if (PortList.CurSel() >= 0 && !jobHandedOver_) {
+        int ringMode = settings::ReadInt(settings::kRingMode);
+        SendDirectCommand(ringMode == 0 ? "!VB0;" : ringMode == 1 ? "!VB1;" : "");
+    }
+}
+
+void MainWindow::SetUpFlatJob() {
+    // No ring and no vise chosen yet, the measurement of the last flat job
+    // sent; the "Flat" and "Cutting" vises are offered.
+    RingSize = 0.0;
+    RingDiameter = 0.0;
+    ViseIndex = -1;
+    MeasureIndex = settings::ReadInt(settings::kSlope);
+    ShowVisePicture(id::kCuttingPicture, 138);
+    ShowVisePicture(id::kFlatPicture, 146);
+    ShowVisePicture(id::kRotaryPicture, 144);
+    ShowVisePicture(id::kInsidePicture, 150);
+    // The cutting vise holds flat work too: its button (below the visible
+    // area) stays in the vise group, so the arrow keys reach it.
+    for (int shown : {id::kFlatPicture, id::kViseFlatRadio, id::kCuttingPicture,
+                      id::kViseCuttingRadio})
+        ShowItem(shown, true);
+    for (int hidden : {id::kRotaryPicture, id::kViseRotaryRadio, id::kInsidePicture,
+                       id::kViseInsideRadio})
+        ShowItem(hidden, false);
+    // A model with a flat vise is told to use it.
+    int model = settings::ReadInt(settings::kMachineType);
+    bool hasFlatVise = model >= 0 && model <= 6 && model != 3;
+    if (hasFlatVise && PortList.CurSel() >= 0 && !jobHandedOver_)
+        SendDirectCommand("!VA;");
 }
 
 void MainWindow::RemoveNcDataItem(int position) {

@@ -129,14 +129,14 @@ void MainWindow::FillPresetList(int type) {
     auto* list = ControlAs<QListWidget>(id::kPresetList);
     if (!list)
         return;
-    // 1: a file without presets gets the built-ins.
+    // A file without presets gets the built-ins.
     settings::PresetStore store = MaterialStore();
     std::vector<std::string> names;
     if (store.ListSections(names) == 0) {
         settings::WriteBuiltInPresets();
         store.ListSections(names);
     }
-    // 2, 3: the presets of the family, separators after the group ends.
+    // The presets of the family, a separator after each group's end.
     list->clear();
     int count = 0;
     for (const std::string& name : names) {
@@ -148,14 +148,14 @@ void MainWindow::FillPresetList(int type) {
             AddPresetItem(*list, kSeparatorText, kSeparatorData);
     }
     if (count != 0) {
-        // 4, 5: the remembered preset of the family, else the first item.
+        // The remembered preset of the family, else the first item.
         std::string remembered = settings::ReadText(settings::LastMaterialKey(PresetType));
         int row = remembered.empty() ? -1 : FindByPrefix(*list, remembered);
         list->setCurrentRow(row < 0 ? 0 : row);
         OnPresetSelChange();
         return;
     }
-    // 6: no preset of the family: the built-ins once more, one retry only.
+    // No preset of the family: the built-ins once more, one retry only.
     ++PresetRefillDepth;
     settings::WriteBuiltInPresets();
     if (PresetRefillDepth == 1) {

@@ -109,13 +109,13 @@ void ProgressWindow::DoDataExchange(platform::ui::DataExchange& dx) {
 }
 
 bool ProgressWindow::OnInitDialog() {
-    // 1: the statics take the fields' values. The status line shows the
+    // The statics take the fields' values. The status line shows the
     // share sent from the start, not only once the first chunk has gone.
     if (StatusText.empty())
         StatusText = PercentText(0);
     Dialog::OnInitDialog();
     FitTitle();
-    // 2: the close glyph. "r" in the Marlett symbol font is a close cross;
+    // The close glyph. "r" in the Marlett symbol font is a close cross;
     // where that font is missing the cross is the Unicode multiplication
     // sign in the default font, so the button never shows a plain "r".
     GlyphFont = platform::ui::FontWithCellHeight(platform::ui::StockDefaultGuiFont(), 11);
@@ -126,16 +126,16 @@ bool ProgressWindow::OnInitDialog() {
     if (QWidget* button = Control(kCloseButton))
         button->setFont(GlyphFont);
     SetItemText(kCloseButton, haveMarlett ? "r" : "\xC3\x97");
-    // 3
+    // The bar counts percent.
     if (auto* bar = ControlAs<QProgressBar>(kProgressBar))
         bar->setRange(0, 100);
-    // 4: centred over the owner.
+    // Centred over the owner.
     if (QWidget* owner = parentWidget()) {
         QRect area = owner->frameGeometry();
         move(area.center() - QPoint(width() / 2, height() / 2));
     }
-    // 5
     StartTransmission();
+    // False: no control is given the focus.
     return false;
 }
 

@@ -57,15 +57,8 @@ job::JobSettings MainWindow::CurrentJobSettings() const {
 }
 
 void MainWindow::OnTransmit() {
-    // 1, 2: the vise-related setting is remembered first, whatever follows.
     ReadControls();
-    if (ViseIndex == 2)
-        settings::WriteInt(settings::kRingMode, 0);
-    else if (ViseIndex == 3)
-        settings::WriteInt(settings::kRingMode, 1);
-    else
-        settings::WriteInt(settings::kSlope, MeasureIndex);
-    // 3, 4
+    RememberViseSetting();
     const int port = PortList.CurSel();
     if (port < 0) {
         MessageBox(kNoPort, platform::BoxButtons::Ok, platform::BoxIcon::None);
@@ -74,30 +67,9 @@ void MainWindow::OnTransmit() {
     const int item = NcDataList.CurSel();
     if (item < 0)
         return;
-    // A port still busy with an earlier command would refuse the job, and
-    // with the application's last phase begun that refusal would end the
-    // application with nothing sent and the item gone: say so here instead,
-    // and keep the window and the item for another try.
     const int row = static_cast<int>(PortList.GetItemUserData(port));
-    serial::PortTable& table = serial::GetPortTable();
-    if (table.IsBusy(row)) {
-        MessageBox(ProgressWindow::BusyPortText(table.GetPortName(row)), platform::BoxButtons::Ok,
-                   platform::BoxIcon::Warning);
+    if (!CanSendJob(row))
         return;
-    }
-    // NC data of the other family shows the vises of its own, also those
-    // the model lacks (greyed): such a job is refused, not sent.
-    if (!job::HasVise(ModelIndex, ViseIndex)) {
-        MessageBox(job::NoViseText(ModelIndex, ViseIndex), platform::BoxButtons::Ok,
-                   platform::BoxIcon::Warning);
-        return;
-    }
-    // The edit is the master: a feed it cannot give is refused, not sent.
-    if (!IsSendableFeedRate(FeedRateText)) {
-        MessageBox(kFeedRateRangeText, platform::BoxButtons::Ok, platform::BoxIcon::Warning);
-        return;
-    }
-    // 5, 6
     const job::JobSettings settings = CurrentJobSettings();
     const auto* ncText = static_cast<const platform::GlobalBlock*>(NcDataList.GetItemBuffer(item));
     job::BuildResult built =
@@ -109,31 +81,81 @@ void MainWindow::OnTransmit() {
         MessageBox(built.Error, platform::BoxButtons::Ok, platform::BoxIcon::Warning);
         return;
     }
-    // 7 - 9: the job block holds the job text and no terminating zero.
+    StartJobWindow(row, PortList.ItemText(port), built.Text);
+    RemoveSentItem(item);
+    HideWhileJobRuns();
+}
+
+void MainWindow::RememberViseSetting() {
+    // Written first, whatever follows: the ring vise of a rotary job, the
+    // surface measurement of a flat one.
+    if (ViseIndex == 2)
+        settings::WriteInt(settings::kRingMode, 0);
+    else if (ViseIndex == 3)
+        settings::WriteInt(settings::kRingMode, 1);
+    else
+        settings::WriteInt(settings::kSlope, MeasureIndex);
+}
+
+bool MainWindow::CanSendJob(int row) {
+    // A port still busy with an earlier command would refuse the job, and
+    // with the application's last phase begun that refusal would end the
+    // application with nothing sent and the item gone: say so here instead,
+    // and keep the window and the item for another try.
+    serial::PortTable& table = serial::GetPortTable();
+    if (table.IsBusy(row)) {
+        MessageBox(ProgressWindow::BusyPortText(table.GetPortName(row)), platform::BoxButtons::Ok,
+                   platform::BoxIcon::Warning);
+        return false;
+    }
+    // NC data of the other family shows the vises of its own, also those
+    // the model lacks (greyed): such a job is refused, not sent.
+    if (!job::HasVise(ModelIndex, ViseIndex)) {
+        MessageBox(job::NoViseText(ModelIndex, ViseIndex), platform::BoxButtons::Ok,
+                   platform::BoxIcon::Warning);
+        return false;
+    }
+    // The edit is the master: a feed it cannot give is refused, not sent.
+    if (!IsSendableFeedRate(FeedRateText)) {
+        MessageBox(kFeedRateRangeText, platform::BoxButtons::Ok, platform::BoxIcon::Warning);
+        return false;
+    }
+    return true;
+}
+
+void MainWindow::StartJobWindow(int row, const std::string& portText, const std::string& jobText) {
     auto* progress = new ProgressWindow;
     progress->PortIndex = row;
-    const std::string portText = PortList.ItemText(port);
-    platform::GlobalBlock block(built.Text.size());
-    std::copy(built.Text.begin(), built.Text.end(), block.Data());
+    // The job block holds the job text and no terminating zero.
+    platform::GlobalBlock block(jobText.size());
+    std::copy(jobText.begin(), jobText.end(), block.Data());
     progress->JobBuffer = std::move(block);
     progress->TitleText = platform::FormatString(platform::LoadString(105), portText);
-    // 10, 11
+    // The application ends with this job, unless NC data waits in the list
+    // when it ends.
     jobHandedOver_ = true;
     SetExitAfterTransmit(true);
+    // The progress window starts the transmission as it is created.
     if (progress->CreateModeless()) {
         progress->show();
         progress->update();
     }
-    // 12: the sent item leaves the list; the next one, if any, is shown.
+}
+
+void MainWindow::RemoveSentItem(int item) {
+    // The sent item leaves the list; the next one, if any, is shown.
     RemoveNcDataItem(item);
     if (NcDataList.Count() > 0) {
         NcDataList.SetCurSel(0);
         OnNcDataSelected();
     }
     EnableTransmitButton();
-    // 13, 14: hidden, not ended. A dialog's own hide would also end its
-    // modal run, and with it the application and the job it just started;
-    // the window's plain hide keeps the run going until the job has ended.
+}
+
+void MainWindow::HideWhileJobRuns() {
+    // Hidden, not ended. A dialog's own hide would also end its modal run,
+    // and with it the application and the job it just started; the window's
+    // plain hide keeps the run going until the job has ended.
     KillTimer(kPortWatchTimer);
     QWidget::setVisible(false);
 }
