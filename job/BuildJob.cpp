@@ -107,22 +107,135 @@ BuildResult Refuse(std::string message) {
     return result;
 }
 
+// The command that tells the machine which vise holds the work.
+const char* ViseCommand(int viseIndex) {
+    if (viseIndex == kViseRotary)
+        return "!VB0;";
+    if (viseIndex == kViseInside)
+        return "!VB1;";
+    return "!VA;";
+}
+
+// Loads the NC text into the analyzer and rewrites its feed rates; the
+// refusal when the text cannot be sent as this job.
+std::optional<std::string> LoadNcText(nc::NcAnalyzer& analyzer, const JobSettings& settings,
+                                      bool rotaryVise, const char* ncText, std::size_t ncLength,
+                                      std::int32_t firstLine) {
+    const std::int32_t feed = platform::LeadingInt(settings.FeedRateText);
+    analyzer.SetFirstLine(firstLine);
+    analyzer.LoadText(ncText, ncLength);
+    if (analyzer.Fault().Found)
+        return analyzer.Fault().Message;
+    // Nothing but blank, "%" or comment lines: a job of prologue alone
+    // would start the machine for nothing.
+    if (!analyzer.HasWords())
+        return "The NC text holds no moves or commands.";
+    if (rotaryVise) {
+        // The rotary rewrite reads X and Y as absolute millimetres.
+        if (analyzer.IncrementalLine() != 0)
+            return "Line " + std::to_string(analyzer.IncrementalLine()) +
+                   " of the NC text moves by incremental distances (G91), but a job on the "
+                   "rotary or inside vise needs absolute coordinates (G90): save the NC "
+                   "text with absolute coordinates.";
+        if (analyzer.InchLine() != 0)
+            return "Line " + std::to_string(analyzer.InchLine()) +
+                   " of the NC text moves in inches (G20), but a job on the rotary or "
+                   "inside vise needs millimetres (G21): save the NC text in millimetres.";
+    }
+    analyzer.RewriteFeed(feed / 2, feed);
+    if (analyzer.Fault().Found)
+        return analyzer.Fault().Message;
+    return std::nullopt;
+}
+
+// The set-up commands that position and measure the work, which need the
+// extents, and the rotary rewrite of a ring job; the refusal when they
+// cannot be given.
+std::optional<std::string> AppendSetupCommands(std::string& prologue, nc::NcAnalyzer& analyzer,
+                                               const JobSettings& settings,
+                                               const RingRewrite& ring) {
+    const bool rotaryVise = ring.Applies;
+    const bool zk7 = settings.ModelIndex == kModelZk7;
+    const bool measured =
+        settings.MeasureIndex == kMeasureHeight || settings.MeasureIndex == kMeasureSlope;
+    if (!rotaryVise && !measured)
+        return std::nullopt;
+    if (analyzer.PointCount() < 2)
+        return "The NC text gives fewer than two points of tool path, so its size is "
+               "unknown; the set-up commands of this job need it.";
+    const nc::NcExtents e = analyzer.GetExtents();
+    const std::optional<SetupBox> box = SetupBoxOf(e);
+    if (!box)
+        return "The tool path is too large for the set-up commands of the job.";
+    const std::int32_t W = box->W;
+    const std::int32_t H = box->H;
+
+    if (rotaryVise && zk7) {
+        const double s = settings.RingSize * kRingFactor;
+        auto a = TruncatedInt(e.MinX / s);
+        auto b = TruncatedInt(W / s);
+        auto diameter = TruncatedInt(settings.RingDiameter *
+                                     (settings.ViseIndex == kViseInside ? -100.0 : 100.0));
+        if (!a || !b)
+            return "The ring size is too small for the size of the tool path.";
+        if (!diameter)
+            return "The ring diameter is out of range.";
+        if (settings.ViseIndex == kViseRotary) {
+            AppendCommand(prologue, "!MA", {*a, e.MinY, *b, H}, ",0;\r\n");
+            if (settings.MeasureIndex == 0)
+                AppendCommand(prologue, "!ZR", {*diameter}, ";\r\n");
+        } else {
+            AppendCommand(prologue, "!ZR", {*diameter}, ";\r\n");
+            AppendCommand(prologue, "!ZC", {200}, ";\r\n");
+            AppendCommand(prologue, "!MA", {*a, e.MinY, *b, H}, ",1;\r\n");
+        }
+    } else if (rotaryVise) {
+        const double x = e.MinY * kMillimetresPerUnit;
+        const double a = (e.MinX * kMillimetresPerUnit * 360) / settings.RingSize;
+        const double i = H * kMillimetresPerUnit;
+        const double j = (W * kMillimetresPerUnit * 360) / settings.RingSize;
+        if (!std::isfinite(a) || !std::isfinite(j))
+            return "The ring size is too small for the size of the tool path.";
+        const int k = settings.ViseIndex == kViseInside ? 1 : 0;
+        AppendH5(prologue, x, a, i, j, k, 0, 1);
+        AppendH5(prologue, x, a, i, j, k, 1, 0);
+    } else {
+        for (const MeasurementCommand& command : MeasurementCommands(settings.MeasureIndex, *box))
+            AppendCommand(prologue, command.Head, command.Values, command.Tail);
+    }
+    if (rotaryVise) {
+        analyzer.RewriteRotary(ring.Circumference, ring.Mirror);
+        if (analyzer.Fault().Found)
+            return analyzer.Fault().Message;
+    }
+    return std::nullopt;
+}
+
+// Coolant on before the body and off after it, with the dwell times in
+// milliseconds; the refusal when a dwell time is out of range.
+std::optional<std::string> AppendCoolantCommands(std::string& prologue, std::string& epilogue,
+                                                 const JobSettings& settings) {
+    if (settings.CoolantOn != 1)
+        return std::nullopt;
+    auto on = TruncatedInt(platform::LeadingDouble(settings.DwellOnText) * 1000);
+    auto off = TruncatedInt(platform::LeadingDouble(settings.DwellOffText) * 1000);
+    if (!on)
+        return "The dwell time after coolant on is out of range.";
+    if (!off)
+        return "The dwell time after coolant off is out of range.";
+    AppendCommand(prologue, "!ED1,", {*on}, ";\r\n");
+    AppendCommand(epilogue, "!ED0,", {*off}, ";\r\n");
+    return std::nullopt;
+}
+
 BuildResult Build(const JobSettings& settings, const char* ncText, std::size_t ncLength,
                   std::int32_t firstLine) {
     const RingRewrite ring = RingRewriteFor(settings);
     const bool rotaryVise = ring.Applies;
     const bool zk7 = settings.ModelIndex == kModelZk7;
 
-    // 1. Vise command.
-    std::string prologue;
+    std::string prologue = ViseCommand(settings.ViseIndex);
     std::string epilogue;
-    if (settings.ViseIndex == kViseRotary)
-        prologue = "!VB0;";
-    else if (settings.ViseIndex == kViseInside)
-        prologue = "!VB1;";
-    else
-        prologue = "!VA;";
-
     if (rotaryVise && !(settings.RingSize > 0.0 && std::isfinite(settings.RingSize))) {
         char size[nc::kNumberTextSize];
         nc::FormatG(settings.RingSize, size);
@@ -131,108 +244,25 @@ BuildResult Build(const JobSettings& settings, const char* ncText, std::size_t n
                       size + " mm.");
     }
 
-    // 2. The NC text, with the feed rate of the settings.
-    const std::int32_t feed = platform::LeadingInt(settings.FeedRateText);
     nc::NcAnalyzer analyzer;
-    analyzer.SetFirstLine(firstLine);
-    analyzer.LoadText(ncText, ncLength);
-    if (analyzer.Fault().Found)
-        return Refuse(analyzer.Fault().Message);
-    // Nothing but blank, "%" or comment lines: a job of prologue alone
-    // would start the machine for nothing.
-    if (!analyzer.HasWords())
-        return Refuse("The NC text holds no moves or commands.");
-    if (rotaryVise) {
-        // The rotary rewrite reads X and Y as absolute millimetres.
-        if (analyzer.IncrementalLine() != 0)
-            return Refuse("Line " + std::to_string(analyzer.IncrementalLine()) +
-                          " of the NC text moves by incremental distances (G91), but a job on the "
-                          "rotary or inside vise needs absolute coordinates (G90): save the NC "
-                          "text with absolute coordinates.");
-        if (analyzer.InchLine() != 0)
-            return Refuse("Line " + std::to_string(analyzer.InchLine()) +
-                          " of the NC text moves in inches (G20), but a job on the rotary or "
-                          "inside vise needs millimetres (G21): save the NC text in millimetres.");
-    }
-    analyzer.RewriteFeed(feed / 2, feed);
-    if (analyzer.Fault().Found)
-        return Refuse(analyzer.Fault().Message);
-    const nc::NcExtents e = analyzer.GetExtents();
+    if (auto refusal = LoadNcText(analyzer, settings, rotaryVise, ncText, ncLength, firstLine))
+        return Refuse(std::move(*refusal));
 
-    // 3. Method command.
+    // The machining method, on the models that have a choice.
     if (settings.ModelIndex == kModelZk9 || settings.ModelIndex == kModelBl40)
         prologue += settings.MethodIndex != 0 ? "!PM1;" : "!PM0;";
 
-    // 4. Set-up commands, which need the extents.
-    const bool measured =
-        settings.MeasureIndex == kMeasureHeight || settings.MeasureIndex == kMeasureSlope;
-    if (rotaryVise || measured) {
-        if (analyzer.PointCount() < 2)
-            return Refuse("The NC text gives fewer than two points of tool path, so its size is "
-                          "unknown; the set-up commands of this job need it.");
-        const std::optional<SetupBox> box = SetupBoxOf(e);
-        if (!box)
-            return Refuse("The tool path is too large for the set-up commands of the job.");
-        const std::int32_t W = box->W;
-        const std::int32_t H = box->H;
+    if (auto refusal = AppendSetupCommands(prologue, analyzer, settings, ring))
+        return Refuse(std::move(*refusal));
 
-        if (rotaryVise && zk7) {
-            const double s = settings.RingSize * kRingFactor;
-            auto a = TruncatedInt(e.MinX / s);
-            auto b = TruncatedInt(W / s);
-            auto diameter = TruncatedInt(settings.RingDiameter *
-                                         (settings.ViseIndex == kViseInside ? -100.0 : 100.0));
-            if (!a || !b)
-                return Refuse("The ring size is too small for the size of the tool path.");
-            if (!diameter)
-                return Refuse("The ring diameter is out of range.");
-            if (settings.ViseIndex == kViseRotary) {
-                AppendCommand(prologue, "!MA", {*a, e.MinY, *b, H}, ",0;\r\n");
-                if (settings.MeasureIndex == 0)
-                    AppendCommand(prologue, "!ZR", {*diameter}, ";\r\n");
-            } else {
-                AppendCommand(prologue, "!ZR", {*diameter}, ";\r\n");
-                AppendCommand(prologue, "!ZC", {200}, ";\r\n");
-                AppendCommand(prologue, "!MA", {*a, e.MinY, *b, H}, ",1;\r\n");
-            }
-        } else if (rotaryVise) {
-            const double x = e.MinY * kMillimetresPerUnit;
-            const double a = (e.MinX * kMillimetresPerUnit * 360) / settings.RingSize;
-            const double i = H * kMillimetresPerUnit;
-            const double j = (W * kMillimetresPerUnit * 360) / settings.RingSize;
-            if (!std::isfinite(a) || !std::isfinite(j))
-                return Refuse("The ring size is too small for the size of the tool path.");
-            const int k = settings.ViseIndex == kViseInside ? 1 : 0;
-            AppendH5(prologue, x, a, i, j, k, 0, 1);
-            AppendH5(prologue, x, a, i, j, k, 1, 0);
-        } else {
-            for (const MeasurementCommand& command : MeasurementCommands(settings.MeasureIndex, *box))
-                AppendCommand(prologue, command.Head, command.Values, command.Tail);
-        }
-        if (rotaryVise) {
-            analyzer.RewriteRotary(ring.Circumference, ring.Mirror);
-            if (analyzer.Fault().Found)
-                return Refuse(analyzer.Fault().Message);
-        }
-    }
-
-    // 5. The NC body, by its counted length (a machine command sent as written
+    // The NC body, by its counted length (a machine command sent as written
     // may hold a NUL byte, which must not end the body early).
     std::string_view body(analyzer.Text(), static_cast<std::size_t>(analyzer.TextLength()));
 
-    // 6. Coolant, with the dwell times in milliseconds.
-    if (settings.CoolantOn == 1) {
-        auto on = TruncatedInt(platform::LeadingDouble(settings.DwellOnText) * 1000);
-        auto off = TruncatedInt(platform::LeadingDouble(settings.DwellOffText) * 1000);
-        if (!on)
-            return Refuse("The dwell time after coolant on is out of range.");
-        if (!off)
-            return Refuse("The dwell time after coolant off is out of range.");
-        AppendCommand(prologue, "!ED1,", {*on}, ";\r\n");
-        AppendCommand(epilogue, "!ED0,", {*off}, ";\r\n");
-    }
+    if (auto refusal = AppendCoolantCommands(prologue, epilogue, settings))
+        return Refuse(std::move(*refusal));
 
-    // 7. The inside vise on the ZK-7.
+    // The inside vise on the ZK-7 leaves the work its own way at the end.
     std::string exitBody;
     if (settings.ViseIndex == kViseInside && zk7) {
         exitBody.assign(body);
@@ -240,7 +270,7 @@ BuildResult Build(const JobSettings& settings, const char* ncText, std::size_t n
         body = exitBody;
     }
 
-    // 8. Spindle start for cutting.
+    // A cutting job starts the spindle before the body.
     if (settings.MethodIndex != 0)
         prologue += "M03\r\n";
 
