@@ -14,8 +14,10 @@ constexpr int kPortList = 1001;
 constexpr int kTransmit = 1014;
 constexpr int kCloseGlyph = 2;
 constexpr int kProgressBar = 1181;
-// The bytes the transmission hands to the line at a time.
-constexpr long kChunk = 14400;
+// What may still reach the machine after a cancel while it holds the line:
+// the 48 bytes the port keeps ahead of the line, and the engraver's 64-byte
+// line FIFO.
+constexpr long kAfterCancel = 48 + 64;
 
 // The first flat preset on a ZK-9: cutting with coolant, 4 mm/s.
 const std::vector<std::string> kFirstFlatPreset = {"--model",  "0", "--vise",    "0",
@@ -149,6 +151,7 @@ TEST_P(DesktopCancel, WhileTheMachineHoldsTheLineAsksToStopItAndSendsNothingMore
     const WindowId progress = session_.WaitForWindow(velmora->Pid(), kProgressName);
     ASSERT_NE(progress, 0u);
 
+    const long atCancel = Received(engraver);
     if (GetParam().UseEscape) {
         ASSERT_TRUE(desktop::WaitUntil([&] { return session_.ActiveWindow() == progress; }))
             << "the progress window never had the focus";
@@ -163,18 +166,23 @@ TEST_P(DesktopCancel, WhileTheMachineHoldsTheLineAsksToStopItAndSendsNothingMore
     // The line is held: the operator is asked to stop the machine first.
     const WindowId stop = WaitForBox(velmora->Pid());
     session_.Screenshot(std::string("progress-stop-engraver-") + GetParam().Name, stop);
-    const long atCancel = Received(engraver);
     session_.Key("Return");
     ASSERT_TRUE(WaitUntilGone(stop));
     engraver.Command("release");
+    ASSERT_NE(engraver.WaitForEvent("release "), "");
     EXPECT_EQ(velmora->Wait(), 0) << velmora->Errors();
     EXPECT_EQ(engraver.Quit(), 0);
-    // No chunk is handed to the line after the cancel, and the job does not
-    // run to its end. (What still follows of the chunk in flight is the
-    // serial layer's to bound; its own tests count it.)
-    const long received = static_cast<long>(ReadBytes(home_.File("received")).size());
-    EXPECT_LE(received, atCancel + kChunk) << "bytes of the cancelled job reached the machine";
-    EXPECT_LT(received, static_cast<long>(Build(nc, kFirstFlatPreset).size()));
+    // Once the machine lets the line go, nothing of the chunk that was being
+    // written when the cancel came follows: only what the port had already
+    // handed to the device.
+    const std::string received = ReadBytes(home_.File("received"));
+    const long size = static_cast<long>(received.size());
+    EXPECT_LE(size - atCancel, kAfterCancel)
+        << size << " bytes received, " << atCancel << " when the cancel was pressed";
+    // What came is the start of the job, unchanged.
+    const std::string job = std::string("!VA;") + '\0' + Build(nc, kFirstFlatPreset);
+    EXPECT_LT(received.size(), job.size());
+    EXPECT_TRUE(received == job.substr(0, received.size()));
 }
 
 INSTANTIATE_TEST_SUITE_P(Ways, DesktopCancel,
