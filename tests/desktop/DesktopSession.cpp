@@ -425,4 +425,16 @@ double FilledShare(const QImage& screen, int y, int left, int right) {
     return static_cast<double>(filled) / (right - left);
 }
 
+double InkShare(const QImage& screen, const QRect& area) {
+    const QRect inside = area & screen.rect();
+    if (inside.isEmpty())
+        return 0;
+    int ink = 0;
+    for (int y = inside.top(); y <= inside.bottom(); ++y)
+        for (int x = inside.left(); x <= inside.right(); ++x)
+            if (screen.pixelColor(x, y).lightness() < 110)
+                ++ink;
+    return static_cast<double>(ink) / (inside.width() * inside.height());
+}
+
 } // namespace desktop

@@ -118,4 +118,8 @@ private:
 // a progress bar's chunk (blue, clearly more than red).
 double FilledShare(const QImage& screen, int y, int left, int right);
 
+// The share of a rectangle's pixels that are dark, as text is on a light
+// background.
+double InkShare(const QImage& screen, const QRect& area);
+
 } // namespace desktop
