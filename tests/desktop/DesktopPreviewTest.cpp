@@ -74,7 +74,7 @@ TEST_P(DesktopView, ShowsTheToolPathWhichZoomsAndFitsAndEscapeOrCloseEndsIt) {
         whole = Picture(dialog);
         return Drawn(whole) > whole.width() * whole.height() / 50;
     })) << "no tool path in the picture";
-    session_.Screenshot(std::string("view-140-") + c.Name, dialog);
+    session_.Screenshot(std::string("view-nc-140-") + c.Name, dialog);
 
     // The wheel over the picture zooms in; "Fit" shows the whole job again.
     const QRect preview = session_.ControlRect(dialog, kViewNc, kPreview);
@@ -82,7 +82,7 @@ TEST_P(DesktopView, ShowsTheToolPathWhichZoomsAndFitsAndEscapeOrCloseEndsIt) {
     session_.Click(preview.center(), 4);
     ASSERT_TRUE(desktop::WaitUntil([&] { return Picture(dialog) != whole; }))
         << "the wheel did not zoom";
-    session_.Screenshot(std::string("view-140-zoomed-") + c.Name, dialog);
+    session_.Screenshot(std::string("view-nc-140-zoomed-") + c.Name, dialog);
     session_.ClickControl(dialog, kViewNc, kFit);
     EXPECT_TRUE(desktop::WaitUntil([&] { return Picture(dialog) == whole; }))
         << "Fit did not show the whole job again";
