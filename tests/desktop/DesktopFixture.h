@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -14,6 +15,20 @@
 #include <string>
 #include <sys/stat.h>
 #include <vector>
+
+// The settings of the first preset of each family with a ZK-9, as
+// velmora-job build takes them: a flat job cut with coolant at 4 mm/s, and a
+// ring of size 57 and diameter 18.2 on the rotary vise at 5 mm/s.
+inline const std::vector<std::string> kFirstFlatPreset = {
+    "--model", "0", "--vise", "0", "--measure", "1", "--method", "1", "--coolant", "1",
+    "--feed",  "4mm/s"};
+inline const std::vector<std::string> kFirstRingPreset = {
+    "--model", "0",     "--vise",      "2",  "--measure",       "1",   "--method",
+    "1",       "--coolant", "1",      "--feed", "5mm/s", "--ring-size", "57",
+    "--ring-diameter", "18.2"};
+// What the machine is told as a job of each family is chosen: its vises.
+inline const std::string kFlatView = std::string("!VA;") + '\0';
+inline const std::string kRingView = std::string("!VB0;") + '\0';
 
 // One test on a desktop of its own: a fresh settings folder, spool folder
 // and runtime folder, its own X display with openbox, and Velmora started
@@ -28,6 +43,8 @@ protected:
     static constexpr int kMain = 102;
     static constexpr int kProgress = 408;
     static constexpr int kCommand = 152;
+    static constexpr int kTransmit = 1014;
+    static constexpr int kNcDataList = 1011;
 
     DesktopTest()
         : spool_(home_.Path() + "/spool"), runtime_(home_.Path() + "/run"),
@@ -65,6 +82,13 @@ protected:
         return platform::GetPrivateProfileValue("Velmora", key.c_str(), value, 259, "velmora.INI")
                    ? value
                    : "";
+    }
+
+    // A file of the test's folder with these bytes; its absolute path.
+    std::string WriteFile(const std::string& name, const std::string& bytes) {
+        const std::string path = home_.File(name);
+        std::ofstream(path, std::ios::binary) << bytes;
+        return path;
     }
 
     // The spool file as the CAM program leaves it; its path.
@@ -109,6 +133,57 @@ protected:
     }
     bool WaitUntilGone(desktop::WindowId window) {
         return desktop::WaitUntil([&] { return !session_.IsViewable(window); });
+    }
+    // Waits for a window of the process other than those it had before.
+    desktop::WindowId WaitForNewWindow(pid_t pid, const std::vector<desktop::WindowId>& before) {
+        desktop::WindowId found = 0;
+        EXPECT_TRUE(desktop::WaitUntil([&] {
+            for (desktop::WindowId window : session_.VisibleWindows(pid))
+                if (std::find(before.begin(), before.end(), window) == before.end())
+                    found = window;
+            return found != 0;
+        })) << "no new window";
+        return found;
+    }
+
+    // The item at the top of the NC data list's view is shown selected (in
+    // the selection colour, left of the scroll bar).
+    bool TopItemSelected(desktop::WindowId main) {
+        const QRect list = session_.ControlRect(main, kMain, kNcDataList);
+        return desktop::FilledShare(session_.Grab(), list.top() + 10, list.left() + 4,
+                                    list.right() - 26) > 0.5;
+    }
+
+    // "7. Transmit" by its mnemonic: the main window goes while the job runs.
+    void Transmit(desktop::WindowId main) {
+        session_.Key("alt+7");
+        ASSERT_TRUE(WaitUntilGone(main)) << "the main window stays mapped during the job";
+    }
+
+    // After a job, with items waiting: the main window is mapped again, the
+    // topmost window and focused, with the first item selected.
+    void ExpectMainWindowBack(desktop::WindowId main) {
+        ASSERT_TRUE(desktop::WaitUntil([&] {
+            return session_.IsViewable(main) && session_.ActiveWindow() == main;
+        })) << "the main window did not come back focused";
+        const std::vector<desktop::WindowId> stacking = session_.Stacking();
+        ASSERT_FALSE(stacking.empty());
+        EXPECT_EQ(stacking.back(), main) << "the main window is not the topmost window";
+        EXPECT_TRUE(desktop::WaitUntil([&] { return TopItemSelected(main); }))
+            << "no item is selected";
+    }
+
+    // Waits for Velmora to end after what should have been its last job;
+    // fails at once when its main window comes back instead (an item was
+    // left in the list).
+    void ExpectEndsAfterTheJob(desktop::Child& velmora, desktop::WindowId main) {
+        bool back = false;
+        ASSERT_TRUE(desktop::WaitUntil([&] {
+            back = session_.IsViewable(main);
+            return back || !velmora.Running();
+        }));
+        EXPECT_FALSE(back) << "the main window came back: items are left";
+        EXPECT_EQ(velmora.Wait(), 0) << velmora.Errors();
     }
 
     TestHome home_;

@@ -11,16 +11,12 @@ using desktop::WindowId;
 
 // Controls of the main window (template 102) and the progress window (408).
 constexpr int kPortList = 1001;
-constexpr int kTransmit = 1014;
 constexpr int kCloseGlyph = 2;
 constexpr int kProgressBar = 1181;
-// The bytes the transmission hands to the line at a time.
-constexpr long kChunk = 14400;
-
-// The first flat preset on a ZK-9: cutting with coolant, 4 mm/s.
-const std::vector<std::string> kFirstFlatPreset = {"--model",  "0", "--vise",    "0",
-                                                   "--measure", "1", "--method", "1",
-                                                   "--coolant", "1", "--feed",   "4mm/s"};
+// What may still reach the machine after a cancel while it holds the line:
+// the 48 bytes the port keeps ahead of the line, and the engraver's 64-byte
+// line FIFO.
+constexpr long kAfterCancel = 48 + 64;
 
 TEST_F(DesktopTest, FirstStartAsksForTheModelAndListsTheEngraverOnceZk9IsChosen) {
     const std::string nc = Spool(TestData("plate.nc"));
@@ -64,7 +60,7 @@ struct JobCase {
     const char* Fields;
     const char* Sample;   // in samples/
     const char* Picture;  // of the main window with the job
-    std::string ViseCommand;
+    std::string ViseCommand; // with its zero byte
     std::vector<std::string> BuildOptions;
     double ShareWhileHeld; // of the progress bar, at least
 };
@@ -104,7 +100,7 @@ TEST_P(DesktopJob, TransmitHidesTheWindowShowsTheShareSentAndTheMachineGetsTheJo
     EXPECT_EQ(velmora->Wait(), 0) << velmora->Errors();
     EXPECT_EQ(engraver.Quit(), 0);
     // The job's vise, told to the machine as the job was chosen, then the job.
-    const std::string expected = c.ViseCommand + '\0' + Build(nc, c.BuildOptions);
+    const std::string expected = c.ViseCommand + Build(nc, c.BuildOptions);
     const std::string received = ReadBytes(home_.File("received"));
     EXPECT_EQ(received.size(), expected.size());
     EXPECT_TRUE(received == expected);
@@ -114,17 +110,11 @@ INSTANTIATE_TEST_SUITE_P(
     Jobs, DesktopJob,
     testing::Values(
         // 35 kB: three chunks, the first reported before the hold.
-        JobCase{"flat", "60x20 FT1 60 0 0", "nameplate.nc", "main-flat-job", "!VA;", kFirstFlatPreset,
-                0.35},
+        JobCase{"flat", "60x20 FT1 60 0 0", "nameplate.nc", "main-flat-job", kFlatView,
+                kFirstFlatPreset, 0.35},
         // The first rotary preset on the rotary vise; one chunk, 0 % while held.
-        JobCase{"ring",
-                "ring TR 57 1 18.2",
-                "ring.nc",
-                "main-ring-job",
-                "!VB0;",
-                {"--model", "0", "--vise", "2", "--measure", "1", "--method", "1", "--coolant",
-                 "1", "--feed", "5mm/s", "--ring-size", "57", "--ring-diameter", "18.2"},
-                0.0}),
+        JobCase{"ring", "ring TR 57 1 18.2", "ring.nc", "main-ring-job", kRingView,
+                kFirstRingPreset, 0.0}),
     [](const testing::TestParamInfo<JobCase>& info) { return std::string(info.param.Name); });
 
 struct CancelCase {
@@ -149,6 +139,7 @@ TEST_P(DesktopCancel, WhileTheMachineHoldsTheLineAsksToStopItAndSendsNothingMore
     const WindowId progress = session_.WaitForWindow(velmora->Pid(), kProgressName);
     ASSERT_NE(progress, 0u);
 
+    const long atCancel = Received(engraver);
     if (GetParam().UseEscape) {
         ASSERT_TRUE(desktop::WaitUntil([&] { return session_.ActiveWindow() == progress; }))
             << "the progress window never had the focus";
@@ -163,18 +154,23 @@ TEST_P(DesktopCancel, WhileTheMachineHoldsTheLineAsksToStopItAndSendsNothingMore
     // The line is held: the operator is asked to stop the machine first.
     const WindowId stop = WaitForBox(velmora->Pid());
     session_.Screenshot(std::string("progress-stop-engraver-") + GetParam().Name, stop);
-    const long atCancel = Received(engraver);
     session_.Key("Return");
     ASSERT_TRUE(WaitUntilGone(stop));
     engraver.Command("release");
+    ASSERT_NE(engraver.WaitForEvent("release "), "");
     EXPECT_EQ(velmora->Wait(), 0) << velmora->Errors();
     EXPECT_EQ(engraver.Quit(), 0);
-    // No chunk is handed to the line after the cancel, and the job does not
-    // run to its end. (What still follows of the chunk in flight is the
-    // serial layer's to bound; its own tests count it.)
-    const long received = static_cast<long>(ReadBytes(home_.File("received")).size());
-    EXPECT_LE(received, atCancel + kChunk) << "bytes of the cancelled job reached the machine";
-    EXPECT_LT(received, static_cast<long>(Build(nc, kFirstFlatPreset).size()));
+    // Once the machine lets the line go, nothing of the chunk that was being
+    // written when the cancel came follows: only what the port had already
+    // handed to the device.
+    const std::string received = ReadBytes(home_.File("received"));
+    const long size = static_cast<long>(received.size());
+    EXPECT_LE(size - atCancel, kAfterCancel)
+        << size << " bytes received, " << atCancel << " when the cancel was pressed";
+    // What came is the start of the job, unchanged.
+    const std::string job = kFlatView + Build(nc, kFirstFlatPreset);
+    EXPECT_LT(received.size(), job.size());
+    EXPECT_TRUE(received == job.substr(0, received.size()));
 }
 
 INSTANTIATE_TEST_SUITE_P(Ways, DesktopCancel,

@@ -13,8 +13,6 @@ using desktop::WindowId;
 constexpr int kModelList = 1049;
 constexpr int kCoolant = 1036;
 constexpr char kCommandName[] = "^Transmit command to ";
-// What the machine is told as a flat job is chosen: both flat vises.
-const std::string kFlatView = std::string("!VA;") + '\0';
 
 class DesktopKeyboard : public DesktopTest {
 protected:

@@ -250,6 +250,13 @@ std::vector<WindowId> DesktopSession::Windows(pid_t pid, const std::string& name
                             std::to_string(pid), "--name", name}));
 }
 
+std::vector<WindowId> DesktopSession::VisibleWindows(pid_t pid) const {
+    std::vector<WindowId> windows =
+        WindowList(Tool({"xdotool", "search", "--onlyvisible", "--pid", std::to_string(pid)}));
+    std::erase_if(windows, [this](WindowId window) { return !IsViewable(window); });
+    return windows;
+}
+
 WindowId DesktopSession::WaitForWindow(pid_t pid, const std::string& name) const {
     WindowId found = 0;
     WaitUntil([&] {
@@ -355,9 +362,16 @@ QPoint DesktopSession::ControlCentre(WindowId window, int templateId, int contro
     return ControlRect(window, templateId, controlId).center();
 }
 
-void DesktopSession::Click(const QPoint& at) const {
+void DesktopSession::Click(const QPoint& at, int button) const {
+    // xdotool's --sync waits for the pointer to move, which it never does
+    // when it is there already (a second click on one point).
+    const std::string where = Tool({"xdotool", "getmouselocation"});
+    if (Field(where, "x:") == at.x() && Field(where, "y:") == at.y()) {
+        Tool({"xdotool", "click", std::to_string(button)});
+        return;
+    }
     Tool({"xdotool", "mousemove", "--sync", std::to_string(at.x()), std::to_string(at.y()),
-          "click", "1"});
+          "click", std::to_string(button)});
 }
 
 void DesktopSession::ClickControl(WindowId window, int templateId, int controlId) const {
@@ -409,6 +423,18 @@ double FilledShare(const QImage& screen, int y, int left, int right) {
             ++filled;
     }
     return static_cast<double>(filled) / (right - left);
+}
+
+double InkShare(const QImage& screen, const QRect& area) {
+    const QRect inside = area & screen.rect();
+    if (inside.isEmpty())
+        return 0;
+    int ink = 0;
+    for (int y = inside.top(); y <= inside.bottom(); ++y)
+        for (int x = inside.left(); x <= inside.right(); ++x)
+            if (screen.pixelColor(x, y).lightness() < 110)
+                ++ink;
+    return static_cast<double>(ink) / (inside.width() * inside.height());
 }
 
 } // namespace desktop

@@ -72,6 +72,8 @@ public:
     // Visible top-level windows of a process whose name matches the regular
     // expression (xdotool's search).
     std::vector<WindowId> Windows(pid_t pid, const std::string& name) const;
+    // Every top-level window of the process that is viewable now, named or not.
+    std::vector<WindowId> VisibleWindows(pid_t pid) const;
     // The first such window once there is one; 0 when the limit passed.
     WindowId WaitForWindow(pid_t pid, const std::string& name) const;
     std::string Name(WindowId window) const;
@@ -91,7 +93,8 @@ public:
     // distance from that edge when the window is wider than its template.
     QRect ControlRect(WindowId window, int templateId, int controlId) const;
     QPoint ControlCentre(WindowId window, int templateId, int controlId) const;
-    void Click(const QPoint& at) const;
+    // A click of the mouse button (1 left, 3 right) at a point of the screen.
+    void Click(const QPoint& at, int button = 1) const;
     void ClickControl(WindowId window, int templateId, int controlId) const;
     // Key names as xdotool knows them: "Tab", "alt+7", "Escape".
     void Key(const std::string& keys) const;
@@ -114,5 +117,9 @@ private:
 // The share of a horizontal line segment painted in the highlight colour of
 // a progress bar's chunk (blue, clearly more than red).
 double FilledShare(const QImage& screen, int y, int left, int right);
+
+// The share of a rectangle's pixels that are dark, as text is on a light
+// background.
+double InkShare(const QImage& screen, const QRect& area);
 
 } // namespace desktop

@@ -1,0 +1,120 @@
+// The NC data list's actions on a real display: its context menu by a real
+// right click, Delete on the list, and Ctrl+O with the file dialog answered
+// by keys. What the list holds is shown by what "7. Transmit" sends and by
+// Velmora ending once the list is empty.
+
+#include "DesktopFixture.h"
+
+namespace {
+
+using desktop::WindowId;
+
+// A flat item selected in the shown window tells the flat vise twice: once
+// as it is selected, once more as its preset sets the vise it had cleared.
+const std::string kFlatSelected = kFlatView + kFlatView;
+
+struct RemoveCase {
+    const char* Name;
+    bool ByMenu; // else Delete on the list
+};
+
+void PrintTo(const RemoveCase& c, std::ostream* out) { *out << c.Name; }
+
+class DesktopRemove : public DesktopTest, public testing::WithParamInterface<RemoveCase> {};
+
+TEST_P(DesktopRemove, TheSelectedItemLeavesTheListAndTheOtherIsSent) {
+    StoreModel(0);
+    const std::string spooled = WriteFile("spooled.nc", TestData("plate.nc"));
+    const std::string file = WriteFile("file.nc", Sample("nameplate.nc"));
+    Spool(TestData("plate.nc"));
+    EngraverProcess engraver({"--output", home_.File("received")});
+    ASSERT_NE(engraver.WaitForEvent("ready "), "");
+    // The spooled job, then the file, selected and scrolled into view.
+    desktop::Child velmora({VELMORA_EXE, "20x10 FT1 50 0 0", file}, home_.File("velmora"));
+    const WindowId main = session_.WaitForWindow(velmora.Pid(), kMainName);
+    ASSERT_NE(main, 0u);
+    ASSERT_TRUE(desktop::WaitUntil([&] { return session_.ActiveWindow() == main; }));
+    const QRect list = session_.ControlRect(main, kMain, kNcDataList);
+    const QPoint onItem(list.left() + list.width() / 3, list.top() + 20);
+
+    if (GetParam().ByMenu) {
+        const std::vector<WindowId> before = session_.VisibleWindows(velmora.Pid());
+        session_.Click(onItem, 3);
+        const WindowId menu = WaitForNewWindow(velmora.Pid(), before);
+        ASSERT_NE(menu, 0u) << "no context menu";
+        session_.Screenshot("main-nc-data-menu", main);
+        // "Remove" is the menu's last item.
+        const QRect items = session_.Geometry(menu);
+        session_.Click(QPoint(items.center().x(), items.bottom() - 8));
+        ASSERT_TRUE(WaitUntilGone(menu));
+    } else {
+        session_.Click(onItem);
+        session_.Key("Delete");
+    }
+    // The list is left without a selection: the remaining item is chosen.
+    session_.Click(onItem);
+    ASSERT_TRUE(desktop::WaitUntil([&] { return TopItemSelected(main); }));
+    Transmit(main);
+    // Only the spooled job was left.
+    ExpectEndsAfterTheJob(velmora, main);
+    EXPECT_EQ(engraver.Quit(), 0);
+    const std::string received = ReadBytes(home_.File("received"));
+    const std::string sent = Build(spooled, kFirstFlatPreset);
+    EXPECT_GE(received.size(), sent.size());
+    EXPECT_TRUE(received.ends_with(sent));
+    EXPECT_EQ(received.find(Build(file, kFirstFlatPreset)), std::string::npos)
+        << "the removed item was sent";
+}
+
+INSTANTIATE_TEST_SUITE_P(Ways, DesktopRemove,
+                         testing::Values(RemoveCase{"ContextMenu", true},
+                                         RemoveCase{"DeleteKey", false}),
+                         [](const testing::TestParamInfo<RemoveCase>& info) {
+                             return std::string(info.param.Name);
+                         });
+
+TEST_F(DesktopTest, CtrlOOpensTheFileDialogAndTheTypedFileIsAdded) {
+    StoreModel(0);
+    const std::string spooled = WriteFile("spooled.nc", TestData("plate.nc"));
+    // A ring, by its header line.
+    const std::string header = TestData("ring-header.dat");
+    const std::string opened = WriteFile("ring.dat", header);
+    const std::string ring = WriteFile("ring.nc", header.substr(header.find('\n') + 1));
+    Spool(TestData("plate.nc"));
+    EngraverProcess engraver({"--output", home_.File("received")});
+    ASSERT_NE(engraver.WaitForEvent("ready "), "");
+    auto velmora = StartVelmora("20x10 FT1 50 0 0");
+    const WindowId main = session_.WaitForWindow(velmora->Pid(), kMainName);
+    ASSERT_NE(main, 0u);
+    ASSERT_TRUE(desktop::WaitUntil([&] { return session_.ActiveWindow() == main; }));
+
+    session_.Key("ctrl+o");
+    const WindowId dialog = session_.WaitForWindow(velmora->Pid(), "^Open$");
+    ASSERT_NE(dialog, 0u) << "no file dialog";
+    ASSERT_TRUE(desktop::WaitUntil([&] { return session_.ActiveWindow() == dialog; }));
+    // The file name field has the focus. It offers the typed file in its
+    // completion list once it has read the folder: Return takes it, and
+    // Return once more opens it.
+    session_.Type(opened);
+    const WindowId completion = WaitForNewWindow(velmora->Pid(), {main, dialog});
+    ASSERT_NE(completion, 0u);
+    session_.Screenshot("open-file-dialog", dialog);
+    session_.Key("Return");
+    ASSERT_TRUE(WaitUntilGone(completion));
+    session_.Key("Return");
+    ASSERT_TRUE(WaitUntilGone(dialog));
+    // The ring is added and selected: "7. Transmit" sends it, then the
+    // spooled job follows.
+    Transmit(main);
+    ExpectMainWindowBack(main);
+    Transmit(main);
+    ExpectEndsAfterTheJob(*velmora, main);
+    EXPECT_EQ(engraver.Quit(), 0);
+    const std::string expected = kFlatView + kRingView + Build(ring, kFirstRingPreset) +
+                                 kFlatSelected + Build(spooled, kFirstFlatPreset);
+    const std::string received = ReadBytes(home_.File("received"));
+    EXPECT_EQ(received.size(), expected.size());
+    EXPECT_TRUE(received == expected);
+}
+
+} // namespace

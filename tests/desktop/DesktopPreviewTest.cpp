@@ -1,0 +1,150 @@
+// What the operator sees of a job on a real display before and while it
+// runs: the View dialog's tool-path picture, its zoom and "Fit", and the
+// time left on the progress window during a paced job.
+
+#include "DesktopFixture.h"
+
+#include <chrono>
+
+namespace {
+
+using desktop::WindowId;
+
+constexpr int kView = 1013;
+constexpr int kViewNc = 140;
+constexpr int kViewClose = 2;
+constexpr int kPreview = 1026;
+constexpr int kFit = 1027;
+constexpr int kStatusLine = 1372;
+constexpr char kViewName[] = "^View NC Data$";
+// The first seconds of a job show no time left.
+constexpr auto kSettle = std::chrono::seconds(5);
+
+// The pixels of the picture that differ from its background (its corner).
+int Drawn(const QImage& picture) {
+    const QColor background = picture.pixelColor(2, 2);
+    int drawn = 0;
+    for (int y = 0; y < picture.height(); ++y)
+        for (int x = 0; x < picture.width(); ++x)
+            if (picture.pixelColor(x, y) != background)
+                ++drawn;
+    return drawn;
+}
+
+struct ViewCase {
+    const char* Name;
+    const char* Fields;
+    const char* Sample; // in samples/
+};
+
+void PrintTo(const ViewCase& c, std::ostream* out) { *out << c.Name; }
+
+class DesktopView : public DesktopTest, public testing::WithParamInterface<ViewCase> {
+protected:
+    // The picture inside the preview's frame.
+    QImage Picture(WindowId dialog) {
+        return session_.Grab().copy(
+            session_.ControlRect(dialog, kViewNc, kPreview).adjusted(2, 2, -2, -2));
+    }
+    WindowId OpenView(pid_t pid, WindowId main) {
+        session_.ClickControl(main, kMain, kView);
+        const WindowId dialog = session_.WaitForWindow(pid, kViewName);
+        EXPECT_NE(dialog, 0u) << "no View dialog";
+        EXPECT_TRUE(desktop::WaitUntil([&] { return session_.ActiveWindow() == dialog; }));
+        return dialog;
+    }
+};
+
+TEST_P(DesktopView, ShowsTheToolPathWhichZoomsAndFitsAndEscapeOrCloseEndsIt) {
+    const ViewCase& c = GetParam();
+    StoreModel(0);
+    Spool(Sample(c.Sample));
+    EngraverProcess engraver({});
+    ASSERT_NE(engraver.WaitForEvent("ready "), "");
+    auto velmora = StartVelmora(c.Fields);
+    const WindowId main = session_.WaitForWindow(velmora->Pid(), kMainName);
+    ASSERT_NE(main, 0u);
+    ASSERT_TRUE(desktop::WaitUntil([&] { return session_.ActiveWindow() == main; }));
+
+    const WindowId dialog = OpenView(velmora->Pid(), main);
+    ASSERT_NE(dialog, 0u);
+    // The tool path is drawn: far more than the frame of an empty picture.
+    QImage whole;
+    ASSERT_TRUE(desktop::WaitUntil([&] {
+        whole = Picture(dialog);
+        return Drawn(whole) > whole.width() * whole.height() / 50;
+    })) << "no tool path in the picture";
+    session_.Screenshot(std::string("view-nc-140-") + c.Name, dialog);
+
+    // The wheel over the picture zooms in; "Fit" shows the whole job again.
+    const QRect preview = session_.ControlRect(dialog, kViewNc, kPreview);
+    session_.Click(preview.center(), 4);
+    session_.Click(preview.center(), 4);
+    ASSERT_TRUE(desktop::WaitUntil([&] { return Picture(dialog) != whole; }))
+        << "the wheel did not zoom";
+    session_.Screenshot(std::string("view-nc-140-zoomed-") + c.Name, dialog);
+    session_.ClickControl(dialog, kViewNc, kFit);
+    EXPECT_TRUE(desktop::WaitUntil([&] { return Picture(dialog) == whole; }))
+        << "Fit did not show the whole job again";
+
+    session_.Key("Escape");
+    ASSERT_TRUE(WaitUntilGone(dialog));
+    ASSERT_TRUE(desktop::WaitUntil([&] { return session_.ActiveWindow() == main; }));
+    const WindowId again = OpenView(velmora->Pid(), main);
+    ASSERT_NE(again, 0u);
+    session_.ClickControl(again, kViewNc, kViewClose);
+    ASSERT_TRUE(WaitUntilGone(again));
+    ASSERT_TRUE(desktop::WaitUntil([&] { return session_.ActiveWindow() == main; }));
+    session_.Key("alt+c");
+    EXPECT_EQ(velmora->Wait(), 0) << velmora->Errors();
+    EXPECT_EQ(engraver.Quit(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Jobs, DesktopView,
+                         testing::Values(ViewCase{"flat", "60x20 FT1 60 0 0", "nameplate.nc"},
+                                         ViewCase{"ring", "ring TR 57 1 18.2", "ring.nc"}),
+                         [](const testing::TestParamInfo<ViewCase>& info) {
+                             return std::string(info.param.Name);
+                         });
+
+TEST_F(DesktopTest, ThePacedJobsProgressWindowShowsTheTimeLeftOnceItHasRunAWhile) {
+    StoreModel(0);
+    const std::string nc = Spool(Sample("nameplate.nc"));
+    // The machine works 4000 bytes a second off its buffer and paces the
+    // line with XOFF and XON; six seconds into the job (of 29,770 bytes) it
+    // holds the line, so the job is still running when the test looks,
+    // whatever the load.
+    EngraverProcess engraver({"--output", home_.File("received"), "--process-rate", "4000",
+                              "--hold-after", "24000"});
+    ASSERT_NE(engraver.WaitForEvent("ready "), "");
+    auto velmora = StartVelmora("60x20 FT1 60 0 0");
+    const WindowId main = session_.WaitForWindow(velmora->Pid(), kMainName);
+    ASSERT_NE(main, 0u);
+    const auto pressed = std::chrono::steady_clock::now();
+    session_.ClickControl(main, kMain, kTransmit);
+    const WindowId progress = session_.WaitForWindow(velmora->Pid(), kProgressName);
+    ASSERT_NE(progress, 0u);
+    // Right of the status line's own text ("37% Transmitted.").
+    const QRect status = session_.ControlRect(progress, kProgress, kStatusLine);
+    const QRect right(status.left() + status.width() * 11 / 20, status.top(),
+                      status.width() * 9 / 20, status.height());
+    // Looked at well before the job can have run five seconds (a loaded
+    // machine that took longer to get here leaves this look out).
+    const double blankAtFirst = desktop::InkShare(session_.Grab(), right);
+    if (std::chrono::steady_clock::now() - pressed < kSettle - std::chrono::seconds(1))
+        EXPECT_EQ(blankAtFirst, 0.0) << "a time left shown before the job has run a while";
+
+    ASSERT_TRUE(desktop::WaitUntil(
+        [&] { return desktop::InkShare(session_.Grab(), right) > 0.02; }))
+        << "the time left never showed";
+    EXPECT_GE(std::chrono::steady_clock::now() - pressed, kSettle);
+    session_.Screenshot("progress-408-time-left", progress);
+
+    ASSERT_NE(engraver.WaitForEvent("hold "), "");
+    engraver.Command("release");
+    EXPECT_EQ(velmora->Wait(), 0) << velmora->Errors();
+    EXPECT_EQ(engraver.Quit(), 0);
+    EXPECT_TRUE(ReadBytes(home_.File("received")) == kFlatView + Build(nc, kFirstFlatPreset));
+}
+
+} // namespace
