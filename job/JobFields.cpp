@@ -11,9 +11,7 @@ JobFieldArray& Fields() {
 
 } // namespace
 
-const JobFieldArray& JobFields() {
-    return Fields();
-}
+const JobFieldArray& JobFields() { return Fields(); }
 
 JobFieldArray SplitJobFields(std::string_view text) {
     JobFieldArray fields;
@@ -31,8 +29,6 @@ JobFieldArray SplitJobFields(std::string_view text) {
     return fields;
 }
 
-void ParseJobFields(std::string_view text) {
-    Fields() = SplitJobFields(text);
-}
+void ParseJobFields(std::string_view text) { Fields() = SplitJobFields(text); }
 
 } // namespace app

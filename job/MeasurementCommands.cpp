@@ -31,7 +31,8 @@ MeasurementCommand SlopeCommand(const SetupBox& b) {
 
 } // namespace
 
-std::vector<MeasurementCommand> MeasurementCommands(std::int32_t measureIndex, const SetupBox& box) {
+std::vector<MeasurementCommand> MeasurementCommands(std::int32_t measureIndex,
+                                                    const SetupBox& box) {
     if (measureIndex == kMeasureHeight)
         return {HeightCommand(box, ",0,1,1,1;\r\n")};
     if (measureIndex == kMeasureSlope)

@@ -7,9 +7,7 @@ namespace job {
 
 namespace {
 
-bool IsAsciiLetter(char c) {
-    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
-}
+bool IsAsciiLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
 
 // Where the NC text after a header begins.
 bool StartsNcText(char c) {
@@ -111,9 +109,7 @@ bool SplitJobParams(std::string_view left, app::JobFieldArray& fields) {
     return true;
 }
 
-bool IsRotaryJob(const app::JobFieldArray& fields) {
-    return Trimmed(fields[3]) != "0";
-}
+bool IsRotaryJob(const app::JobFieldArray& fields) { return Trimmed(fields[3]) != "0"; }
 
 std::string NcInfoText(const app::JobFieldArray& fields) {
     const bool rotary = IsRotaryJob(fields);

@@ -71,6 +71,7 @@ inline double Axis(const NcWord& word, double scale, double unit, bool increment
 
 // First letters of the blocks that ExecuteBlock reads.
 bool IsGcodeLetter(char c) {
+    // clang-format off
     switch (c) {
     case 'A': case 'D': case 'F': case 'G': case 'H': case 'I': case 'J': case 'K':
     case 'M': case 'N': case 'S': case 'T': case 'X': case 'Y': case 'Z':
@@ -78,6 +79,7 @@ bool IsGcodeLetter(char c) {
     default:
         return false;
     }
+    // clang-format on
 }
 
 // A recorded X or Y must truncate into the 32-bit range of the extents.
@@ -186,6 +188,7 @@ void NcAnalyzer::ExecuteBlock(const NcBlock& block) {
                 NoteAxisWord(block, modal);
             continue;
         }
+        // clang-format off
         switch (key) {
         case kKeyG:
             switch (CodeTenths(word.Value)) {
@@ -242,6 +245,7 @@ void NcAnalyzer::ExecuteBlock(const NcBlock& block) {
         default:
             break;
         }
+        // clang-format on
     }
     const double x0 = modal.X;
     const double y0 = modal.Y;

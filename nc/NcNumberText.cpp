@@ -9,9 +9,8 @@ namespace nc {
 namespace {
 
 // Powers of ten that doubles hold exactly.
-constexpr double kPow10[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
-                             1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
-                             1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+constexpr double kPow10[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                             1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
 
 // Decimal exponents the fast path takes: the scale 10^(5 - E) is then exact.
 constexpr int kFastMinExponent = -4;
@@ -76,7 +75,8 @@ int FormatG(double v, char* out) {
     // log10(2)); the estimate is at most one too small, and thresholds near the
     // powers of ten need not be exact: the rounding below settles the digit count.
     int e = (std::ilogb(a) * 1233) >> 12;
-    if (e >= kFastMinExponent - 1 && e <= kFastMaxExponent && a >= kThresholds[e + 1 - kThresholdBase])
+    if (e >= kFastMinExponent - 1 && e <= kFastMaxExponent &&
+        a >= kThresholds[e + 1 - kThresholdBase])
         ++e;
     if (e < kFastMinExponent - 1 || e > kFastMaxExponent + 1)
         return FormatGFallback(v, out);

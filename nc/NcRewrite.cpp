@@ -36,8 +36,7 @@ inline std::string_view ValueView(const NcWord& word) {
 // the ";" kept, then CR LF: its words are separated by commas that the
 // machine needs, and no rewrite changes anything in it.
 // change(word, out) writes one word; false stops the walk with a fault.
-template <class Change>
-void NcAnalyzer::RewriteWalk(Change change) {
+template <class Change> void NcAnalyzer::RewriteWalk(Change change) {
     if (fault_.Found)
         return; // a refused text stays as it is
     const std::size_t length = static_cast<std::size_t>(textLength_);

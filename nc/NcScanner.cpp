@@ -51,7 +51,8 @@ inline bool SemicolonTextBefore(const char* text, std::int32_t pos) {
         if (i == 0 || text[i - 1] != ')')
             break;
         std::int32_t open = i - 1;
-        while (open > 0 && text[open - 1] != '(' && text[open - 1] != '\n' && text[open - 1] != '\r')
+        while (open > 0 && text[open - 1] != '(' && text[open - 1] != '\n' &&
+               text[open - 1] != '\r')
             --open;
         if (open == 0 || text[open - 1] != '(')
             break;

@@ -17,18 +17,18 @@ constexpr std::uint16_t WordKey(const char* text) {
 }
 
 // Keys in use (Do not alter values: they are the letter and digit codes).
-inline constexpr std::uint16_t kKeyF = 0x46;       // feed word
-inline constexpr std::uint16_t kKeyG = 0x47;       // G word
-inline constexpr std::uint16_t kKeyI = 0x49;       // arc centre offsets
+inline constexpr std::uint16_t kKeyF = 0x46; // feed word
+inline constexpr std::uint16_t kKeyG = 0x47; // G word
+inline constexpr std::uint16_t kKeyI = 0x49; // arc centre offsets
 inline constexpr std::uint16_t kKeyJ = 0x4A;
-inline constexpr std::uint16_t kKeyM = 0x4D;       // M word
-inline constexpr std::uint16_t kKeyR = 0x52;       // arc radius
-inline constexpr std::uint16_t kKeyX = 0x58;       // axis words
+inline constexpr std::uint16_t kKeyM = 0x4D; // M word
+inline constexpr std::uint16_t kKeyR = 0x52; // arc radius
+inline constexpr std::uint16_t kKeyX = 0x58; // axis words
 inline constexpr std::uint16_t kKeyY = 0x59;
 inline constexpr std::uint16_t kKeyZ = 0x5A;
-inline constexpr std::uint16_t kKeyVS = 0x5653;    // speed command
-inline constexpr std::uint16_t kKeyZZ = 0x5A5A;    // !ZZ, the machine's absolute move
-inline constexpr std::uint16_t kKey00 = 0x3030;    // G and M values
+inline constexpr std::uint16_t kKeyVS = 0x5653; // speed command
+inline constexpr std::uint16_t kKeyZZ = 0x5A5A; // !ZZ, the machine's absolute move
+inline constexpr std::uint16_t kKey00 = 0x3030; // G and M values
 inline constexpr std::uint16_t kKey01 = 0x3031;
 inline constexpr std::uint16_t kKey02 = 0x3032;
 inline constexpr std::uint16_t kKey03 = 0x3033;

@@ -54,11 +54,11 @@ public:
 private:
     enum class Kind { Other, Section, Key };
     struct Line {
-        std::string Text;       // the line without its ending
-        std::string Ending;     // "\r\n", "\n", "\r" or "" (last line without one)
+        std::string Text;   // the line without its ending
+        std::string Ending; // "\r\n", "\n", "\r" or "" (last line without one)
         Kind LineKind = Kind::Other;
-        std::string Name;       // section or key name
-        std::string Value;      // key value
+        std::string Name;  // section or key name
+        std::string Value; // key value
     };
 
     static Line Classify(std::string text, std::string ending);
@@ -71,7 +71,7 @@ private:
     // Rebuilds firstHeader_ after lines were added or removed.
     void IndexSections();
 
-    std::string bom_;            // a leading UTF-8 byte order mark, kept as it was
+    std::string bom_; // a leading UTF-8 byte order mark, kept as it was
     std::vector<Line> lines_;
     std::string newline_ = "\n"; // ending for new lines: the file's own style
     // Line of the first header of each section, by its ASCII-lower-case name:

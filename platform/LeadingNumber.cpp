@@ -1,8 +1,8 @@
 #include "platform/LeadingNumber.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cfloat>
+#include <charconv>
 #include <limits>
 
 namespace platform {

@@ -124,15 +124,14 @@ ParseCache& Cache() {
 // True when path is a link that someone other than us (or root) made.
 bool IsForeignLink(const std::string& path) {
     struct stat info {};
-    return lstat(path.c_str(), &info) == 0 && S_ISLNK(info.st_mode) &&
-           !IsTrustedOwner(info.st_uid);
+    return lstat(path.c_str(), &info) == 0 && S_ISLNK(info.st_mode) && !IsTrustedOwner(info.st_uid);
 }
 
 enum class FileState { Missing, Read, Unreadable };
 
 struct FileRead {
     FileState State = FileState::Missing;
-    int Error = 0;       // errno of an unreadable file
+    int Error = 0; // errno of an unreadable file
     FileStamp Stamp;
     std::string Text;
 };
@@ -303,7 +302,8 @@ bool ReplaceFile(const std::string& path, const std::string& text, mode_t mode, 
     if (fd < 0)
         return FailErrno(path, errno);
     struct stat info {};
-    bool ok = WriteAll(fd, text) && fchmod(fd, mode) == 0 && fsync(fd) == 0 && fstat(fd, &info) == 0;
+    bool ok =
+        WriteAll(fd, text) && fchmod(fd, mode) == 0 && fsync(fd) == 0 && fstat(fd, &info) == 0;
     int error = errno;
     if (close(fd) != 0 && ok) {
         ok = false;
@@ -376,8 +376,8 @@ bool ChangeFile(const std::string& file, const std::function<void(IniDocument&)>
 
     FileRead before = ReadWholeFile(target);
     if (before.State == FileState::Unreadable)
-        return Fail(path, std::string("the file cannot be read (") + std::strerror(before.Error) +
-                              ")");
+        return Fail(path,
+                    std::string("the file cannot be read (") + std::strerror(before.Error) + ")");
     IniDocument document = IniDocument::Parse(before.Text);
     change(document);
     std::string after = document.Serialize();

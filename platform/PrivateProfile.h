@@ -52,9 +52,8 @@ std::size_t GetPrivateProfileSectionNames(char* buffer, std::size_t size, const 
 // Copies the value of key in section, or defaultValue when the file, the
 // section or the key is missing, into buffer as at most size - 1 characters
 // and a zero byte. Returns the number of characters copied.
-std::size_t GetPrivateProfileString(const char* section, const char* key,
-                                    const char* defaultValue, char* buffer, std::size_t size,
-                                    const std::string& file);
+std::size_t GetPrivateProfileString(const char* section, const char* key, const char* defaultValue,
+                                    char* buffer, std::size_t size, const std::string& file);
 
 // The value of key in section, cut to at most maxLength characters, in value;
 // false (value untouched) when the file, the section or the key is missing.

@@ -8,8 +8,7 @@ namespace platform {
 
 namespace {
 
-template <typename Put>
-bool PutAll(std::string_view bytes, Put put) {
+template <typename Put> bool PutAll(std::string_view bytes, Put put) {
     std::size_t done = 0;
     while (done < bytes.size()) {
         ssize_t n = put(bytes.data() + done, bytes.size() - done);
@@ -27,9 +26,8 @@ bool PutAll(std::string_view bytes, Put put) {
 } // namespace
 
 bool WriteAll(int fd, std::string_view bytes) {
-    return PutAll(bytes, [fd](const char* data, std::size_t size) {
-        return ::write(fd, data, size);
-    });
+    return PutAll(bytes,
+                  [fd](const char* data, std::size_t size) { return ::write(fd, data, size); });
 }
 
 bool SendAll(int socket, std::string_view bytes) {

@@ -43,8 +43,8 @@ bool Save(const QString& path, const QByteArray& bytes, std::string& error) {
 
 } // namespace
 
-bool WritePreviewPicture(const PreviewScene& scene, const std::string& path, int width,
-                         int height, std::string& error) {
+bool WritePreviewPicture(const PreviewScene& scene, const std::string& path, int width, int height,
+                         std::string& error) {
     const QString name = QString::fromStdString(path);
     if (width < 16 || height < 16 || width > 16384 || height > 16384) {
         error = "the picture must be between 16 and 16384 pixels wide and high";

@@ -35,9 +35,7 @@ QRectF PxRect(const PreviewView& view, const Box& b) {
 }
 
 // Up to four significant digits, "40", "12.5", "0.02", whatever the locale.
-std::string Short(double v) {
-    return QString::number(v, 'g', 4).toStdString();
-}
+std::string Short(double v) { return QString::number(v, 'g', 4).toStdString(); }
 
 QFont LabelFont() {
     QFont font(QStringLiteral("DejaVu Sans"));
@@ -145,8 +143,7 @@ void DrawNote(QPainter& p, const PreviewScene& scene, const PreviewView& view) {
     p.setFont(LabelFont());
     p.setPen(kNote);
     p.drawText(QRectF(4, 4, view.Width() - 8, view.Height() / 2),
-               Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap,
-               QString::fromStdString(scene.Note));
+               Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, QString::fromStdString(scene.Note));
 }
 
 } // namespace

@@ -42,12 +42,13 @@ void AddExtents(PreviewScene& scene, const nc::NcExtents& e, double pathScale) {
     }
 }
 
-void AddProbePoints(PreviewScene& scene, const job::JobSettings& settings,
-                    const nc::NcExtents& e, double pathScale) {
+void AddProbePoints(PreviewScene& scene, const job::JobSettings& settings, const nc::NcExtents& e,
+                    double pathScale) {
     const std::optional<job::SetupBox> box = job::SetupBoxOf(e);
     if (!box)
         return;
-    for (const job::MeasurementCommand& command : job::MeasurementCommands(settings.MeasureIndex, *box))
+    for (const job::MeasurementCommand& command :
+         job::MeasurementCommands(settings.MeasureIndex, *box))
         for (const job::ProbePoint& p : command.Points)
             scene.ProbePoints.push_back({p.X / pathScale, p.Y / pathScale});
 }

@@ -41,7 +41,8 @@ Point PreviewView::ToPixel(double x, double y) const {
 }
 
 Point PreviewView::ToPicture(double px, double py) const {
-    return {centreX_ + (px - width_ / 2) / (scale_ * xScale_), centreY_ - (py - height_ / 2) / scale_};
+    return {centreX_ + (px - width_ / 2) / (scale_ * xScale_),
+            centreY_ - (py - height_ / 2) / scale_};
 }
 
 Box PreviewView::Visible() const {

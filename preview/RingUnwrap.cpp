@@ -4,8 +4,7 @@
 
 namespace preview {
 
-RingUnwrap RingUnwrapOf(const job::RingRewrite& rewrite, const nc::NcExtents& e,
-                        double pathScale) {
+RingUnwrap RingUnwrapOf(const job::RingRewrite& rewrite, const nc::NcExtents& e, double pathScale) {
     RingUnwrap ring;
     ring.Circumference = rewrite.Circumference;
     ring.Mirror = rewrite.Mirror;

@@ -37,8 +37,7 @@ void FlattenArc(const PathMove& m, double xScale, double tolerance, Emit emit) {
     const double ex = m.EndX * xScale - cx, ey = m.EndY - cy;
     const double r0 = std::hypot(sx, sy), r1 = std::hypot(ex, ey);
     const double a0 = std::atan2(sy, sx);
-    const double sweep =
-        Sweep(a0, std::atan2(ey, ex), m.Kind == nc::NcMotionKind::ArcClockwise);
+    const double sweep = Sweep(a0, std::atan2(ey, ex), m.Kind == nc::NcMotionKind::ArcClockwise);
     const double r = std::max(r0, r1);
     int chords = 1;
     if (r > tolerance / 2 && tolerance > 0) {
@@ -73,8 +72,7 @@ double DistanceToMove(const PathMove& m, double x, double y, double xScale) {
     return best;
 }
 
-SimplifiedPath::SimplifiedPath(const std::vector<PathMove>& moves, double tolerance,
-                               double xScale)
+SimplifiedPath::SimplifiedPath(const std::vector<PathMove>& moves, double tolerance, double xScale)
     : tolerance_(tolerance), xScale_(xScale > 0 ? xScale : 1.0) {
     bool open = false;
     double endX = 0, endY = 0; // where the last move ended, mm
@@ -83,8 +81,8 @@ SimplifiedPath::SimplifiedPath(const std::vector<PathMove>& moves, double tolera
         const double sx = m.StartX * xScale_, sy = m.StartY;
         if (open) {
             const Run& run = runs_.back();
-            const bool full = vertices_.size() - run.Begin >= kRunVertices ||
-                              i - run.FirstMove >= kRunMoves;
+            const bool full =
+                vertices_.size() - run.Begin >= kRunVertices || i - run.FirstMove >= kRunMoves;
             if (run.Rapid != m.IsRapid() || full || sx != endX || sy != endY) {
                 EndRun(endX, endY);
                 open = false;

@@ -21,7 +21,7 @@ class SimplifiedPath {
 public:
     struct Run {
         bool Rapid = false;
-        std::uint32_t Begin = 0, End = 0;         // vertices [Begin, End)
+        std::uint32_t Begin = 0, End = 0;          // vertices [Begin, End)
         std::uint32_t FirstMove = 0, LastMove = 0; // moves [FirstMove, LastMove]
         Box Bounds;                                // of the moves, picture units
     };

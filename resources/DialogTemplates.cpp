@@ -19,10 +19,11 @@ constexpr const char* kMakerAddress = "www.tarnby.example";
 constexpr const char* kModelItems = "ZK-9\nZK-7\nBL-40\nBL-30\nBL-25\nBL-10\nBL-LOOP";
 
 // Owner-drawn list boxes of the main window (ports, NC data).
-constexpr std::uint32_t kIconList = kNotify | kOwnerDrawVariable | kHasStrings |
-                                    kNoIntegralHeight | kBorder | kVScroll | kTabStop;
+constexpr std::uint32_t kIconList =
+    kNotify | kOwnerDrawVariable | kHasStrings | kNoIntegralHeight | kBorder | kVScroll | kTabStop;
 
 // 100: About box.
+// clang-format off
 constexpr ControlTemplate kAbout[] = {
     {-1, K::Icon, 0, "", 7, 7, 20, 20, 128},
     {-1, K::Label, kGroup, "Velmora Version 1.11", 35, 8, 119, 8},
@@ -30,11 +31,13 @@ constexpr ControlTemplate kAbout[] = {
     {1, K::DefPushButton, kGroup | kTabStop, "OK", 178, 43, 50, 14},
     {1052, K::Label, kGroup, kMakerAddress, 35, 49, 86, 8},
 };
+// clang-format on
 
 // 102: main window. "&" marks a mnemonic (Alt with the next character):
 // the numbered steps are Alt+1 to Alt+7. The first radio button of each
 // group and the preset list take part in the Tab order; the window sets
 // that order itself (MainWindow), left column first.
+// clang-format off
 constexpr ControlTemplate kMain[] = {
     {-1, K::Label, kGroup, "Preset:", 7, 48, 24, 8},
     {1040, K::ListBox,
@@ -107,12 +110,14 @@ constexpr ControlTemplate kMain[] = {
     {1051, K::CheckBox, kTabStop, "&Edit Preset", 7, 204, 51, 10},
     {1052, K::Label, kGroup, kMakerAddress, 255, 11, 86, 9},
 };
+// clang-format on
 
 // 140: View NC Data. Its OK button lies outside the visible area on purpose:
 // it holds the focus when the dialog opens, so Enter ends the dialog. The
 // tool-path picture (1026, a frame that the dialog fills) and its "Fit"
 // button sit right of the text box, which keeps its place; the OK button
 // moved right with the dialog's grown edge.
+// clang-format off
 constexpr ControlTemplate kViewNc[] = {
     {1, K::DefPushButton, kTabStop, "OK", 623, 174, 50, 14},
     {2, K::PushButton, kTabStop, "Close", 191, 234, 43, 16},
@@ -120,8 +125,10 @@ constexpr ControlTemplate kViewNc[] = {
     {1027, K::PushButton, kTabStop, "Fit", 191, 7, 43, 16},
     {1026, K::BlackFrame, 0, "", 239, 7, 290, 243},
 };
+// clang-format on
 
 // 151: Option.
+// clang-format off
 constexpr ControlTemplate kOption[] = {
     {1, K::DefPushButton, kTabStop, "OK", 129, 78, 50, 14},
     {2, K::PushButton, kTabStop, "Cancel", 129, 96, 50, 14},
@@ -135,8 +142,10 @@ constexpr ControlTemplate kOption[] = {
      "ZK-7\nBL-40\nBL-25\nBL-10\nBL-LOOP"},
     {-1, K::Label, kHidden, "Machine:", 124, 21, 31, 8},
 };
+// clang-format on
 
 // 152: Command Transmission.
+// clang-format off
 constexpr ControlTemplate kCommand[] = {
     {1, K::DefPushButton, kTabStop, "&Transmit", 205, 188, 50, 30},
     {2, K::PushButton, kTabStop, "Close", 205, 230, 50, 14},
@@ -146,16 +155,20 @@ constexpr ControlTemplate kCommand[] = {
      8},
     {-1, K::Label, 0, "Commands to transmit:", 7, 31, 77, 8},
 };
+// clang-format on
 
 // 226: Input.
+// clang-format off
 constexpr ControlTemplate kInput[] = {
     {1, K::DefPushButton, kTabStop, "OK", 164, 7, 50, 14},
     {2, K::PushButton, kTabStop, "Cancel", 164, 24, 50, 14},
     {1373, K::Label, kGroup, "Static", 7, 7, 153, 8},
     {1083, K::Edit, kBorder | kAutoHScroll | kTabStop, "", 7, 24, 144, 14},
 };
+// clang-format on
 
 // 408: progress window (no title bar; created hidden).
+// clang-format off
 constexpr ControlTemplate kProgress[] = {
     {2, K::PushButton, kTabStop, "", 120, 28, 9, 11},
     {1181, K::ProgressBar, kBorder, "Progress1", 3, 30, 115, 8},
@@ -163,6 +176,7 @@ constexpr ControlTemplate kProgress[] = {
     {1373, K::Label, 0, "Title", 3, 3, 118, 8},
     {1114, K::PushButton, kHidden | kDisabled, "", 120, 9, 9, 11},
 };
+// clang-format on
 
 constexpr std::uint32_t kPlainDialog = kCaption | kSysMenu | kModalFrame;
 

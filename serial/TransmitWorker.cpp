@@ -230,8 +230,6 @@ private:
 
 } // namespace
 
-void TransmitWorker(TransmitJob* job) {
-    Worker(std::unique_ptr<TransmitJob>(job)).Run();
-}
+void TransmitWorker(TransmitJob* job) { Worker(std::unique_ptr<TransmitJob>(job)).Run(); }
 
 } // namespace serial

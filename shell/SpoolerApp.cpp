@@ -51,9 +51,9 @@ void SpoolerApp::ParseCommandLine() {
 }
 
 bool SpoolerApp::HandJobTo(const std::string& socket) {
-    std::optional<std::intptr_t> added = platform::SendInstanceText(
-        socket, platform::WM_NCDATA_ARRIVED, platform::kNcDataWhileSending,
-        jobFields_.value_or(""));
+    std::optional<std::intptr_t> added =
+        platform::SendInstanceText(socket, platform::WM_NCDATA_ARRIVED,
+                                   platform::kNcDataWhileSending, jobFields_.value_or(""));
     if (!added || *added == platform::kNotSendingAJob)
         return false;
     Say(*added > 0 ? "the running Velmora is sending a job; this job was handed over to it and "

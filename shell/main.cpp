@@ -1,6 +1,6 @@
-#include "shell/SpoolerApp.h"
 #include "platform/ui/UiApplication.h"
 #include "serial/PortTable.h"
+#include "shell/SpoolerApp.h"
 #ifdef VELMORA_SCRIPTED
 #include "platform/MessageBox.h"
 #include "support/TestActions.h"

@@ -63,8 +63,8 @@ const std::string& CamStyleText() {
             double y = (next() % 600000) / 10000.0 - 10.0;
             int n;
             if (i % 10 == 0)
-                n = std::snprintf(line, sizeof line, "N%d G1 X%.4f Y%.4f F600 (pass %d)\r\n", i, x, y,
-                                  i / 10);
+                n = std::snprintf(line, sizeof line, "N%d G1 X%.4f Y%.4f F600 (pass %d)\r\n", i, x,
+                                  y, i / 10);
             else
                 n = std::snprintf(line, sizeof line, "N%d G1 X%.4f Y%.4f\r\n", i, x, y);
             t.append(line, static_cast<std::size_t>(n));

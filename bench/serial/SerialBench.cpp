@@ -23,10 +23,10 @@
 #include <algorithm>
 #include <cstdlib>
 #include <ctime>
-#include <random>
-#include <thread>
 #include <filesystem>
+#include <random>
 #include <sys/resource.h>
+#include <thread>
 
 namespace {
 
@@ -224,8 +224,7 @@ void BM_BytesAfterCancelWhileHeld(benchmark::State& state) {
     const std::string summary = theHome.Path + "/summary.txt";
     double worstAfterRelease = 0, worstAfterCancel = 0;
     for (auto _ : state) {
-        EngraverProcess engraver(
-            {"--port", "COM61", "--hold-after", "5000", "--summary", summary});
+        EngraverProcess engraver({"--port", "COM61", "--hold-after", "5000", "--summary", summary});
         const int row = StartRow(engraver, 115200);
         RecordingTarget target;
         target.OnBox = [&engraver](const std::string&) { engraver.Command("release"); };
@@ -253,8 +252,7 @@ void BM_BytesAfterCancelWhileHeld(benchmark::State& state) {
         };
         worstAfterRelease =
             std::max(worstAfterRelease, received - receivedAt(released, "release "));
-        worstAfterCancel =
-            std::max(worstAfterCancel, received - receivedAt(atCancel, "received="));
+        worstAfterCancel = std::max(worstAfterCancel, received - receivedAt(atCancel, "received="));
     }
     state.counters["max_bytes_after_release"] = worstAfterRelease;
     state.counters["max_bytes_after_cancel"] = worstAfterCancel;

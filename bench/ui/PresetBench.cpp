@@ -36,7 +36,6 @@
 #include <string>
 #include <vector>
 
-
 namespace {
 
 namespace fs = std::filesystem;
@@ -80,8 +79,7 @@ void WritePresets(const std::string& folder, int n) {
     for (int i = 1; i <= n; ++i) {
         std::snprintf(name, sizeof name, "M%04d", i);
         text += std::string("[") + name + "]\r\nType=0\r\nSpeed=" + std::to_string(1 + i % 32) +
-                "\r\nMeasure=2\r\nVise=0\r\nSpindle=" + std::to_string(i % 2) +
-                "\r\nCoolant=1\r\n";
+                "\r\nMeasure=2\r\nVise=0\r\nSpindle=" + std::to_string(i % 2) + "\r\nCoolant=1\r\n";
     }
     WriteFile(folder + "/material.ini", text);
 }
@@ -134,7 +132,12 @@ void BM_StartToJobSent(benchmark::State& state) {
     setenv("VELMORA_HOME", oldHome.c_str(), 1);
     state.counters["presets"] = presets;
 }
-BENCHMARK(BM_StartToJobSent)->Arg(0)->Arg(3000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_StartToJobSent)
+    ->Arg(0)
+    ->Arg(3000)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(5);
 
 // A main window of this process on a folder with n presets.
 struct WindowOn {
@@ -222,7 +225,8 @@ int main(int argc, char** argv) {
     platform::ui::SetUpApplication();
     // No operator here: the window's boxes (no port for a vise command) are
     // answered at once.
-    platform::SetMessageBoxHandler([](const platform::MessageBoxRequest&) { return platform::kIdOk; });
+    platform::SetMessageBoxHandler(
+        [](const platform::MessageBoxRequest&) { return platform::kIdOk; });
     ::benchmark::Initialize(&argc, argv);
     ::benchmark::RunSpecifiedBenchmarks();
     ::benchmark::Shutdown();

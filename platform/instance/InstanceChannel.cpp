@@ -10,10 +10,10 @@
 #include <cstring>
 #include <dirent.h>
 #include <poll.h>
-#include <thread>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
+#include <thread>
 #include <unistd.h>
 
 namespace platform {
@@ -104,8 +104,7 @@ bool SendAllBefore(int fd, const std::string& text,
     return true;
 }
 
-template <typename Number>
-bool ParseNumber(std::string_view text, Number& value) {
+template <typename Number> bool ParseNumber(std::string_view text, Number& value) {
     if (text.empty())
         return false;
     auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
@@ -168,8 +167,8 @@ std::vector<std::string> ListInstances() {
         } else {
             close(fd); // the server sees a connection without a request and drops it
         }
-        long long started = static_cast<long long>(info.st_mtim.tv_sec) * 1000000000LL +
-                            info.st_mtim.tv_nsec;
+        long long started =
+            static_cast<long long>(info.st_mtim.tv_sec) * 1000000000LL + info.st_mtim.tv_nsec;
         found.emplace_back(started, path);
     }
     closedir(dir);
@@ -184,8 +183,8 @@ std::optional<InstanceRequest> ParseInstanceRequest(const std::string& line) {
     std::string_view rest = line;
     if (rest.ends_with('\r'))
         rest.remove_suffix(1);
-    if (rest.size() >= kMaxInstanceRequest || rest.find_first_of(std::string_view("\r\n\0", 3)) !=
-                                                  std::string_view::npos)
+    if (rest.size() >= kMaxInstanceRequest ||
+        rest.find_first_of(std::string_view("\r\n\0", 3)) != std::string_view::npos)
         return std::nullopt;
     // Blanks before the first number are tolerated, as they always were.
     rest.remove_prefix(std::min(rest.find_first_not_of(" \t"), rest.size()));
@@ -312,8 +311,8 @@ std::optional<std::intptr_t> SendInstanceText(const std::string& socketPath, uns
                                               std::uintptr_t wParam, const std::string& text) {
     if (!IsSendableInstanceText(text))
         return std::nullopt;
-    return HandledResult(Converse(
-        socketPath, RequestNumbers(message, wParam, 0) + " " + text + "\n", std::nullopt));
+    return HandledResult(
+        Converse(socketPath, RequestNumbers(message, wParam, 0) + " " + text + "\n", std::nullopt));
 }
 
 InstanceAnswer SendInstanceRequest(const std::string& socketPath, unsigned message,

@@ -26,7 +26,8 @@ std::string DeviceMissingHint() {
 
 std::string DeviceInUseHint(const std::string& devicePath) {
     return "On Linux, another program (a terminal program, a modem manager, another Velmora) "
-           "has " + devicePath + " open: close it and try again.";
+           "has " +
+           devicePath + " open: close it and try again.";
 }
 
 std::string DeviceNotSerialHint(const std::string& devicePath) {

@@ -84,8 +84,8 @@ bool EnumerateSerialDevices(std::vector<SerialDevice>& devices,
         if (number != 0) {
             auto [owner, isNew] = owners.emplace(number, port.DevicePath);
             if (!isNew) {
-                warn(port, "COM" + std::to_string(number) + " is already the port of " +
-                               owner->second);
+                warn(port,
+                     "COM" + std::to_string(number) + " is already the port of " + owner->second);
                 continue;
             }
         }
@@ -116,7 +116,8 @@ bool IsPresentAs(const std::string& portName, const std::string& devicePath) {
         return false;
     const unsigned wanted = ComNumberOf(portName);
     for (const SerialDevice& device : devices)
-        if (device.DevicePath == devicePath && wanted != 0 && ComNumberOf(device.PortName) == wanted)
+        if (device.DevicePath == devicePath && wanted != 0 &&
+            ComNumberOf(device.PortName) == wanted)
             return true;
     return false;
 }

@@ -4,13 +4,13 @@
 #include <cerrno>
 #include <cstdint>
 #include <fcntl.h>
+#include <linux/serial.h>
 #include <optional>
 #include <poll.h>
-#include <system_error>
 #include <sys/eventfd.h>
 #include <sys/file.h>
 #include <sys/ioctl.h>
-#include <linux/serial.h>
+#include <system_error>
 #include <termios.h>
 #include <thread>
 #include <unistd.h>
@@ -207,8 +207,9 @@ void SerialPort::RestoreDevice() {
     // little more (a line held by the hardware does not keep us).
     int queued = 0;
     if (ioctl(fd_, TIOCOUTQ, &queued) == 0 && queued > 0) {
-        const auto end = Clock::now() + std::chrono::milliseconds(
-                                            100 + static_cast<long>(queued / BytesPerSecond() * 1000));
+        const auto end =
+            Clock::now() +
+            std::chrono::milliseconds(100 + static_cast<long>(queued / BytesPerSecond() * 1000));
         while (Clock::now() < end && ioctl(fd_, TIOCOUTQ, &queued) == 0 && queued > 0)
             std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }

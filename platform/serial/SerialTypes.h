@@ -7,7 +7,7 @@ namespace platform {
 // What a serial operation ended with. None is success; IoPending means a write
 // was started and goes on in the background. Every call of SerialPort reports
 // this way (docs/CONVENTIONS.md), and a caller that drops the result says why.
-enum class [[nodiscard]] SerialError {
+enum class [[nodiscard]] SerialError{
     None,
     IoPending,
     IoIncomplete, // GetOverlappedResult without waiting, write still running

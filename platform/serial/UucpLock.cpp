@@ -45,9 +45,7 @@ pid_t ReadOwner(const std::string& path) {
     return (end && *end == '\0' && pid > 0 && pid <= INT_MAX) ? static_cast<pid_t>(pid) : 0;
 }
 
-bool Lives(pid_t pid) {
-    return kill(pid, 0) == 0 || errno == EPERM;
-}
+bool Lives(pid_t pid) { return kill(pid, 0) == 0 || errno == EPERM; }
 
 bool IsFolder(const std::string& path) {
     struct stat info {};

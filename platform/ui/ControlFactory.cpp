@@ -120,7 +120,7 @@ QWidget* MakeControl(const ControlTemplate& entry, const QRect& pixels, QWidget*
                                       ? QPlainTextEdit::NoWrap
                                       : QPlainTextEdit::WidgetWidth);
             edit->setVerticalScrollBarPolicy((entry.Style & kVScroll) ? Qt::ScrollBarAlwaysOn
-                                                                       : Qt::ScrollBarAlwaysOff);
+                                                                      : Qt::ScrollBarAlwaysOff);
             edit->setTabChangesFocus(true);
             edit->setPlainText(ToQString(entry.Text));
             edit->setFocusPolicy(FocusFor(entry));
@@ -138,7 +138,7 @@ QWidget* MakeControl(const ControlTemplate& entry, const QRect& pixels, QWidget*
         auto* list = new ListBoxWidget(parent);
         list->setVerticalScrollBarPolicy((entry.Style & kAlwaysShowScroll) ? Qt::ScrollBarAlwaysOn
                                          : (entry.Style & kVScroll)        ? Qt::ScrollBarAsNeeded
-                                                                           : Qt::ScrollBarAlwaysOff);
+                                                                    : Qt::ScrollBarAlwaysOff);
         list->setHorizontalScrollBarPolicy((entry.Style & kHScroll) ? Qt::ScrollBarAsNeeded
                                                                     : Qt::ScrollBarAlwaysOff);
         if (!(entry.Style & kBorder))
@@ -166,7 +166,7 @@ QWidget* MakeControl(const ControlTemplate& entry, const QRect& pixels, QWidget*
     case ControlKind::Trackbar: {
         auto* slider = new QSlider(Qt::Horizontal, parent);
         slider->setTickPosition((entry.Style & kTicksTop) ? QSlider::TicksAbove
-                                                           : QSlider::TicksBelow);
+                                                          : QSlider::TicksBelow);
         slider->setFocusPolicy(FocusFor(entry));
         widget = slider;
         break;

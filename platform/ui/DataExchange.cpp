@@ -9,7 +9,6 @@
 #include <QListWidget>
 #include <QRadioButton>
 
-
 namespace platform::ui {
 
 void DataExchange::Check(int id, int& value) {

@@ -115,7 +115,9 @@ Dialog::ModalHook Dialog::SetModalHook(ModalHook hook) {
     return previous;
 }
 
-QRect Dialog::MapDialogRect(const QRect& du) const { return platform::ui::MapDialogRect(du, units_); }
+QRect Dialog::MapDialogRect(const QRect& du) const {
+    return platform::ui::MapDialogRect(du, units_);
+}
 
 bool Dialog::Create() {
     if (created_)
@@ -148,12 +150,11 @@ bool Dialog::Create() {
         systemMenu_->addAction(tr("&Close"), this, [this] { Dispatch(WM_CLOSE, 0, 0); });
         // The window manager owns the title-bar menu, so the window offers
         // its own on a right click on a free area and on these keys.
-        for (const QKeySequence& key : {QKeySequence(Qt::ALT | Qt::Key_Space),
-                                        QKeySequence(Qt::SHIFT | Qt::Key_F10)}) {
+        for (const QKeySequence& key :
+             {QKeySequence(Qt::ALT | Qt::Key_Space), QKeySequence(Qt::SHIFT | Qt::Key_F10)}) {
             auto* shortcut = new QShortcut(key, this);
-            connect(shortcut, &QShortcut::activated, this, [this] {
-                PopupSystemMenu(mapToGlobal(QPoint(0, 0)));
-            });
+            connect(shortcut, &QShortcut::activated, this,
+                    [this] { PopupSystemMenu(mapToGlobal(QPoint(0, 0))); });
         }
     }
 
@@ -185,13 +186,13 @@ void Dialog::BindLabelMnemonic(const ControlTemplate& entry, QWidget* widget) {
     if (!label || (entry.Kind != ControlKind::Label && entry.Kind != ControlKind::GroupBox))
         return;
     const QString text = QString::fromUtf8(entry.Text);
-    const QRegularExpressionMatch mark =
-        QRegularExpression(QStringLiteral("&([^&])")).match(text);
+    const QRegularExpressionMatch mark = QRegularExpression(QStringLiteral("&([^&])")).match(text);
     if (!mark.hasMatch())
         return;
     label->SetShowMnemonic(true);
     auto* shortcut = new QShortcut(QKeySequence(QStringLiteral("Alt+") + mark.captured(1)), this);
-    connect(shortcut, &QShortcut::activated, this, [this, entry = &entry] { FocusFromLabel(entry); });
+    connect(shortcut, &QShortcut::activated, this,
+            [this, entry = &entry] { FocusFromLabel(entry); });
 }
 
 void Dialog::FocusFromLabel(const ControlTemplate* label) {
@@ -204,8 +205,8 @@ void Dialog::FocusFromLabel(const ControlTemplate* label) {
                 continue;
             // A radio group counts when any of its buttons lies in the frame.
             bool inside = false;
-            for (int member : entry->Kind == ControlKind::RadioButton ? RadioGroup(id)
-                                                                       : std::vector<int>{id})
+            for (int member :
+                 entry->Kind == ControlKind::RadioButton ? RadioGroup(id) : std::vector<int>{id})
                 if (const ControlTemplate* m = EntryOf(member))
                     inside = inside || frame.contains(QRect(m->X, m->Y, m->Width, m->Height));
             if (inside && (target = FocusTargetOf(id)))
@@ -302,7 +303,8 @@ void Dialog::ConnectNotifications(const ControlTemplate& entry, QWidget* widget)
             // An auto radio button: the clicked one is checked, the others of
             // its group are cleared.
             for (int member : RadioGroup(id))
-                if (auto* other = qobject_cast<QRadioButton*>(Control(member)); other && other != radio)
+                if (auto* other = qobject_cast<QRadioButton*>(Control(member));
+                    other && other != radio)
                     other->setChecked(false);
             radio->setChecked(true);
             NotifyFromControl(id, BN_CLICKED);
@@ -531,7 +533,8 @@ void Dialog::PressButton(int id) {
 
 std::intptr_t Dialog::Dispatch(unsigned message, std::uintptr_t wParam, std::intptr_t lParam) {
     if (message == platform::WM_COMMAND) {
-        DispatchCommand(static_cast<int>(wParam & 0xFFFF), static_cast<int>((wParam >> 16) & 0xFFFF));
+        DispatchCommand(static_cast<int>(wParam & 0xFFFF),
+                        static_cast<int>((wParam >> 16) & 0xFFFF));
         return 0;
     }
     auto found = messages_.find(message);
@@ -605,7 +608,8 @@ void Dialog::AppendSystemMenuItem(unsigned command, const std::string& text) {
     systemMenu_->addSeparator();
     QAction* action = systemMenu_->addAction(ToQString(text));
     action->setData(command);
-    connect(action, &QAction::triggered, this, [this, command] { Dispatch(WM_SYSCOMMAND, command, 0); });
+    connect(action, &QAction::triggered, this,
+            [this, command] { Dispatch(WM_SYSCOMMAND, command, 0); });
 }
 
 void Dialog::PopupSystemMenu(const QPoint& globalPosition) {

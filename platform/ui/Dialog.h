@@ -135,8 +135,7 @@ public:
     void PopupSystemMenu(const QPoint& globalPosition);
 
     // A message box with the application's name as caption.
-    int MessageBox(const std::string& text, platform::BoxButtons buttons,
-                   platform::BoxIcon icon);
+    int MessageBox(const std::string& text, platform::BoxButtons buttons, platform::BoxIcon icon);
 
     void SetUserData(std::uint32_t value) override { userData_ = value; }
     std::uint32_t UserData() const override { return userData_; }

@@ -69,7 +69,7 @@ int ShowOnUiThread(const platform::MessageBoxRequest& request) {
         return platform::kIdNo;
     default:
         // Escape or the close box: the answer that changes nothing.
-        return request.Buttons == platform::BoxButtons::Ok ? platform::kIdOk
+        return request.Buttons == platform::BoxButtons::Ok      ? platform::kIdOk
                : request.Buttons == platform::BoxButtons::YesNo ? platform::kIdNo
                                                                 : platform::kIdCancel;
     }

@@ -23,8 +23,8 @@ OpenAddressHandler& CurrentHandler() {
 
 QUrl WebUrl(const std::string& address) {
     QUrl url = QUrl::fromUserInput(ToQString(address).trimmed());
-    if (!url.isValid() || (url.scheme() != QLatin1String("http") &&
-                           url.scheme() != QLatin1String("https")))
+    if (!url.isValid() ||
+        (url.scheme() != QLatin1String("http") && url.scheme() != QLatin1String("https")))
         return {};
     return url;
 }

@@ -118,8 +118,8 @@ void StaticControl::PaintGroupBox() {
         shown.remove(QRegularExpression(QStringLiteral("&(?!&)")));
     QRect titleRect(indent, 0, metrics.horizontalAdvance(shown) + 4, metrics.height());
     painter.fillRect(titleRect, colours.color(backgroundRole()));
-    painter.setPen(colours.color(isEnabled() ? QPalette::Active : QPalette::Disabled,
-                                 QPalette::WindowText));
+    painter.setPen(
+        colours.color(isEnabled() ? QPalette::Active : QPalette::Disabled, QPalette::WindowText));
     painter.drawText(titleRect,
                      Qt::AlignCenter | Qt::TextSingleLine | (mnemonic_ ? Qt::TextShowMnemonic : 0),
                      title);

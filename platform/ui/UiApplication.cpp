@@ -1,8 +1,8 @@
 #include "platform/ui/UiApplication.h"
 
-#include "platform/ui/VelmoraStyle.h"
 #include "platform/ui/Pictures.h"
 #include "platform/ui/QtMessageBoxHandler.h"
+#include "platform/ui/VelmoraStyle.h"
 
 #include <QApplication>
 

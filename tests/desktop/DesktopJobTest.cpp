@@ -31,9 +31,9 @@ TEST_F(DesktopTest, FirstStartAsksForTheModelAndListsTheEngraverOnceZk9IsChosen)
     // The first item's upper part, left of the scroll bar.
     const QRect ports = session_.ControlRect(main, kMain, kPortList);
     const QRect firstItem(ports.left() + 4, ports.top() + 10, ports.width() - 30, 1);
-    EXPECT_EQ(desktop::FilledShare(session_.Grab(), firstItem.y(), firstItem.left(),
-                                   firstItem.right()),
-              0.0)
+    EXPECT_EQ(
+        desktop::FilledShare(session_.Grab(), firstItem.y(), firstItem.left(), firstItem.right()),
+        0.0)
         << "a port is listed before a model is chosen";
     session_.Screenshot("first-start-model-prompt", main);
     session_.Key("Return");
@@ -58,8 +58,8 @@ TEST_F(DesktopTest, FirstStartAsksForTheModelAndListsTheEngraverOnceZk9IsChosen)
 struct JobCase {
     const char* Name;
     const char* Fields;
-    const char* Sample;   // in samples/
-    const char* Picture;  // of the main window with the job
+    const char* Sample;      // in samples/
+    const char* Picture;     // of the main window with the job
     std::string ViseCommand; // with its zero byte
     std::vector<std::string> BuildOptions;
     double ShareWhileHeld; // of the progress bar, at least
@@ -106,6 +106,7 @@ TEST_P(DesktopJob, TransmitHidesTheWindowShowsTheShareSentAndTheMachineGetsTheJo
     EXPECT_TRUE(received == expected);
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Jobs, DesktopJob,
     testing::Values(
@@ -116,6 +117,7 @@ INSTANTIATE_TEST_SUITE_P(
         JobCase{"ring", "ring TR 57 1 18.2", "ring.nc", "main-ring-job", kRingView,
                 kFirstRingPreset, 0.0}),
     [](const testing::TestParamInfo<JobCase>& info) { return std::string(info.param.Name); });
+// clang-format on
 
 struct CancelCase {
     const char* Name;
@@ -173,11 +175,13 @@ TEST_P(DesktopCancel, WhileTheMachineHoldsTheLineAsksToStopItAndSendsNothingMore
     EXPECT_TRUE(received == job.substr(0, received.size()));
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(Ways, DesktopCancel,
                          testing::Values(CancelCase{"CloseButton", false},
                                          CancelCase{"Escape", true}),
                          [](const testing::TestParamInfo<CancelCase>& info) {
                              return std::string(info.param.Name);
                          });
+// clang-format on
 
 } // namespace

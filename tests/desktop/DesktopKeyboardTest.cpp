@@ -62,10 +62,9 @@ TEST_F(DesktopKeyboard, AWholeJobByKeysAlone) {
     // "Remove" (the last three out of sight) to "7. Transmit": Enter.
     session_.Key("alt+6 Tab Tab Tab Tab Tab Return");
     const std::string received = Finish();
-    const std::string expected =
-        kFlatView + std::string("!VA0;") + '\0' +
-        Build(nc_, {"--model", "0", "--vise", "0", "--measure", "2", "--method", "1", "--coolant",
-                    "0", "--feed", "8mm/s"});
+    const std::string expected = kFlatView + std::string("!VA0;") + '\0' +
+                                 Build(nc_, {"--model", "0", "--vise", "0", "--measure", "2",
+                                             "--method", "1", "--coolant", "0", "--feed", "8mm/s"});
     EXPECT_TRUE(received == expected) << received;
 }
 

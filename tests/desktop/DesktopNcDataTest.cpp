@@ -66,12 +66,14 @@ TEST_P(DesktopRemove, TheSelectedItemLeavesTheListAndTheOtherIsSent) {
         << "the removed item was sent";
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(Ways, DesktopRemove,
                          testing::Values(RemoveCase{"ContextMenu", true},
                                          RemoveCase{"DeleteKey", false}),
                          [](const testing::TestParamInfo<RemoveCase>& info) {
                              return std::string(info.param.Name);
                          });
+// clang-format on
 
 TEST_F(DesktopTest, CtrlOOpensTheFileDialogAndTheTypedFileIsAdded) {
     StoreModel(0);

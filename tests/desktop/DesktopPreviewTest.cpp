@@ -100,12 +100,14 @@ TEST_P(DesktopView, ShowsTheToolPathWhichZoomsAndFitsAndEscapeOrCloseEndsIt) {
     EXPECT_EQ(engraver.Quit(), 0);
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(Jobs, DesktopView,
                          testing::Values(ViewCase{"flat", "60x20 FT1 60 0 0", "nameplate.nc"},
                                          ViewCase{"ring", "ring TR 57 1 18.2", "ring.nc"}),
                          [](const testing::TestParamInfo<ViewCase>& info) {
                              return std::string(info.param.Name);
                          });
+// clang-format on
 
 TEST_F(DesktopTest, ThePacedJobsProgressWindowShowsTheTimeLeftOnceItHasRunAWhile) {
     StoreModel(0);
@@ -114,8 +116,8 @@ TEST_F(DesktopTest, ThePacedJobsProgressWindowShowsTheTimeLeftOnceItHasRunAWhile
     // line with XOFF and XON; six seconds into the job (of 29,770 bytes) it
     // holds the line, so the job is still running when the test looks,
     // whatever the load.
-    EngraverProcess engraver({"--output", home_.File("received"), "--process-rate", "4000",
-                              "--hold-after", "24000"});
+    EngraverProcess engraver(
+        {"--output", home_.File("received"), "--process-rate", "4000", "--hold-after", "24000"});
     ASSERT_NE(engraver.WaitForEvent("ready "), "");
     auto velmora = StartVelmora("60x20 FT1 60 0 0");
     const WindowId main = session_.WaitForWindow(velmora->Pid(), kMainName);
@@ -134,9 +136,9 @@ TEST_F(DesktopTest, ThePacedJobsProgressWindowShowsTheTimeLeftOnceItHasRunAWhile
     if (std::chrono::steady_clock::now() - pressed < kSettle - std::chrono::seconds(1))
         EXPECT_EQ(blankAtFirst, 0.0) << "a time left shown before the job has run a while";
 
-    ASSERT_TRUE(desktop::WaitUntil(
-        [&] { return desktop::InkShare(session_.Grab(), right) > 0.02; }))
-        << "the time left never showed";
+    ASSERT_TRUE(desktop::WaitUntil([&] {
+        return desktop::InkShare(session_.Grab(), right) > 0.02;
+    })) << "the time left never showed";
     EXPECT_GE(std::chrono::steady_clock::now() - pressed, kSettle);
     session_.Screenshot("progress-408-time-left", progress);
 

@@ -2,12 +2,12 @@
 
 #include "platform/ui/DialogTemplate.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
 #include <fcntl.h>
 #include <filesystem>
-#include <algorithm>
 #include <fstream>
 #include <poll.h>
 #include <regex>
@@ -63,8 +63,7 @@ std::string Capture(std::vector<std::string> command) {
     posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
     std::vector<char*> argv = Argv(command);
     pid_t pid = -1;
-    const bool started =
-        posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ) == 0;
+    const bool started = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ) == 0;
     posix_spawn_file_actions_destroy(&actions);
     close(out[1]);
     std::string text;
@@ -112,10 +111,8 @@ Child::Child(const std::vector<std::string>& command, const std::string& outputs
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 1, out_.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                     0600);
-    posix_spawn_file_actions_addopen(&actions, 2, err_.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                     0600);
+    posix_spawn_file_actions_addopen(&actions, 1, out_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    posix_spawn_file_actions_addopen(&actions, 2, err_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     std::vector<std::string> words = command;
     std::vector<char*> argv = Argv(words);
     if (posix_spawnp(&pid_, argv[0], &actions, nullptr, argv.data(), environ) != 0)
@@ -174,8 +171,8 @@ DesktopSession::DesktopSession(const std::string& folder) : folder_(folder) {
     posix_spawn_file_actions_addopen(&actions, 1, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     posix_spawn_file_actions_addopen(&actions, 2, log.c_str(), O_WRONLY | O_APPEND, 0600);
     posix_spawn_file_actions_adddup2(&actions, number[1], 3);
-    std::vector<std::string> words = {"Xvfb",  "-displayfd", "3",      "-screen", "0",
-                                      "1280x1024x24", "-nolisten", "tcp", "-noreset"};
+    std::vector<std::string> words = {"Xvfb",         "-displayfd", "3",   "-screen", "0",
+                                      "1280x1024x24", "-nolisten",  "tcp", "-noreset"};
     std::vector<char*> argv = Argv(words);
     if (posix_spawnp(&server_, argv[0], &actions, nullptr, argv.data(), environ) != 0) {
         server_ = -1;
@@ -304,7 +301,8 @@ bool DesktopSession::IsViewable(WindowId window) const {
 
 WindowId DesktopSession::ActiveWindow() const {
     std::string active = Property(0, "_NET_ACTIVE_WINDOW");
-    std::vector<WindowId> ids = WindowList(active.substr(std::min(active.find('#'), active.size())));
+    std::vector<WindowId> ids =
+        WindowList(active.substr(std::min(active.find('#'), active.size())));
     return ids.empty() ? 0 : ids.front();
 }
 
@@ -370,8 +368,8 @@ void DesktopSession::Click(const QPoint& at, int button) const {
         Tool({"xdotool", "click", std::to_string(button)});
         return;
     }
-    Tool({"xdotool", "mousemove", "--sync", std::to_string(at.x()), std::to_string(at.y()),
-          "click", std::to_string(button)});
+    Tool({"xdotool", "mousemove", "--sync", std::to_string(at.x()), std::to_string(at.y()), "click",
+          std::to_string(button)});
 }
 
 void DesktopSession::ClickControl(WindowId window, int templateId, int controlId) const {
@@ -404,9 +402,9 @@ void DesktopSession::Screenshot(const std::string& name, WindowId window) const 
     if (window != 0) {
         QRect frame = FrameGeometry(window);
         command.insert(command.end(),
-                       {"-crop", std::to_string(frame.width()) + "x" +
-                                     std::to_string(frame.height()) + "+" +
-                                     std::to_string(frame.x()) + "+" + std::to_string(frame.y()),
+                       {"-crop",
+                        std::to_string(frame.width()) + "x" + std::to_string(frame.height()) + "+" +
+                            std::to_string(frame.x()) + "+" + std::to_string(frame.y()),
                         "+repage"});
     }
     command.push_back(folder + "/" + name + ".png");

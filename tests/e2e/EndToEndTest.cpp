@@ -8,10 +8,10 @@
 #include "TestHome.h"
 #include "platform/PrivateProfile.h"
 #include "serial/EngraverProcess.h"
+#include "support/CaseName.h"
 #include "support/ChildProcess.h"
 #include "support/ReadFile.h"
 #include "support/ScopedEnv.h"
-#include "support/CaseName.h"
 
 #include <gtest/gtest.h>
 
@@ -174,6 +174,7 @@ TEST_P(EndToEnd, TheEngraverReceivesWhatVelmoraJobBuildsAndVelmoraEndsByItself) 
 
 using Pairs = std::vector<std::pair<std::string, std::string>>;
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Jobs, EndToEnd,
     testing::Values(
@@ -231,6 +232,7 @@ INSTANTIATE_TEST_SUITE_P(
                 kRingView,
                 Pairs{{"RingMode", "0"}, {"ShowAllPorts", "0"}}}),
     CaseName());
+// clang-format on
 
 TEST_F(EndToEndBase, AJobThatCannotBeBuiltIsExplainedAndNothingIsSent) {
     std::ofstream(spool_ + "/ncdata.dat", std::ios::binary) << DataFile("refused.nc");
@@ -269,8 +271,9 @@ TEST_F(EndToEndBase, TheItemLeftAfterATransmitIsShownWithoutDisturbingTheJobAndC
     ASSERT_NE(engraver.WaitForEvent("ready "), "");
     ProgramRun velmora;
     {
-        ScopedEnv script("VELMORA_TEST_ACTIONS",
-                         "choose:1049:0 wait-items:2 wait-idle press:1014 wait-shown wait-idle press:2");
+        ScopedEnv script(
+            "VELMORA_TEST_ACTIONS",
+            "choose:1049:0 wait-items:2 wait-idle press:1014 wait-shown wait-idle press:2");
         ChildProcess program({VELMORA_EXE, "ring TR 57 1 18.2"});
         for (int attempt = 0; attempt < 30000 && ProfileValue("MachineType") != "0"; ++attempt)
             std::this_thread::sleep_for(std::chrono::milliseconds(2));
@@ -285,9 +288,9 @@ TEST_F(EndToEndBase, TheItemLeftAfterATransmitIsShownWithoutDisturbingTheJobAndC
     EXPECT_EQ(UnexpectedBoxes(velmora.Err), "") << velmora.Err;
     const std::string expected =
         kRingView +
-        Build(spoolFile, {"--model", "0", "--vise", "2", "--measure", "1", "--method", "1",
-                          "--coolant", "1", "--feed", "5mm/s", "--ring-size", "57",
-                          "--ring-diameter", "18.2"}) +
+        Build(spoolFile,
+              {"--model", "0", "--vise", "2", "--measure", "1", "--method", "1", "--coolant", "1",
+               "--feed", "5mm/s", "--ring-size", "57", "--ring-diameter", "18.2"}) +
         kRingView;
     EXPECT_TRUE(ReadFile(home_.File("received")) == expected);
 }
@@ -318,8 +321,7 @@ TEST_F(EndToEndBase, TransmitToAPortStillBusyKeepsTheJobForAnotherTry) {
         ChildProcess program({VELMORA_EXE, "20x10 FT1 50 0 0"});
         ASSERT_NE(engraver.WaitForEvent("hold "), "");
         // The first press is answered while the port is held...
-        for (int attempt = 0;
-             attempt < 30000 && UnexpectedBoxes(program.Errors()).empty();
+        for (int attempt = 0; attempt < 30000 && UnexpectedBoxes(program.Errors()).empty();
              ++attempt)
             std::this_thread::sleep_for(std::chrono::milliseconds(2));
         engraver.Command("release");
@@ -341,13 +343,12 @@ TEST_F(EndToEndBase, TransmitToAPortStillBusyKeepsTheJobForAnotherTry) {
 
 // The settings of the first preset of each family with model ZK-9, as
 // velmora-job build takes them.
-const std::vector<std::string> kFirstFlatPreset = {"--model",  "0", "--vise",    "0", "--measure",
-                                                   "1",        "--method", "1", "--coolant", "1",
-                                                   "--feed",   "4mm/s"};
+const std::vector<std::string> kFirstFlatPreset = {"--model",   "0", "--vise",   "0",
+                                                   "--measure", "1", "--method", "1",
+                                                   "--coolant", "1", "--feed",   "4mm/s"};
 const std::vector<std::string> kFirstRingPreset = {
-    "--model", "0",     "--vise",      "2",  "--measure",       "1",   "--method",
-    "1",       "--coolant", "1",      "--feed", "5mm/s", "--ring-size", "57",
-    "--ring-diameter", "18.2"};
+    "--model",   "0", "--vise", "2",     "--measure",   "1",  "--method",        "1",
+    "--coolant", "1", "--feed", "5mm/s", "--ring-size", "57", "--ring-diameter", "18.2"};
 const std::string kFlatView = std::string("!VA;") + '\0';
 // A flat item selected in the shown window tells the flat vise twice: once as
 // it is selected, once more as its preset sets the vise it had cleared.
@@ -395,8 +396,8 @@ TEST_F(HandOver, ANoticeDuringAJobAddsTheNextJobWhichGoesWhenTransmitIsPressedAg
     EXPECT_EQ(UnexpectedBoxes(velmora.Err), "") << velmora.Err;
     // The first job whole; the window back with the second (its vise told
     // to the free port); the second job after the second press.
-    const std::string expected = Build(first, kFirstFlatPreset) + kFlatSelectedInTheWindow +
-                                 Build(second, kFirstFlatPreset);
+    const std::string expected =
+        Build(first, kFirstFlatPreset) + kFlatSelectedInTheWindow + Build(second, kFirstFlatPreset);
     const std::string received = ReadFile(home_.File("received"));
     EXPECT_EQ(received.size(), expected.size());
     EXPECT_TRUE(received == expected) << "received:\n" << received << "\nexpected:\n" << expected;

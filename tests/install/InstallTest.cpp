@@ -304,9 +304,8 @@ TEST_F(InstallTest, VelmoraJobHelpListsEveryCommandInOneColumn) {
             column = summary;
         EXPECT_EQ(summary, column) << line;
     }
-    EXPECT_EQ(names,
-              (std::vector<std::string>{"build", "close-all", "info", "notify", "preview", "send",
-                                        "help"}));
+    EXPECT_EQ(names, (std::vector<std::string>{"build", "close-all", "info", "notify", "preview",
+                                               "send", "help"}));
 }
 
 struct SampleCase {
@@ -402,9 +401,10 @@ TEST_F(InstallTest, ThePackageNamesItsMaintainerVersionAndCopyright) {
         << changelog;
 
     const std::string copyright = ReadFile(prefix_ / "share/doc/velmora/copyright");
-    EXPECT_EQ(copyright.rfind(
-                  "Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/\n", 0),
-              0u);
+    EXPECT_EQ(
+        copyright.rfind(
+            "Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/\n", 0),
+        0u);
     for (const char* field : {"\nFiles: *\n", "\nCopyright: ", "\nLicense: "})
         EXPECT_NE(copyright.find(field), std::string::npos) << field;
 }

@@ -1,8 +1,8 @@
 #include "job/BuildJob.h"
 
 #include "nc/NcModalState.h"
-#include "support/ReadFile.h"
 #include "support/CaseName.h"
+#include "support/ReadFile.h"
 
 #include <gtest/gtest.h>
 
@@ -75,6 +75,7 @@ const std::string kRing = "X0 Y0\nX13 Y2\nX39 Y12\n";
 // Extents 250, 100, 1250, 600.
 const std::string kRing50 = "X0 Y0\nX5 Y2\nX25 Y12\n";
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Rows, BuildJobTest,
     ::testing::Values(
@@ -125,6 +126,7 @@ INSTANTIATE_TEST_SUITE_P(
         JobCase{"MachineCommandsAsWritten", Settings(3, 0, 0, 0),
                 "!ZZ100,200,300;\r\n!VS10;G01 X1 F5\n", "!VA;!ZZ100,200,300;\r\n!VS10;\r\nG01X1F1500\r\n"}),
     CaseName());
+// clang-format on
 
 struct RefusalCase {
     const char* name;
@@ -154,6 +156,7 @@ TEST_P(BuildJobRefusalTest, RefusesWithAMessage) {
     EXPECT_EQ(nc::NcModalState().Y, saved.Y);
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Rows, BuildJobRefusalTest,
     ::testing::Values(
@@ -188,6 +191,7 @@ INSTANTIATE_TEST_SUITE_P(
         RefusalCase{"Utf16", Settings(3, 0, 0, 0), std::string("\xFF\xFEG\0" "1\0", 6),
                     "save the file as plain text"}),
     CaseName());
+// clang-format on
 
 TEST(BuildJob, FlatJobsMayMoveIncrementallyAndInInches) {
     nc::NcModalState() = nc::NcModal{};
@@ -195,7 +199,8 @@ TEST(BuildJob, FlatJobsMayMoveIncrementallyAndInInches) {
     BuildResult result = BuildJob(Settings(3, 0, 1, 0), nc.data(), nc.size());
     ASSERT_TRUE(result.Ok) << result.Error;
     // Points (1270, 1270), (2540, 1270), then G90 G21 records that again.
-    EXPECT_EQ(result.Text, "!VA;!MH1270,1270,1270,0,0,1,1,1;\r\nG20G91\r\nX1Y1\r\nX1\r\nG90G21\r\n");
+    EXPECT_EQ(result.Text,
+              "!VA;!MH1270,1270,1270,0,0,1,1,1;\r\nG20G91\r\nX1Y1\r\nX1\r\nG90G21\r\n");
 }
 
 TEST(BuildJob, MessagesNameTheLinesOfTheFile) {
@@ -230,6 +235,7 @@ TEST_P(GoldenJobTest, MatchesExpectedBytes) {
     EXPECT_EQ(result.Text, ReadGolden(dir + GetParam().name + ".job"));
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Files, GoldenJobTest,
     ::testing::Values(
@@ -238,5 +244,6 @@ INSTANTIATE_TEST_SUITE_P(
         GoldenCase{"ring-inside", WithRing(WithFeed(Settings(1, 3, 0, 1), "8mm/s"), 57, 18.2)},
         GoldenCase{"ring-bl40", WithRing(WithFeed(Settings(2, 2, 0, 0), "10mm/s"), 62.8, 20)}),
     CaseName());
+// clang-format on
 
 } // namespace

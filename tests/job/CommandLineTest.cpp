@@ -64,7 +64,9 @@ TEST_F(NcFileArguments, ExistingFilesByPathAreNcDataAndTheFieldsRuleStaysForTheR
     };
     const Row rows[] = {
         {"Absolute", {absolute}, {absolute}, std::nullopt},
-        {"DotDotRelative", {"../job.nc", "20x10 FT1 50 0 0"}, {folder_ + "/sub/../job.nc"},
+        {"DotDotRelative",
+         {"../job.nc", "20x10 FT1 50 0 0"},
+         {folder_ + "/sub/../job.nc"},
          "20x10 FT1 50 0 0"},
         {"FieldsFirst", {"20x10 FT1 50 0 0", absolute}, {absolute}, "20x10 FT1 50 0 0"},
         // A missing file by absolute path is a flag, as before; by ./path it

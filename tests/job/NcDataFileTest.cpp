@@ -1,6 +1,6 @@
 #include "job/NcDataFile.h"
-#include "support/ScopedEnv.h"
 #include "support/CaseName.h"
+#include "support/ScopedEnv.h"
 
 #include <gtest/gtest.h>
 
@@ -23,6 +23,7 @@ TEST_P(SizeLine, PowersOfTenWithOneDecimal) {
     EXPECT_EQ(job::NcSizeLine(GetParam().Length), GetParam().Line);
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(Lengths, SizeLine,
                          testing::Values(SizeCase{"OneByte", 1, "\r\n1B"},
                                          SizeCase{"BytesBelowAKilobyte", 999, "\r\n999B"},
@@ -32,6 +33,7 @@ INSTANTIATE_TEST_SUITE_P(Lengths, SizeLine,
                                          SizeCase{"OneMegabyte", 1000000, "\r\n1.0MB"},
                                          SizeCase{"Megabytes", 2500000, "\r\n2.5MB"}),
                          CaseName());
+// clang-format on
 
 TEST(SizeLineLocale, ADecimalCommaLocaleStillWritesAPoint) {
     const char* set = std::setlocale(LC_NUMERIC, "de_DE.UTF-8");
@@ -55,8 +57,9 @@ class SplitFile : public testing::TestWithParam<SplitCase> {};
 
 TEST(SplitFile, TellsTheFileLineOfTheNcText) {
     const std::pair<const char*, std::int32_t> cases[] = {
-        {"G1\n", 1},          {"^a b c d e\r\nG1", 2},     {"^a b c d e\rG1", 2},
-        {"^f\r\n%\r\n\r\nG1", 4}, {"^f\n\r\n\r\rG1", 5}, {"^f\r\n%\r\n", 3}};
+        {"G1\n", 1},           {"^a b c d e\r\nG1", 2},
+        {"^a b c d e\rG1", 2}, {"^f\r\n%\r\n\r\nG1", 4},
+        {"^f\n\r\n\r\rG1", 5}, {"^f\r\n%\r\n", 3}};
     for (const auto& [bytes, line] : cases)
         EXPECT_EQ(job::SplitNcDataFile(bytes).NcTextLine, line) << bytes;
 }
@@ -70,6 +73,7 @@ TEST_P(SplitFile, HeaderLineAndNcText) {
     EXPECT_EQ(file.NcText, c.NcText);
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Files, SplitFile,
     testing::Values(
@@ -92,6 +96,7 @@ INSTANTIATE_TEST_SUITE_P(
         SplitCase{"ByteOrderMarkBeforeHeader", "\xEF\xBB\xBF^a b c d e\nG1", true, "a b c d e",
                   true, "G1"}),
     CaseName());
+// clang-format on
 
 struct ParamsCase {
     const char* Name;
@@ -112,6 +117,7 @@ TEST_P(SplitParams, FiveFieldsOrRefused) {
     }
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Params, SplitParams,
     testing::Values(
@@ -124,6 +130,7 @@ INSTANTIATE_TEST_SUITE_P(
         ParamsCase{"TrailingSpaceAfterFourth", "a b c d ", false, {}},
         ParamsCase{"Empty", "", false, {}}),
     CaseName());
+// clang-format on
 
 TEST(JobParams, JoinedBySingleSpacesAndReadBack) {
     EXPECT_EQ(job::JoinJobParams({}), "    ");

@@ -54,6 +54,7 @@ TEST_P(TimeLeftTest, SecondsLeft) {
 // 14400-byte chunks every 7.5 s (1920 bytes/s) of a 192000-byte job.
 const Reports kSparse = Steady(3, 7.5, 14400);
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Rule, TimeLeftTest,
     ::testing::Values(
@@ -77,6 +78,7 @@ INSTANTIATE_TEST_SUITE_P(
                      Join(Steady(10, 1, 1000), {{21, 11000}}), 21, 979.0},
         TimeLeftCase{"AllBytesSent", 100000, 1000, Steady(10, 1, 10000), 10, 0.0}),
     CaseName());
+// clang-format on
 
 struct TextCase {
     const char* Name;
@@ -92,6 +94,7 @@ TEST_P(TimeLeftTextTest, Rounded) {
     EXPECT_EQ(job::TimeLeftText(GetParam().Seconds), GetParam().Text);
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Texts, TimeLeftTextTest,
     ::testing::Values(TextCase{"Zero", 0, "less than a minute"},
@@ -107,5 +110,6 @@ INSTANTIATE_TEST_SUITE_P(
                       TextCase{"TwoHours", 7200, "about 2 h left"},
                       TextCase{"Negative", -5, "less than a minute"}),
     CaseName());
+// clang-format on
 
 } // namespace

@@ -17,7 +17,7 @@ constexpr std::int32_t kLo = std::numeric_limits<std::int32_t>::min();
 struct ConstructCase {
     const char* name;
     std::string text;
-    std::string sent;       // the text after RewriteFeed(750, 1500)
+    std::string sent; // the text after RewriteFeed(750, 1500)
     nc::NcExtents extents;
 };
 
@@ -41,6 +41,7 @@ TEST_P(ConstructTest, SendsTheMovesAndMeasuresThem) {
     EXPECT_EQ(TextOf(*a), c.sent);
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Constructs, ConstructTest,
     ::testing::Values(
@@ -87,6 +88,7 @@ INSTANTIATE_TEST_SUITE_P(
         ConstructCase{"OnlyDroppedCharactersBeforeTheFirstWord", "\"\"\n%\n\n(c)\nX1\nX2\n",
                       "X1\r\nX2\r\n", {100, 0, 100, 0}}),
     [](const ::testing::TestParamInfo<ConstructCase>& info) { return info.param.name; });
+// clang-format on
 
 struct RefusedCase {
     const char* name;
@@ -115,6 +117,7 @@ TEST_P(RefusedConstructTest, RefusesNamingTheLine) {
 const std::string kSemicolon = "';' ends a block in this machine's format, so the text after it "
                                "would be sent as a command: remove it or put it in ( ).";
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Constructs, RefusedConstructTest,
     ::testing::Values(
@@ -149,10 +152,12 @@ INSTANTIATE_TEST_SUITE_P(
                     "a word has more than 3 letters, so it cannot be sent unchanged. If it is a "
                     "note for the reader: " + kSemicolon}),
     [](const ::testing::TestParamInfo<RefusedCase>& info) { return info.param.name; });
+// clang-format on
 
 TEST_F(FreshModalState, NothingButMarkersHasNoWords) {
-    for (const std::string& text : {std::string(""), std::string("%\r\n%\r\n"),
-                                    std::string("(only a note)\n\n"), std::string("\xEF\xBB\xBF")}) {
+    for (const std::string& text :
+         {std::string(""), std::string("%\r\n%\r\n"), std::string("(only a note)\n\n"),
+          std::string("\xEF\xBB\xBF")}) {
         auto a = Loaded(text);
         EXPECT_FALSE(a->Fault().Found) << a->Fault().Message;
         EXPECT_FALSE(a->HasWords()) << text;

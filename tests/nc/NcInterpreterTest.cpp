@@ -31,6 +31,7 @@ TEST_P(InterpretTest, RecordsPoints) {
     EXPECT_FALSE(analyzer->Fault().Found) << analyzer->Fault().Message;
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Examples, InterpretTest,
     ::testing::Values(
@@ -63,6 +64,7 @@ INSTANTIATE_TEST_SUITE_P(
         PathCase{"X\"1e2\"\n", {}},              // a quoted value is a word without letters
         PathCase{"X1.5.5 Y--2\n", {{75, 0, 0}}}, // values read up to what cannot continue
         PathCase{"G01 X1 G00 X2 Y3\nX4\n", {}}));
+// clang-format on
 
 TEST_F(FreshModalState, ModalStateCarriesToTheNextAnalysis) {
     Loaded("G20\nG00 X1 Y2 Z3\n");
@@ -110,7 +112,8 @@ struct FaultCase {
 };
 void PrintTo(const FaultCase& c, std::ostream* os) { *os << ::testing::PrintToString(c.text); }
 
-class InterpretFaultTest : public FreshModalState, public ::testing::WithParamInterface<FaultCase> {};
+class InterpretFaultTest : public FreshModalState,
+                           public ::testing::WithParamInterface<FaultCase> {};
 
 TEST_P(InterpretFaultTest, RefusesWhatCannotBeCarried) {
     auto analyzer = Loaded(GetParam().text);
@@ -123,6 +126,7 @@ TEST_P(InterpretFaultTest, RefusesWhatCannotBeCarried) {
         << analyzer->Fault().Message;
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Limits, InterpretFaultTest,
     ::testing::Values(
@@ -140,6 +144,7 @@ INSTANTIATE_TEST_SUITE_P(
         FaultCase{"X1\nG01 X2 !ZZ1,2,3;\n", 2, "machine command follows"},
         FaultCase{"5!VB1;\n", 1, "machine command follows"},
         FaultCase{"M30 ^A\n", 1, "machine command follows"}));
+// clang-format on
 
 TEST_F(FreshModalState, BlockWithoutWordsEndsTheInterpretation) {
     auto a = Loaded("X10\n%\nX20\n%\n");

@@ -20,7 +20,9 @@ using nc_test::TextOf;
 struct FeedCase {
     std::string in;
     std::string out;
-    friend void PrintTo(const FeedCase& c, std::ostream* os) { *os << ::testing::PrintToString(c.in); }
+    friend void PrintTo(const FeedCase& c, std::ostream* os) {
+        *os << ::testing::PrintToString(c.in);
+    }
 };
 
 class RewriteFeedTest : public FreshModalState, public ::testing::WithParamInterface<FeedCase> {};
@@ -33,6 +35,7 @@ TEST_P(RewriteFeedTest, SlowFeed750Feed1500) {
     EXPECT_EQ(a->Text()[a->TextLength()], '\0');
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Examples, RewriteFeedTest,
     ::testing::Values(
@@ -59,6 +62,7 @@ INSTANTIATE_TEST_SUITE_P(
         FeedCase{"!TX\"A;B\";F1\n", "!TX\"A;B\";\r\nF1500\r\n"},
         FeedCase{"!ZZ1,2,3", "!ZZ1,2,3\r\n"},
         FeedCase{"!XY1,2,3,4,5,6,7,8,9,10,11,12,13,14;", "!XY1,2,3,4,5,6,7,8,9,10,11,12,13,14;\r\n"}));
+// clang-format on
 
 TEST_F(FreshModalState, RewriteGrowsBeyondTheFirstEstimate) {
     // Each F1 becomes F1500 and each lone LF a CR LF: far more than a tenth.
@@ -74,7 +78,8 @@ TEST_F(FreshModalState, RewriteGrowsBeyondTheFirstEstimate) {
 }
 
 TEST_F(FreshModalState, WordsAfterABlockWithoutWordsAreRefusedNotDropped) {
-    for (const std::string& text : {std::string("G01 X1\n\"\"\nX2\n"), std::string("G01\n%\nX1\n")}) {
+    for (const std::string& text :
+         {std::string("G01 X1\n\"\"\nX2\n"), std::string("G01\n%\nX1\n")}) {
         auto a = Loaded(text);
         a->RewriteFeed(750, 1500);
         ASSERT_TRUE(a->Fault().Found) << text;
@@ -99,7 +104,8 @@ struct RotaryCase {
 };
 void PrintTo(const RotaryCase& c, std::ostream* os) { *os << ::testing::PrintToString(c.in); }
 
-class RewriteRotaryTest : public FreshModalState, public ::testing::WithParamInterface<RotaryCase> {};
+class RewriteRotaryTest : public FreshModalState,
+                          public ::testing::WithParamInterface<RotaryCase> {};
 
 TEST_P(RewriteRotaryTest, Rewrites) {
     const RotaryCase& c = GetParam();
@@ -112,6 +118,7 @@ TEST_P(RewriteRotaryTest, Rewrites) {
 // "X0 Y0\nX20 Y8\nX0 Y0\n" records a first point, then extents 0, 0, 1000, 400.
 const std::string kBox = "X0 Y0\nX20 Y8\nX0 Y0\n";
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Examples, RewriteRotaryTest,
     ::testing::Values(
@@ -122,6 +129,7 @@ INSTANTIATE_TEST_SUITE_P(
         RotaryCase{"XY5 X\n", 100, 0, "XY5A0\r\n"},
         RotaryCase{"!ZZ10,20,30;\nX-0\n", 100, 0, "!ZZ10,20,30;\r\nA-0\r\n"},
         RotaryCase{"^X5 Y6\n", 100, 1, "^X5 Y6\r\n"}));
+// clang-format on
 
 TEST_F(FreshModalState, RotaryRefusesValuesThatAreNotNumbers) {
     for (double circumference : {0.0, -0.0, 1e-310}) {
@@ -146,10 +154,27 @@ TEST_F(FreshModalState, FeedThenRotary) {
 TEST(NcValue, ReadsAsTheLeadingNumberReader) {
     std::mt19937 random(7);
     const char alphabet[] = "0123456789+-.e 5";
-    std::vector<std::string> texts = {"", "-", "+", ".", "-.", "1.", ".5", "-0", "+0.5",
-                                      "12.34.5", "1e5", "1.5E-3", " 7", "\t-2", "--3", "9007199254740993",
-                                      "0.1234567890123456789012", "123456789012345678901234567",
-                                      "0.0000000000000000000000001", "4.35", "2.675"};
+    std::vector<std::string> texts = {"",
+                                      "-",
+                                      "+",
+                                      ".",
+                                      "-.",
+                                      "1.",
+                                      ".5",
+                                      "-0",
+                                      "+0.5",
+                                      "12.34.5",
+                                      "1e5",
+                                      "1.5E-3",
+                                      " 7",
+                                      "\t-2",
+                                      "--3",
+                                      "9007199254740993",
+                                      "0.1234567890123456789012",
+                                      "123456789012345678901234567",
+                                      "0.0000000000000000000000001",
+                                      "4.35",
+                                      "2.675"};
     for (int i = 0; i < 100000; ++i) {
         std::string t;
         int n = static_cast<int>(random() % 27);
@@ -170,10 +195,13 @@ TEST(NcValue, ReadsAsTheLeadingNumberReader) {
 
 TEST(NcNumberText, FormatGIsPrintfG) {
     std::setlocale(LC_NUMERIC, "C");
-    std::vector<double> values = {0.0,     -0.0,    1.0,      0.5,       1e-4,    9.99999e-5,
-                                  1e-5,    123456,  1234567,  999999.5,  999999.4, 1e100,
-                                  -1e-300, 5e-324,  1.7976931348623157e308, 57.6,  180,
-                                  0.1 + 0.2, 62.8318, 2.5,    3.14159265358979};
+    std::vector<double> values = {0.0,      -0.0,     1.0,
+                                  0.5,      1e-4,     9.99999e-5,
+                                  1e-5,     123456,   1234567,
+                                  999999.5, 999999.4, 1e100,
+                                  -1e-300,  5e-324,   1.7976931348623157e308,
+                                  57.6,     180,      0.1 + 0.2,
+                                  62.8318,  2.5,      3.14159265358979};
     std::mt19937_64 random(42);
     std::uniform_real_distribution<double> mantissa(-10.0, 10.0);
     std::uniform_int_distribution<int> exponent(-12, 12);

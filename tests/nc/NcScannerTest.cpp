@@ -34,6 +34,7 @@ TEST_P(ReadBlockTest, FirstBlock) {
 
 const std::string k13Words = "A1 B2 C3 D4 E5 F6 G7 H8 I9 J10 K11 L12 M13;";
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Examples, ReadBlockTest,
     ::testing::Values(
@@ -76,6 +77,7 @@ INSTANTIATE_TEST_SUITE_P(
                   {"A/1", "B/2", "C/3", "D/4", "E/5", "F/6", "G/7", "H/8", "I/9", "J/10", "K/11",
                    "L/12"},
                   nc::kOverflowWords}));
+// clang-format on
 
 TEST_F(FreshModalState, PositionRestsOnTheNextBlock) {
     auto analyzer = Loaded("G00\r\n\r\n; ; G01");
@@ -99,11 +101,8 @@ TEST_F(FreshModalState, BlockRangeAndTerminator) {
         char terminator;
     };
     const Case cases[] = {
-        {"  !VB1;  X1", 2, 6, ';'},
-        {"\r\n!ZZ1,2,3\r\n", 2, 10, '\r'},
-        {"X1\n", 0, 2, '\n'},
-        {"%!VA", 0, 4, '\0'},
-        {"!XX\"a;b\";", 0, 8, ';'},
+        {"  !VB1;  X1", 2, 6, ';'}, {"\r\n!ZZ1,2,3\r\n", 2, 10, '\r'}, {"X1\n", 0, 2, '\n'},
+        {"%!VA", 0, 4, '\0'},       {"!XX\"a;b\";", 0, 8, ';'},
     };
     for (const Case& c : cases) {
         auto analyzer = Loaded(c.text);
@@ -124,7 +123,11 @@ TEST_F(FreshModalState, ReusedBlockClearsOnlyFirstBytes) {
     analyzer->ReadBlock(block);
     EXPECT_STREQ(block.Words[0].Letters, "Y");
     EXPECT_STREQ(block.Words[0].Value, "7");
-    EXPECT_EQ(std::memcmp(block.Words[0].Value, "7\0" "3456", 7), 0);
+    EXPECT_EQ(std::memcmp(block.Words[0].Value,
+                          "7\0"
+                          "3456",
+                          7),
+              0);
 }
 
 TEST(WordKey, KeysOfThePart) {
@@ -132,10 +135,10 @@ TEST(WordKey, KeysOfThePart) {
         const char* text;
         std::uint16_t key;
     };
-    const Case cases[] = {{"", 0},       {"X", 88},       {"ZZ", 23130}, {"VSX", 22099},
-                          {"F", 0x46},   {"G", 0x47},     {"M", 0x4D},   {"00", 12336},
-                          {"04", 12340}, {"29", 12857},   {"92", 14642}, {"000", 0x3030},
-                          {"00.5", 0x3030}, {"0", 0x30},  {"1", 0x31},   {"\xff\xfe", 0xFFFE},
+    const Case cases[] = {{"", 0},          {"X", 88},     {"ZZ", 23130}, {"VSX", 22099},
+                          {"F", 0x46},      {"G", 0x47},   {"M", 0x4D},   {"00", 12336},
+                          {"04", 12340},    {"29", 12857}, {"92", 14642}, {"000", 0x3030},
+                          {"00.5", 0x3030}, {"0", 0x30},   {"1", 0x31},   {"\xff\xfe", 0xFFFE},
                           {"\xe9", 0xE9}};
     for (const Case& c : cases)
         EXPECT_EQ(nc::WordKey(c.text), c.key) << c.text;

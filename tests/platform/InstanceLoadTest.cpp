@@ -46,8 +46,7 @@ protected:
     }
 
     // Serves events until condition holds (or a minute passes).
-    template <typename Condition>
-    bool ServeUntil(Condition condition) {
+    template <typename Condition> bool ServeUntil(Condition condition) {
         auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(1);
         while (!condition()) {
             if (std::chrono::steady_clock::now() > deadline)
@@ -103,7 +102,8 @@ TEST_F(InstanceLoad, SilentClientsAreDroppedAndOneThatTalksIsStillAnswered) {
         ASSERT_GE(fd, 0) << i;
         silent.push_back(fd);
     }
-    ASSERT_TRUE(ServeUntil([&] { return server.OpenConnections() == InstanceServer::kMaxConnections; }));
+    ASSERT_TRUE(
+        ServeUntil([&] { return server.OpenConnections() == InstanceServer::kMaxConnections; }));
 
     EXPECT_EQ(Notice(path), InstanceReply::Handled);
     EXPECT_EQ(window.count, 1);
@@ -149,8 +149,11 @@ TEST_F(InstanceLoad, RunningOutOfDescriptorsDoesNotCloseTheSocket) {
     // Once accepting has failed, the descriptors come back.
     bool failed = false;
     InstanceReply reply = FromOtherProgram(
-        [&] { return platform::SendInstanceRequest(path, platform::WM_NCDATA_ARRIVED, 0, 0,
-                                                   std::chrono::minutes(1)).Reply; },
+        [&] {
+            return platform::SendInstanceRequest(path, platform::WM_NCDATA_ARRIVED, 0, 0,
+                                                 std::chrono::minutes(1))
+                .Reply;
+        },
         [&](auto done) {
             failed = ServeUntil([&] { return server.AcceptFailures() > 0; });
             for (int fd : hoard)

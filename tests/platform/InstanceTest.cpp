@@ -33,10 +33,9 @@ public:
                               std::intptr_t lParam) override {
         const bool text = message == platform::WM_OPEN_NC_FILE ||
                           (message == platform::WM_NCDATA_ARRIVED && wParam != 0);
-        received.push_back(
-            {message, wParam, text ? 0 : lParam,
-             text ? std::optional<std::string>(reinterpret_cast<const char*>(lParam))
-                  : std::nullopt});
+        received.push_back({message, wParam, text ? 0 : lParam,
+                            text ? std::optional<std::string>(reinterpret_cast<const char*>(lParam))
+                                 : std::nullopt});
         return 40 + static_cast<std::intptr_t>(received.size());
     }
     struct Message {
@@ -63,8 +62,7 @@ protected:
 
     // Runs the client call on a thread of its own, as another program would,
     // while this thread serves the window's event loop.
-    template <typename Call>
-    auto FromOtherProgram(Call call) {
+    template <typename Call> auto FromOtherProgram(Call call) {
         decltype(call()) result{};
         std::atomic<bool> done = false;
         std::thread client([&] {
@@ -155,6 +153,7 @@ TEST_P(TextRequests, AreDeliveredWithTheirTextOrRefused) {
     EXPECT_EQ(delivered->Text, c.Text);
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Lines, TextRequests,
     testing::Values(
@@ -174,6 +173,7 @@ INSTANTIATE_TEST_SUITE_P(
         TextRequestCase{"TextOnTheCancelCommandRefused", "273 2 0 now", std::nullopt, 0, {}},
         TextRequestCase{"ALineBreakInsideRefused", "1025 1 0 a\rb", std::nullopt, 0, {}}),
     CaseName());
+// clang-format on
 
 TEST_F(Instances, TextsReachTheWindowWhole) {
     RecordingWindow window;

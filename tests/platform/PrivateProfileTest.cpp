@@ -8,10 +8,10 @@
 
 #include <algorithm>
 #include <cstring>
+#include <ctime>
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
-#include <ctime>
 
 #include <sys/stat.h>
 #include <thread>
@@ -21,9 +21,9 @@ namespace {
 
 using platform::GetPrivateProfileSectionNames;
 using platform::GetPrivateProfileString;
-using platform::WritePrivateProfileString;
-using platform::WritePrivateProfileEntries;
 using platform::LastProfileError;
+using platform::WritePrivateProfileEntries;
+using platform::WritePrivateProfileString;
 
 constexpr char kFile[] = "test.ini";
 
@@ -77,6 +77,7 @@ TEST_P(HostileFile, ReadsAsExpectedAndSurvivesAWrite) {
     EXPECT_EQ(Read("Main", "Key"), row.Value);
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Files, HostileFile,
     ::testing::Values(
@@ -101,12 +102,13 @@ INSTANTIATE_TEST_SUITE_P(
         HostileCase{"VeryLongLine", "[Main]\nKey=" + std::string(100000, 'v') + "\n",
                     std::string(259, 'v'), {"Main"}}),
     CaseName());
+// clang-format on
 
 TEST(PrivateProfile, WritesCreateAppendAndReplaceInPlace) {
     TestHome home;
     ASSERT_TRUE(WritePrivateProfileString("First", "a", "1", kFile));
     ASSERT_TRUE(WritePrivateProfileString("Second", "b", "2", kFile));
-    ASSERT_TRUE(WritePrivateProfileString("first", "c", "3", kFile)); // new key ends its section
+    ASSERT_TRUE(WritePrivateProfileString("first", "c", "3", kFile));  // new key ends its section
     ASSERT_TRUE(WritePrivateProfileString("FIRST", "A", "10", kFile)); // replaced in place
     EXPECT_EQ(home.Read(kFile), "[First]\na=10\nc=3\n[Second]\nb=2\n");
 }
@@ -144,9 +146,9 @@ TEST(PrivateProfile, RefusesWhatTheFormatCannotHold) {
         const char* Value;
     };
     const Row refused[] = {
-        {"Two\nLines", "k", "v"}, {"Cr\rName", "k", "v"},  {"Ends]", "k", "v"},
-        {" Lead", "k", "v"},      {"Trail ", "k", "v"},    {"", "k", "v"},
-        {"A", "k=eq", "v"},       {"A", "", "v"},          {"A", "[k", "v"},
+        {"Two\nLines", "k", "v"}, {"Cr\rName", "k", "v"},   {"Ends]", "k", "v"},
+        {" Lead", "k", "v"},      {"Trail ", "k", "v"},     {"", "k", "v"},
+        {"A", "k=eq", "v"},       {"A", "", "v"},           {"A", "[k", "v"},
         {"A", ";k", "v"},         {"A", "k", "two\nlines"}, {"A", "k", " padded"},
         {"A", "k ", "v"},         {"Gold [24k]", "k", "v"},
     };
@@ -247,9 +249,9 @@ TEST(PrivateProfile, CreatesTheWindowsDirectoryOnFirstWrite) {
 struct LineEndCase {
     const char* Name;
     std::string Bytes;
-    std::string Value;                 // of [Main] Key
+    std::string Value; // of [Main] Key
     std::vector<std::string> Sections;
-    std::string After;                 // once [Main] Added=1 and [New] k=v are written
+    std::string After; // once [Main] Added=1 and [New] k=v are written
 };
 
 class LineEnds : public ::testing::TestWithParam<LineEndCase> {};
@@ -267,6 +269,7 @@ TEST_P(LineEnds, AreReadAndKeptByWrites) {
 
 void PrintTo(const LineEndCase& row, std::ostream* out) { *out << row.Name; }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Files, LineEnds,
     ::testing::Values(
@@ -284,6 +287,7 @@ INSTANTIATE_TEST_SUITE_P(
         LineEndCase{"MixedTakesTheFirstLinesEnd", "[Main]\r\nKey=m\n[Two]\rx=1\r\n", "m",
                     {"Main", "Two"}, "[Main]\r\nKey=m\nAdded=1\r\n[Two]\rx=1\r\n[New]\r\nk=v\r\n"}),
     [](const auto& info) { return std::string(info.param.Name); });
+// clang-format on
 
 // A preset name in an 8-bit code page ("Messing ä" as Windows-1252 E4) is
 // one name: found, replaced in place and deleted with exactly its bytes. Only
@@ -394,12 +398,12 @@ TEST(PrivateProfile, TemporaryFilesACrashLeftAreRemovedOnceOld) {
             utimensat(AT_FDCWD, home.File(name).c_str(), times, 0);
         }
     };
-    make("test.ini.velmora-Ab12Cd", true); // ours, from a crash two minutes ago
-    make("test.ini.Xq3rTz", true);         // of an earlier version, as old
+    make("test.ini.velmora-Ab12Cd", true);  // ours, from a crash two minutes ago
+    make("test.ini.Xq3rTz", true);          // of an earlier version, as old
     make("test.ini.velmora-Young1", false); // ours, perhaps being written right now
-    make("test.ini.backup", true);         // the operator's own copy
-    make("test.ini.202401", true);         // the operator's own copy
-    make("other.ini.Zz99zz", true);        // another file's
+    make("test.ini.backup", true);          // the operator's own copy
+    make("test.ini.202401", true);          // the operator's own copy
+    make("other.ini.Zz99zz", true);         // another file's
     ASSERT_TRUE(WritePrivateProfileString("Main", "Key", "v", kFile));
     EXPECT_EQ(FolderEntries(home.Path()),
               (std::vector<std::string>{"other.ini.Zz99zz", "test.ini", "test.ini.202401",

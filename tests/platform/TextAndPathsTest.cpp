@@ -11,11 +11,11 @@
 #include <gtest/gtest.h>
 
 #include <cfloat>
+#include <fcntl.h>
 #include <filesystem>
 #include <functional>
-#include <fcntl.h>
-#include <unistd.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -25,10 +25,19 @@ TEST(LeadingNumber, Integers) {
         std::int32_t Value;
     };
     const Row rows[] = {
-        {"4", 4},         {"  -12abc", -12}, {"\t+7", 7},       {"1x", 1},
-        {"abc", 0},       {"", 0},           {"- 3", 0},        {"0042", 42},
-        {"4mm/s", 4},     {"2147483647", 2147483647},           {"99999999999", 2147483647},
-        {"-2147483648", -2147483647 - 1},    {"-99999999999", -2147483647 - 1},
+        {"4", 4},
+        {"  -12abc", -12},
+        {"\t+7", 7},
+        {"1x", 1},
+        {"abc", 0},
+        {"", 0},
+        {"- 3", 0},
+        {"0042", 42},
+        {"4mm/s", 4},
+        {"2147483647", 2147483647},
+        {"99999999999", 2147483647},
+        {"-2147483648", -2147483647 - 1},
+        {"-99999999999", -2147483647 - 1},
     };
     for (const Row& row : rows)
         EXPECT_EQ(platform::LeadingInt(row.Text), row.Value) << row.Text;
@@ -41,9 +50,9 @@ TEST(LeadingNumber, Doubles) {
         std::size_t Length;
     };
     const Row rows[] = {
-        {"1.25", 1.25, 4},  {" -.5x", -0.5, 4}, {"3e2mm", 300.0, 3}, {"3e", 3.0, 1},
-        {"7.", 7.0, 2},     {".", 0.0, 0},      {"inf", 0.0, 0},     {"nan", 0.0, 0},
-        {"0x10", 0.0, 1},   {"+2.5E-1", 0.25, 7}, {"abc", 0.0, 0},   {"1e999", DBL_MAX, 5},
+        {"1.25", 1.25, 4},  {" -.5x", -0.5, 4},   {"3e2mm", 300.0, 3}, {"3e", 3.0, 1},
+        {"7.", 7.0, 2},     {".", 0.0, 0},        {"inf", 0.0, 0},     {"nan", 0.0, 0},
+        {"0x10", 0.0, 1},   {"+2.5E-1", 0.25, 7}, {"abc", 0.0, 0},     {"1e999", DBL_MAX, 5},
         {"1e-999", 0.0, 6},
     };
     for (const Row& row : rows) {
@@ -208,7 +217,11 @@ TEST(Paths, AnUnusablePrivateFolderIsNamedWithTheReason) {
         std::string Problem;
     };
     const Row rows[] = {
-        {"OpenToOthers", [&] { mkdir(folder.c_str(), 0700); chmod(folder.c_str(), 0755); },
+        {"OpenToOthers",
+         [&] {
+             mkdir(folder.c_str(), 0700);
+             chmod(folder.c_str(), 0755);
+         },
          "other users may use the folder " + folder},
         {"ALink", [&] { symlink(home.Path().c_str(), folder.c_str()); },
          folder + " is a link, not a folder"},

@@ -28,6 +28,7 @@ TEST_P(PlateSizeTest, ReadsWidthByHeightOnly) {
     }
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(Fields, PlateSizeTest,
                          ::testing::Values(PlateCase{"Whole", "60x20", true, 60, 20},
                                            PlateCase{"Decimal", "25.5X12.25", true, 25.5, 12.25},
@@ -39,5 +40,6 @@ INSTANTIATE_TEST_SUITE_P(Fields, PlateSizeTest,
                                            PlateCase{"Unit", "60x20mm", false, 0, 0},
                                            PlateCase{"TwoTimes", "6x2x1", false, 0, 0}),
                          CaseName());
+// clang-format on
 
 } // namespace

@@ -100,6 +100,7 @@ const std::vector<std::pair<double, double>> kCorners = {{2, 4}, {22, 4}, {22, 1
 const std::vector<std::pair<double, double>> kCornersAndMiddles = {
     {2, 4}, {22, 4}, {22, 14}, {2, 14}, {2, 9}, {22, 9}, {12, 4}, {12, 14}};
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Measurements, ProbePointTest,
     ::testing::Values(ProbeCase{"HeightOnFlat", 1, 0, kCorners},
@@ -109,6 +110,7 @@ INSTANTIATE_TEST_SUITE_P(
                       ProbeCase{"NoneChosen", -1, 0, {}},
                       ProbeCase{"RingIsNotProbed", 2, 2, {}}),
     CaseName());
+// clang-format on
 
 struct RingCase {
     const char* Name;
@@ -142,6 +144,7 @@ TEST_P(RingUnwrapTest, AnglesAroundTheRing) {
     EXPECT_DOUBLE_EQ(scene.XScale(), c.Settings.RingSize / 360);
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Vises, RingUnwrapTest,
     ::testing::Values(
@@ -151,6 +154,7 @@ INSTANTIATE_TEST_SUITE_P(
         RingCase{"InsideOnZk7Mirrored", Ring(1, 3, 50), 180, 12, 36, 2, 36, 180},
         RingCase{"InsideOnBl40Mirrored", Ring(2, 3, 100), 90, 12, 18, 2, 18, 90}),
     CaseName());
+// clang-format on
 
 TEST_F(PreviewSceneTest, RingWithoutSizeIsShownFlatWithANote) {
     PreviewScene scene = BuildPreviewScene(Ring(0, 2, 0), kRing, "ring");

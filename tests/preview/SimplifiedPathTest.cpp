@@ -48,10 +48,9 @@ TEST(SimplifiedPath, StepsLongerThanTheToleranceAreKept) {
 }
 
 TEST(SimplifiedPath, RapidsCutsAndGapsStartNewRuns) {
-    std::vector<PathMove> moves = {Move(NcMotionKind::Rapid, 0, 0, 5, 0, 1),
-                                   Move(NcMotionKind::Cut, 5, 0, 5, 5, 2),
-                                   Move(NcMotionKind::Cut, 5, 5, 0, 5, 3),
-                                   Move(NcMotionKind::Cut, 9, 9, 9, 0, 4)}; // jumps
+    std::vector<PathMove> moves = {
+        Move(NcMotionKind::Rapid, 0, 0, 5, 0, 1), Move(NcMotionKind::Cut, 5, 0, 5, 5, 2),
+        Move(NcMotionKind::Cut, 5, 5, 0, 5, 3), Move(NcMotionKind::Cut, 9, 9, 9, 0, 4)}; // jumps
     SimplifiedPath path(moves, 0.01, 1.0);
     ASSERT_EQ(path.Runs().size(), 3u);
     EXPECT_TRUE(path.Runs()[0].Rapid);
@@ -82,8 +81,8 @@ TEST(SimplifiedPath, ArcsBecomeChordsCloseToTheCircle) {
     const double tolerance = 0.1;
     SimplifiedPath path({arc}, tolerance, 1.0);
     const auto& v = path.Vertices();
-    const int chords = static_cast<int>(
-        std::ceil((std::numbers::pi / 2) / (2 * std::acos(1 - tolerance / 20))));
+    const int chords =
+        static_cast<int>(std::ceil((std::numbers::pi / 2) / (2 * std::acos(1 - tolerance / 20))));
     ASSERT_EQ(static_cast<int>(v.size()), chords + 1);
     for (std::size_t i = 0; i < v.size(); ++i) {
         EXPECT_NEAR(std::hypot(v[i].X, v[i].Y), 10.0, 1e-9) << i;
@@ -121,9 +120,9 @@ TEST(SimplifiedPath, ArcsOfARingAreRoundInMillimetres) {
 }
 
 TEST(SimplifiedPath, NearestMoveFindsTheMoveUnderAPoint) {
-    std::vector<PathMove> moves = Steps(100, 0.001);                 // 0 .. 0.1 mm at y 0
-    moves.push_back(Move(NcMotionKind::Cut, 0.1, 0, 0.1, 5, 101));    // up
-    moves.push_back(Move(NcMotionKind::Rapid, 0.1, 5, 20, 5, 102));   // across
+    std::vector<PathMove> moves = Steps(100, 0.001);                // 0 .. 0.1 mm at y 0
+    moves.push_back(Move(NcMotionKind::Cut, 0.1, 0, 0.1, 5, 101));  // up
+    moves.push_back(Move(NcMotionKind::Rapid, 0.1, 5, 20, 5, 102)); // across
     SimplifiedPath path(moves, 0.5, 1.0);
     EXPECT_EQ(path.NearestMove(moves, 0.0505, 0.01, 0.1), 50);
     EXPECT_EQ(path.NearestMove(moves, 0.15, 2.5, 0.1), 100);

@@ -40,6 +40,7 @@ TEST_P(PortNameTest, OnlyComFollowedByDigitsIsAPort) {
     }
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(Names, PortNameTest,
                          ::testing::Values(NameCase{"COM1", true, 1}, NameCase{"com2", true, 2},
                                            NameCase{"Com10", true, 10}, NameCase{"COM05", true, 5},
@@ -56,6 +57,7 @@ INSTANTIATE_TEST_SUITE_P(Names, PortNameTest,
                                      c = '_';
                              return name;
                          });
+// clang-format on
 
 // Declarations written by hand, so that their order is chosen by file name.
 void WriteDeclaration(const SerialTestFolders& folders, const std::string& file,

@@ -14,9 +14,9 @@
 class EngraverProcess {
 public:
     explicit EngraverProcess(std::vector<std::string> arguments)
-        : child_(WithProgram(std::move(arguments)),
-                 {.Input = ChildStream::Pipe, .Output = ChildStream::Pipe,
-                  .Errors = ChildStream::Inherit}) {}
+        : child_(WithProgram(std::move(arguments)), {.Input = ChildStream::Pipe,
+                                                     .Output = ChildStream::Pipe,
+                                                     .Errors = ChildStream::Inherit}) {}
 
     // Reads event lines until one begins with prefix; returns it, or "" when
     // the engraver ended or the safety limit passed first.

@@ -3,8 +3,8 @@
 // machine's serial ports would store.
 
 #include "TestHome.h"
-#include "support/ChildProcess.h"
 #include "support/CaseName.h"
+#include "support/ChildProcess.h"
 
 #include <gtest/gtest.h>
 
@@ -66,7 +66,6 @@ std::vector<HelpCase> Cases() {
     return cases;
 }
 
-INSTANTIATE_TEST_SUITE_P(Programs, HelpTest, ::testing::ValuesIn(Cases()),
-                         CaseName());
+INSTANTIATE_TEST_SUITE_P(Programs, HelpTest, ::testing::ValuesIn(Cases()), CaseName());
 
 } // namespace

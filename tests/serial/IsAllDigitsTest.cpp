@@ -18,6 +18,7 @@ TEST_P(IsAllDigitsTest, AcceptsOnlyNonEmptyDecimalDigits) {
     EXPECT_EQ(serial::IsAllDigits(GetParam().Text), GetParam().Expected) << GetParam().Text;
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(Texts, IsAllDigitsTest,
                          ::testing::Values(DigitsCase{"Empty", "", false},
                                            DigitsCase{"Zero", "0", true},
@@ -30,5 +31,6 @@ INSTANTIATE_TEST_SUITE_P(Texts, IsAllDigitsTest,
                                            DigitsCase{"DecimalPoint", "1.5", false},
                                            DigitsCase{"ArabicIndicDigit", "\xd9\xa3", false}),
                          CaseName());
+// clang-format on
 
 } // namespace

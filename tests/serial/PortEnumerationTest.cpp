@@ -5,15 +5,15 @@
 #include "platform/serial/DeclaredPorts.h"
 #include "platform/serial/DeviceAccessHint.h"
 #include "platform/serial/PortEnumeration.h"
-#include "support/ChildProcess.h"
 #include "support/CaseName.h"
+#include "support/ChildProcess.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
-#include <sys/stat.h>
 #include <grp.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -148,7 +148,8 @@ struct LeftOutCase {
 
 void PrintTo(const LeftOutCase& test, std::ostream* out) { *out << test.Name; }
 
-class LeftOutTest : public PortEnumerationTest, public ::testing::WithParamInterface<LeftOutCase> {};
+class LeftOutTest : public PortEnumerationTest,
+                    public ::testing::WithParamInterface<LeftOutCase> {};
 
 // No two rows may have one COM number: a job for one would go to the other.
 TEST_P(LeftOutTest, ADeclarationWhoseNumberIsTakenIsLeftOutWithOneWarning) {
@@ -172,6 +173,7 @@ TEST_P(LeftOutTest, ADeclarationWhoseNumberIsTakenIsLeftOutWithOneWarning) {
     EXPECT_EQ(warnings[0].find('\n'), std::string::npos);
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Declarations, LeftOutTest,
     ::testing::Values(
@@ -186,6 +188,7 @@ INSTANTIATE_TEST_SUITE_P(
         LeftOutCase{"MoreDigitsThanAPortNumberHas", "", "", "COM0000000000000062",
                     {"COM1 /dev/ttyS0"}, "COM0000000000000062 is no port number"}),
     CaseName());
+// clang-format on
 
 TEST_F(PortEnumerationTest, ANumberTakenInTheTreeIsFoundWithoutGivingOutNumbers) {
     folders_.Home().Write(platform::ComNumberStore::kFileName, "COM3\ttty:ttyS0\n");
@@ -248,8 +251,8 @@ TEST_F(PortEnumerationTest, APortAPresentDeclarationHasIsNotDeclaredAgain) {
     ASSERT_GT(child, 0);
     ASSERT_NE(platform::DeclarePort({"COM6", "/dev/null", "Gone"}, child), "");
     EXPECT_NE(platform::DeclarePort({"COM6", "/dev/zero", "Taken over"}, getpid()), "");
-    EXPECT_EQ(Listing(), (std::vector<std::string>{"COM5 /dev/null First",
-                                                   "COM6 /dev/zero Taken over"}));
+    EXPECT_EQ(Listing(),
+              (std::vector<std::string>{"COM5 /dev/null First", "COM6 /dev/zero Taken over"}));
 }
 
 struct NumberCase {
@@ -264,6 +267,7 @@ TEST_P(ComNumberTest, ReadsTheNumberOfAComName) {
     EXPECT_EQ(platform::ComNumberOf(GetParam().Name), GetParam().Number) << GetParam().Name;
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(Names, ComNumberTest,
                          ::testing::Values(NumberCase{"COM1", 1}, NumberCase{"com12", 12},
                                            NumberCase{"COM007", 7}, NumberCase{"COM", 0},
@@ -278,6 +282,7 @@ INSTANTIATE_TEST_SUITE_P(Names, ComNumberTest,
                                      c = '_';
                              return name.empty() ? std::string("Empty") : name;
                          });
+// clang-format on
 
 TEST(DeviceAccessHintTest, NamesTheGroupThatOwnsTheDevice) {
     SerialTestFolders folders;

@@ -107,8 +107,8 @@ TEST_F(PortTableRowsTest, DeviceThatIsNoSerialPortIsReportedAndTheRowFreed) {
     ASSERT_EQ(reports.size(), 2u);
     EXPECT_EQ(reports[0].What, Report::Box);
     // A device, but no serial port: the message says so.
-    EXPECT_EQ(reports[0].Text,
-              platform::LoadString(63654) + "\r\n\r\n" + platform::DeviceNotSerialHint("/dev/zero"));
+    EXPECT_EQ(reports[0].Text, platform::LoadString(63654) + "\r\n\r\n" +
+                                   platform::DeviceNotSerialHint("/dev/zero"));
     EXPECT_EQ(reports[1].What, Report::Final);
     EXPECT_EQ(reports[1].WParam, 1u);
     // The staged block stays with the table; starting again sends nothing.

@@ -94,7 +94,8 @@ TEST_F(SendCommandTest, ShowsTheTimeLeftOnceTheJobHasRunFiveSeconds) {
     send.Signal(SIGINT);
     EXPECT_EQ(send.Wait(), 1);
     const std::string errors = ReadFile(Errors());
-    EXPECT_TRUE(std::regex_search(errors, std::regex("%, (about [0-9]+ min left|less than a minute)")))
+    EXPECT_TRUE(
+        std::regex_search(errors, std::regex("%, (about [0-9]+ min left|less than a minute)")))
         << errors;
     ASSERT_EQ(engraver_->Quit(), 0);
 }

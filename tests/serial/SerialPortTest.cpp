@@ -1,8 +1,8 @@
 #include "PortHold.h"
 #include "SerialTestFolders.h"
 
-#include "platform/serial/SerialPort.h"
 #include "platform/serial/NamedEvents.h"
+#include "platform/serial/SerialPort.h"
 #include "support/CaseName.h"
 
 #include <gtest/gtest.h>
@@ -264,6 +264,7 @@ TEST_P(SerialOpenTest, FailuresSayWhy) {
     EXPECT_EQ(error, GetParam().Expected);
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Paths, SerialOpenTest,
     ::testing::Values(OpenCase{"Missing", "/dev/no-such-tty", platform::SerialError::NotFound},
@@ -272,5 +273,6 @@ INSTANTIATE_TEST_SUITE_P(
                       OpenCase{"ReadOnly", "/sys/kernel/uevent_seqnum",
                                platform::SerialError::AccessDenied}),
     CaseName());
+// clang-format on
 
 } // namespace

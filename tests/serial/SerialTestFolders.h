@@ -7,9 +7,9 @@
 
 #include <filesystem>
 #include <string>
-#include <vector>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 // Everything a serial test touches, private to the test: a Windows directory
 // (declared ports, COM numbers), a temporary folder ("tx.txt"), a lock folder

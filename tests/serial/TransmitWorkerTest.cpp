@@ -15,9 +15,9 @@
 #include "platform/serial/UucpLock.h"
 #include "serial/PortTable.h"
 #include "serial/TransmitWorker.h"
+#include "support/CaseName.h"
 #include "support/ChildProcess.h"
 #include "support/ReadFile.h"
-#include "support/CaseName.h"
 
 #include <gtest/gtest.h>
 
@@ -153,6 +153,7 @@ TEST_P(TransmitSizeTest, SendsEveryByteAndReportsEachChunk) {
     EXPECT_EQ(info.st_mode & 0777, 0600u);
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Jobs, TransmitSizeTest,
     ::testing::Values(SizeCase{"OneByteCompletesAtOnce", "COM9", 1, {100}},
@@ -160,6 +161,7 @@ INSTANTIATE_TEST_SUITE_P(
                       SizeCase{"AChunkAndOneByte", "COM3", 14401, {99, 100}},
                       SizeCase{"NothingToWrite", "COM4", 0, {}}),
     CaseName());
+// clang-format on
 
 TEST_F(TransmitTest, CancelWhileNotHeldEndsAtOnceWithoutAsking) {
     StartEngraver("COM5");
@@ -318,8 +320,7 @@ TEST_F(TransmitTest, PortInUseByAnotherProgramIsReported) {
 TEST_F(TransmitTest, PortLockedByAnotherProgramIsReportedAndStaleLocksAreTaken) {
     StartEngraver("COM20");
     const std::string device = table_.CurrentRows().DevicePaths[row_];
-    const std::string lock =
-        folders_.LockFolder() + "/" + platform::UucpLock::LockFileName(device);
+    const std::string lock = folders_.LockFolder() + "/" + platform::UucpLock::LockFileName(device);
     char owner[16];
     std::snprintf(owner, sizeof owner, "%10d\n", static_cast<int>(engraver_->Pid()));
     std::ofstream(lock) << owner;

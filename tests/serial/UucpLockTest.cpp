@@ -5,9 +5,9 @@
 
 #include "platform/serial/SerialPort.h"
 #include "platform/serial/UucpLock.h"
+#include "support/CaseName.h"
 #include "support/ChildProcess.h"
 #include "support/ReadFile.h"
-#include "support/CaseName.h"
 
 #include <gtest/gtest.h>
 
@@ -75,6 +75,7 @@ TEST_P(LiveLockTest, APortThatAnotherProgramHoldsIsLeftAlone) {
     EXPECT_EQ(LockText(), GetParam().Text);
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Holders, LiveLockTest,
     ::testing::Values(HolderCase{"LivingProgram", PidText(getppid())},
@@ -82,6 +83,7 @@ INSTANTIATE_TEST_SUITE_P(
                       // Not (yet) a pid: another program may be writing it.
                       HolderCase{"NoPidInIt", "garbage\n"}),
     CaseName());
+// clang-format on
 
 TEST_F(UucpLockTest, AStaleLockIsRemovedAndTaken) {
     WriteLock(PidText(EndedProcessId()));
@@ -127,6 +129,7 @@ TEST_P(LockNameTest, NamedAfterTheDevice) {
     EXPECT_EQ(platform::UucpLock::LockFileName(GetParam().Device), GetParam().LockName);
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(Devices, LockNameTest,
                          ::testing::Values(NameCase{"/dev/ttyUSB0", "LCK..ttyUSB0"},
                                            NameCase{"/dev/ttyS1", "LCK..ttyS1"},
@@ -135,5 +138,6 @@ INSTANTIATE_TEST_SUITE_P(Devices, LockNameTest,
                              std::string name = info.param.LockName + 5;
                              return name;
                          });
+// clang-format on
 
 } // namespace

@@ -1,8 +1,8 @@
 // The virtual engraver itself, driven through the serial layer: what it
 // counts, and its hold on request by signal.
 
-#include "PortHold.h"
 #include "EngraverProcess.h"
+#include "PortHold.h"
 #include "SerialTestFolders.h"
 
 #include "platform/serial/NamedEvents.h"

@@ -1,5 +1,5 @@
-#include "settings/BuiltInPresets.h"
 #include "settings/PresetStore.h"
+#include "settings/BuiltInPresets.h"
 #include "settings/SaveFailure.h"
 
 #include "SmallDisk.h"
@@ -47,7 +47,7 @@ TEST(PresetStore, NoFileListsNothingThenBuiltInsInTableOrder) {
     // The keys of each preset in the listed order, with the table's values.
     const std::string head =
         "[1. Name Plate Cutting - Silver (Default)]\nType=0\nSpeed=4\nMeasure=2\nVise=0\n"
-              "Spindle=1\nCoolant=1\n[2. Name Plate Cutting - Gold]\nType=0\n";
+        "Spindle=1\nCoolant=1\n[2. Name Plate Cutting - Gold]\nType=0\n";
     EXPECT_EQ(home.Read("material.ini").substr(0, head.size()), head);
     PresetStore store = Store();
     EXPECT_EQ(store.GetInt("4. Inside Ring Engraving", "Vise"), 3);
@@ -65,7 +65,8 @@ TEST(PresetStore, ListSectionsAppendsAndCountsTheWholeList) {
 TEST(PresetStore, ValuesReadAsTheListExpects) {
     TestHome home;
     home.Write("material.ini", "[Hand made]\nSpeed=abc\n[Rings]\nType=1x\nSpeed= 7 mm\n"
-                               "[Long]\nNote=" + std::string(300, 'n') + "\n");
+                               "[Long]\nNote=" +
+                                   std::string(300, 'n') + "\n");
     PresetStore store = Store();
     struct Row {
         const char* Section;
@@ -74,10 +75,8 @@ TEST(PresetStore, ValuesReadAsTheListExpects) {
     };
     const Row rows[] = {
         {"Hand made", "Type", 0}, // no Type: family 0
-        {"Hand made", "Speed", 0},
-        {"Rings", "Type", 1},
-        {"rings", "SPEED", 7},
-        {"Missing", "Type", 0},
+        {"Hand made", "Speed", 0}, {"Rings", "Type", 1},
+        {"rings", "SPEED", 7},     {"Missing", "Type", 0},
     };
     for (const Row& row : rows)
         EXPECT_EQ(store.GetInt(row.Section, row.Key), row.Value) << row.Section << "/" << row.Key;
@@ -182,8 +181,9 @@ TEST(PresetStore, AFullDiskLeavesNoHalfPreset) {
     const std::string before = ReadFileOf(disk.Path() + "/material.ini");
     disk.Fill();
     EXPECT_FALSE(settings::WriteBuiltInPresets());
-    EXPECT_FALSE(store.SetInts("New", {{"Type", 0}, {"Speed", 4}, {"Measure", 2}, {"Vise", 0},
-                                       {"Spindle", 1}, {"Coolant", 1}}));
+    EXPECT_FALSE(store.SetInts(
+        "New",
+        {{"Type", 0}, {"Speed", 4}, {"Measure", 2}, {"Vise", 0}, {"Spindle", 1}, {"Coolant", 1}}));
     EXPECT_EQ(settings::SaveFailureText("the preset \"New\""),
               "Velmora could not save the preset \"New\" to " + disk.Path() +
                   "/material.ini: No space left on device. Your earlier settings are unchanged.");

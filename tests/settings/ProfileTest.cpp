@@ -9,9 +9,7 @@ namespace {
 
 using namespace settings;
 
-TEST(Profile, FileIsNamedAfterTheExecutable) {
-    EXPECT_EQ(ProfileFileName(), "settings_tests.INI");
-}
+TEST(Profile, FileIsNamedAfterTheExecutable) { EXPECT_EQ(ProfileFileName(), "settings_tests.INI"); }
 
 TEST(Profile, EveryKeyHasItsDefaultOnAFreshStart) {
     TestHome home;

@@ -192,7 +192,9 @@ bool ChildProcess::Send(std::string_view text) {
 
 void ChildProcess::CloseInput() { Close(input_); }
 
-std::string ChildProcess::Output() const { return outputIsPipe_ ? std::string() : ReadWhole(output_); }
+std::string ChildProcess::Output() const {
+    return outputIsPipe_ ? std::string() : ReadWhole(output_);
+}
 
 std::string ChildProcess::Errors() const { return ReadWhole(errors_); }
 

@@ -20,8 +20,8 @@ struct ChildOptions {
     std::string InputFile{}; // when set, standard input comes from this file
     ChildStream Output = ChildStream::Capture;
     ChildStream Errors = ChildStream::Capture;
-    std::string ErrorsFile{}; // when set, standard error goes to this file (made afresh)
-    std::string Folder{};           // the working folder; "" for ours
+    std::string ErrorsFile{};         // when set, standard error goes to this file (made afresh)
+    std::string Folder{};             // the working folder; "" for ours
     std::vector<std::string> Unset{}; // variables taken out of the inherited environment
     // "NAME=value" entries that replace the inherited environment as a whole.
     std::optional<std::vector<std::string>> Environment{};
@@ -81,9 +81,9 @@ private:
     pid_t pid_ = -1;
     bool ended_ = false;
     int status_ = -1;
-    int input_ = -1;    // our end of the input pipe
-    int output_ = -1;   // our end of the output pipe, or the captured output
-    int errors_ = -1;   // the captured errors
+    int input_ = -1;  // our end of the input pipe
+    int output_ = -1; // our end of the output pipe, or the captured output
+    int errors_ = -1; // the captured errors
     bool outputIsPipe_ = false;
     std::string pending_; // read from the output pipe, not yet a whole line
 };

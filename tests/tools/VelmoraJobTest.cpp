@@ -1,7 +1,7 @@
 // Runs the velmora-job program on the NC files of tests/data.
+#include "support/CaseName.h"
 #include "support/ChildProcess.h"
 #include "support/ReadFile.h"
-#include "support/CaseName.h"
 
 #include <gtest/gtest.h>
 
@@ -67,6 +67,7 @@ TEST_P(BuildGoldenTest, WritesTheJobBytes) {
     EXPECT_EQ(run.Out, ReadFile(kData + GetParam().expected));
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Files, BuildGoldenTest,
     ::testing::Values(
@@ -95,6 +96,7 @@ INSTANTIATE_TEST_SUITE_P(
                    "10mm/s", "--ring-size", "62.8", "--ring-diameter", "20"},
                   "ring-bl40.nc", "ring-bl40.job"}),
     CaseName());
+// clang-format on
 
 TEST_F(VelmoraJobTest, DefaultsFromTheHeader) {
     ToolRun rotary = Exec({"build", kData + "ring-header.dat"});
@@ -122,10 +124,11 @@ TEST_F(VelmoraJobTest, ShortHeaderWarnsAndDefaultsAsWithoutFields) {
 
 TEST_F(VelmoraJobTest, StandardInputAndOutputFile) {
     const std::string out = (dir_ / "job.out").string();
-    ToolRun run = Exec({"build", "--model", "0", "--vise", "0", "--measure", "2", "--method", "1",
-                    "--coolant", "1", "--feed", "20mm/s", "--dwell-on", "1.5", "--dwell-off", "2",
-                    "-o", out, "-"},
-                   kData + "nameplate.nc");
+    ToolRun run =
+        Exec({"build",    "--model",     "0",         "--vise", "0",      "--measure", "2",
+              "--method", "1",           "--coolant", "1",      "--feed", "20mm/s",    "--dwell-on",
+              "1.5",      "--dwell-off", "2",         "-o",     out,      "-"},
+             kData + "nameplate.nc");
     EXPECT_EQ(run.Status, 0) << run.Err;
     EXPECT_EQ(run.Out, "");
     EXPECT_EQ(ReadFile(out), ReadFile(kData + "nameplate.job"));
@@ -206,7 +209,7 @@ TEST_F(VelmoraJobTest, UsageAndFailures) {
 // (the first lines of its report) or why the text is refused.
 struct FixtureCase {
     const char* file;
-    const char* report; // the first lines of info's report, or "" when refused
+    const char* report;  // the first lines of info's report, or "" when refused
     const char* refusal; // part of the message when refused
 };
 
@@ -227,6 +230,7 @@ TEST_P(FixtureTest, InfoReadsTheMovesOrSaysWhyNot) {
     }
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Files, FixtureTest,
     ::testing::Values(
@@ -246,6 +250,7 @@ INSTANTIATE_TEST_SUITE_P(
                 ch = '_';
         return name;
     });
+// clang-format on
 
 TEST_F(VelmoraJobTest, FixturesBuildWithoutCommentsAndRotaryNeedsAbsoluteMillimetres) {
     ToolRun flat = Exec({"build", "--model", "3", "--method", "0", kData + "grbl-square.nc"});
@@ -253,8 +258,8 @@ TEST_F(VelmoraJobTest, FixturesBuildWithoutCommentsAndRotaryNeedsAbsoluteMillime
     EXPECT_EQ(flat.Out, "!VA;G21\r\nG90\r\nG0Z5.000\r\nG0X0.000Y0.000\r\nM3S1000\r\n"
                         "G1Z-0.500F2\r\nG1X20.000Y0.000F2\r\nG1X20.000Y10.000\r\n"
                         "G1X0.000Y10.000\r\nG1X0.000Y0.000\r\nG0Z5.000\r\nM5\r\nG0X0Y0\r\nM2\r\n");
-    const std::vector<std::string> ring = {"build", "--model", "1", "--vise", "Rotary",
-                                           "--ring-size", "60", "--ring-diameter", "19"};
+    const std::vector<std::string> ring = {
+        "build", "--model", "1", "--vise", "Rotary", "--ring-size", "60", "--ring-diameter", "19"};
     struct Case {
         const char* file;
         const char* inErr;
@@ -336,7 +341,8 @@ TEST_F(VelmoraJobTest, FifoWithWriterIsRead) {
     if (pid == 0) {
         int fd = ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
         ::dup2(fd, 1);
-        ::execl(kProgram.c_str(), kProgram.c_str(), "info", fifo.c_str(), static_cast<char*>(nullptr));
+        ::execl(kProgram.c_str(), kProgram.c_str(), "info", fifo.c_str(),
+                static_cast<char*>(nullptr));
         ::_exit(127);
     }
     ASSERT_GT(pid, 0);
@@ -386,8 +392,8 @@ TEST_F(VelmoraJobTest, PreviewWritesPngAndSvgPictures) {
     EXPECT_EQ(PngSize(ReadFile(flat)), (std::pair<unsigned, unsigned>{640, 400}));
 
     const std::string ring = Screenshot("preview-ring.png");
-    ToolRun ringRun = Exec({"preview", "--vise", "Rotary", "--ring-size", "57", "--size",
-                            "640x400", "-o", ring, samples + "ring.nc"});
+    ToolRun ringRun = Exec({"preview", "--vise", "Rotary", "--ring-size", "57", "--size", "640x400",
+                            "-o", ring, samples + "ring.nc"});
     ASSERT_EQ(ringRun.Status, 0) << ringRun.Err;
     EXPECT_EQ(PngSize(ReadFile(ring)), (std::pair<unsigned, unsigned>{640, 400}));
 
@@ -408,12 +414,12 @@ TEST_F(VelmoraJobTest, PreviewRefusesWhatItCannotWrite) {
     EXPECT_FALSE(fs::exists(gif));
     EXPECT_EQ(Exec({"preview", kData + "plate.nc"}).Status, 2); // no -o
     EXPECT_EQ(Exec({"preview", "-o", gif.string() + ".png", kData + "missing.nc"}).Status, 1);
-    EXPECT_EQ(Exec({"preview", "--size", "10x10", "-o", (dir_ / "a.png").string(),
-                    kData + "plate.nc"})
-                  .Status,
-              2);
-    ToolRun noFolder = Exec({"preview", "-o", (dir_ / "none" / "a.png").string(),
-                             kData + "plate.nc"});
+    EXPECT_EQ(
+        Exec({"preview", "--size", "10x10", "-o", (dir_ / "a.png").string(), kData + "plate.nc"})
+            .Status,
+        2);
+    ToolRun noFolder =
+        Exec({"preview", "-o", (dir_ / "none" / "a.png").string(), kData + "plate.nc"});
     EXPECT_EQ(noFolder.Status, 1);
     EXPECT_NE(noFolder.Err.find("cannot write"), std::string::npos) << noFolder.Err;
 }

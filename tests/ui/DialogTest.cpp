@@ -1,6 +1,6 @@
+#include "platform/ui/Dialog.h"
 #include "UiTestSupport.h"
 #include "platform/WindowMessages.h"
-#include "platform/ui/Dialog.h"
 #include "platform/ui/DialogUnits.h"
 #include "platform/ui/FileDialog.h"
 #include "platform/ui/Notifications.h"
@@ -37,11 +37,11 @@ constexpr ps::ControlTemplate kControls[] = {
     {32, ControlKind::RadioButton, ps::kDisabled, "C", 7, 70, 30, 10},
     {33, ControlKind::RadioButton, 0, "D", 7, 82, 30, 10},
     {40, ControlKind::RadioButton, ps::kGroup, "Next group", 60, 82, 60, 10},
-    {50, ControlKind::Edit, ps::kMultiLine | ps::kWantReturn | ps::kVScroll | ps::kBorder, "",
-     7, 96, 140, 30},
+    {50, ControlKind::Edit, ps::kMultiLine | ps::kWantReturn | ps::kVScroll | ps::kBorder, "", 7,
+     96, 140, 30},
 };
-constexpr ps::DialogTemplate kTemplate{9002, "Test", "MS Sans Serif", 9, 160, 130,
-                                       ps::kCaption | ps::kSysMenu, kControls};
+constexpr ps::DialogTemplate kTemplate{
+    9002, "Test", "MS Sans Serif", 9, 160, 130, ps::kCaption | ps::kSysMenu, kControls};
 
 class TestDialog : public ps::Dialog {
 public:
@@ -81,8 +81,8 @@ protected:
 TEST(DialogUnits, ConversionRoundsAsDialogCoordinatesDo) {
     ps::BaseUnits units{7, 14};
     EXPECT_EQ(ps::MapDialogRect(QRect(270, 265, 70, 65), units), QRect(473, 464, 122, 114));
-    EXPECT_EQ(ps::MulDiv(1, 7, 4), 2);  // 1.75
-    EXPECT_EQ(ps::MulDiv(2, 7, 4), 4);  // 3.5 rounds up
+    EXPECT_EQ(ps::MulDiv(1, 7, 4), 2); // 1.75
+    EXPECT_EQ(ps::MulDiv(2, 7, 4), 4); // 3.5 rounds up
     EXPECT_EQ(ps::MulDiv(-2, 7, 4), -4);
     EXPECT_EQ(ps::MulDiv(5, 1, 0), -1);
     ps::BaseUnits font = ps::BaseUnitsOf(ps::DialogFont("MS Sans Serif", 9));

@@ -7,10 +7,10 @@
 #include "job/DirectCommand.h"
 #include "platform/ui/Notifications.h"
 #include "settings/ProfileKeys.h"
+#include "support/CaseName.h"
 #include "ui/dialogs/CommandDialog.h"
 #include "ui/main/MainWindow.h"
 #include "ui/main/MainWindowIds.h"
-#include "support/CaseName.h"
 
 #include <QAbstractButton>
 #include <QListWidget>
@@ -25,7 +25,8 @@ namespace {
 namespace id = ui::id;
 using namespace std::string_literals;
 
-const std::string kNoPortText = "No communication port is found.\r\n\r\nCheck connection to engraver.";
+const std::string kNoPortText =
+    "No communication port is found.\r\n\r\nCheck connection to engraver.";
 
 class DirectCommandTest : public testing::Test {
 protected:
@@ -75,7 +76,8 @@ struct ButtonCase {
 };
 void PrintTo(const ButtonCase& c, std::ostream* os) { *os << c.Name; }
 
-class MachineButtonTest : public DirectCommandTest, public testing::WithParamInterface<ButtonCase> {};
+class MachineButtonTest : public DirectCommandTest,
+                          public testing::WithParamInterface<ButtonCase> {};
 
 TEST_P(MachineButtonTest, TwoClicksSendTheirCommandsEachWithOneZeroByte) {
     Engraver engraver(folders_);
@@ -87,12 +89,14 @@ TEST_P(MachineButtonTest, TwoClicksSendTheirCommandsEachWithOneZeroByte) {
     EXPECT_EQ(engraver.Quit(), GetParam().TwoClicks);
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Buttons, MachineButtonTest,
     testing::Values(ButtonCase{"ExternalDevice", id::kExternalDevice, "!ED1;\0!ED0;\0"s},
                     ButtonCase{"Spindle", id::kSpindle, "!SR1;\0!SR0;\0"s},
                     ButtonCase{"ToolChange", id::kToolChange, "!MT;\0!MT;\0"s}),
     CaseName());
+// clang-format on
 
 TEST_F(DirectCommandTest, WithoutAPortNothingIsSentAndTheButtonStaysToggled) {
     Engraver engraver(folders_);
@@ -164,6 +168,7 @@ void ChoosePresets(ui::MainWindow& window, std::vector<int> rows) {
     }
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Vises, ViseCommandTest,
     testing::Values(
@@ -181,6 +186,7 @@ INSTANTIATE_TEST_SUITE_P(
                  [](ui::MainWindow& w) { ChoosePresets(w, {1, 8, 10, 6, 5, 0}); },
                  "!VB0;\0!VB1;\0!VB0;\0!VA;\0"s}),
     [](const testing::TestParamInfo<ViseCase>& info) { return std::string(info.param.Name); });
+// clang-format on
 
 TEST_F(DirectCommandTest, TheCommandDialogOpensInItsEditAndAnEmptyTextSendsNothing) {
     Engraver engraver(folders_);

@@ -28,7 +28,8 @@ namespace id = ui::id;
 std::string DataFile(const std::string& name) { return ReadTestData("nc/" + name); }
 
 std::string JobParamsOf(const ui::MainWindow& window, int item) {
-    const auto* params = reinterpret_cast<const std::string*>(window.NcDataList.GetItemUserData(item));
+    const auto* params =
+        reinterpret_cast<const std::string*>(window.NcDataList.GetItemUserData(item));
     return params ? *params : "<none>";
 }
 

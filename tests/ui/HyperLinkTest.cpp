@@ -1,9 +1,9 @@
+#include "TestHome.h"
 #include "UiTestSupport.h"
 #include "platform/ui/ShellOpen.h"
 #include "platform/ui/StaticControl.h"
 #include "ui/dialogs/AboutDialog.h"
 #include "ui/main/MainWindow.h"
-#include "TestHome.h"
 
 #include <QApplication>
 #include <QEnterEvent>
@@ -18,10 +18,11 @@ class AddressRecorder {
 public:
     // started: whether a browser could be started.
     explicit AddressRecorder(bool started = true) {
-        previous_ = platform::ui::SetOpenAddressHandler([this, started](const std::string& address) {
-            opened_.push_back(address);
-            return started;
-        });
+        previous_ =
+            platform::ui::SetOpenAddressHandler([this, started](const std::string& address) {
+                opened_.push_back(address);
+                return started;
+            });
     }
     ~AddressRecorder() { platform::ui::SetOpenAddressHandler(std::move(previous_)); }
     const std::vector<std::string>& Opened() const { return opened_; }
@@ -101,8 +102,8 @@ TEST(HyperLink, UsesAnUnderlinedCopyOfItsOwnDialogsFont) {
     ui::MainWindow main;
     ASSERT_TRUE(main.Create());
     main.KillTimer(ui::MainWindow::kModelPromptTimer);
-    for (platform::ui::Dialog* dialog : {static_cast<platform::ui::Dialog*>(&about),
-                                         static_cast<platform::ui::Dialog*>(&main)}) {
+    for (platform::ui::Dialog* dialog :
+         {static_cast<platform::ui::Dialog*>(&about), static_cast<platform::ui::Dialog*>(&main)}) {
         QFont expected = dialog->font();
         expected.setUnderline(true);
         EXPECT_EQ(dialog->Control(1052)->font(), expected);
@@ -116,9 +117,12 @@ TEST(HyperLink, OnlyWebAddressesAreHandedToTheDesktop) {
         const char* Address;
         bool Opened;
     } cases[] = {
-        {"www.tarnby.example", true},   {"http://www.tarnby.example/", true},
-        {"https://tarnby.example", true}, {"/usr/bin/xterm", false},
-        {"file:///etc/passwd", false},  {"javascript:alert(1)", false},
+        {"www.tarnby.example", true},
+        {"http://www.tarnby.example/", true},
+        {"https://tarnby.example", true},
+        {"/usr/bin/xterm", false},
+        {"file:///etc/passwd", false},
+        {"javascript:alert(1)", false},
         {"", false},
     };
     for (const Case& c : cases)

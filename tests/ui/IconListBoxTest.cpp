@@ -1,10 +1,10 @@
+#include "ui/controls/IconListBox.h"
 #include "UiTestSupport.h"
 #include "platform/ui/Dialog.h"
 #include "platform/ui/DialogUnits.h"
 #include "platform/ui/ImageList.h"
 #include "platform/ui/ListBoxWidget.h"
 #include "platform/ui/Notifications.h"
-#include "ui/controls/IconListBox.h"
 
 #include <QFontMetrics>
 #include <QTest>
@@ -25,8 +25,8 @@ constexpr platform::ui::ControlTemplate kControls[] = {
          platform::ui::kTabStop,
      "", 7, 7, 145, 120},
 };
-constexpr platform::ui::DialogTemplate kTemplate{
-    9001, "List", "MS Sans Serif", 9, 160, 140, platform::ui::kCaption, kControls};
+constexpr platform::ui::DialogTemplate kTemplate{9001, "List", "MS Sans Serif",        9,
+                                                 160,  140,    platform::ui::kCaption, kControls};
 
 // A dialog with one IconListBox that counts the double-clicks it receives.
 class ListDialog : public platform::ui::Dialog {
@@ -131,7 +131,8 @@ TEST_F(IconListBoxTest, ItemHeights) {
     QFontMetrics system(platform::ui::SystemFont());
     const int width = list.Widget()->viewport()->width();
     auto measured = [&](const char* text) {
-        return system.boundingRect(QRect(0, 0, width, 0), Qt::TextWordWrap, QString::fromLatin1(text))
+        return system
+            .boundingRect(QRect(0, 0, width, 0), Qt::TextWordWrap, QString::fromLatin1(text))
             .height();
     };
     // Without an image list: the text's height plus 4.

@@ -1,5 +1,5 @@
-#include "UiTestSupport.h"
 #include "ui/dialogs/InputDialog.h"
+#include "UiTestSupport.h"
 #include "support/CaseName.h"
 
 #include <QApplication>
@@ -60,6 +60,7 @@ TEST_P(InputDialogCases, CaptionPromptAndAnswer) {
     EXPECT_EQ(dialog.InputText, c.Answer);
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Table, InputDialogCases,
     testing::Values(Case{"WithoutTitleTheCaptionIsInput", "", "", "Brass", 1, "Input", "Brass"},
@@ -70,6 +71,7 @@ INSTANTIATE_TEST_SUITE_P(
                     Case{"CancelKeepsTheProposal", "Add new preset", "Input new preset name.",
                          "Brass", 2, "Add new preset", "proposal"}),
     CaseName());
+// clang-format on
 
 TEST(InputDialog, EditUsesTheStockFontAndShowsTheProposal) {
     ui::InputDialog dialog;
@@ -77,7 +79,8 @@ TEST(InputDialog, EditUsesTheStockFontAndShowsTheProposal) {
     ASSERT_TRUE(dialog.Create());
     EXPECT_EQ(dialog.Control(ui::InputDialog::kEditId)->font(), dialog.EditFont);
     EXPECT_EQ(dialog.ItemText(ui::InputDialog::kEditId), "Wood");
-    EXPECT_EQ(dialog.ItemText(ui::InputDialog::kPromptId), "") << "the template's Static is replaced";
+    EXPECT_EQ(dialog.ItemText(ui::InputDialog::kPromptId), "")
+        << "the template's Static is replaced";
 }
 
 } // namespace

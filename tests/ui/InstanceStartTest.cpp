@@ -5,19 +5,18 @@
 #include "UiTestSupport.h"
 
 #include "job/JobFields.h"
-#include "shell/SpoolerApp.h"
 #include "platform/instance/InstanceChannel.h"
 #include "settings/ProfileKeys.h"
+#include "shell/SpoolerApp.h"
+#include "support/CaseName.h"
 #include "support/ChildProcess.h"
 #include "support/ScopedEnv.h"
-#include "support/CaseName.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
 #include <ostream>
-
 
 namespace {
 
@@ -46,7 +45,8 @@ protected:
         auto other = std::make_unique<ChildProcess>(
             std::vector<std::string>{VELMORA_EXE},
             ChildOptions{.Output = ChildStream::Inherit, .Errors = ChildStream::Inherit});
-        EXPECT_TRUE(WaitUntil([&] { return platform::ListInstances().size() == 1 || !other->Running(); }));
+        EXPECT_TRUE(
+            WaitUntil([&] { return platform::ListInstances().size() == 1 || !other->Running(); }));
         EXPECT_TRUE(other->Running());
         return other;
     }
@@ -191,6 +191,7 @@ TEST_P(CommandLineStartTest, FirstArgumentThatIsNoFlagGivesTheJobFields) {
     EXPECT_EQ(app::JobFields(), GetParam().Fields);
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Arguments, CommandLineStartTest,
     testing::Values(
@@ -200,6 +201,7 @@ INSTANTIATE_TEST_SUITE_P(
         CommandLineCase{"TwoBlanks", {"20x10  FT1"}, {"20x10", "", "FT1", "", ""}},
         CommandLineCase{"SixWords", {"a b c d e f"}, {"a", "b", "c", "d", "e"}}),
     CaseName());
+// clang-format on
 
 TEST(CommandLineStartNoArgumentTest, WithoutAFileArgumentTheFieldsStayAsTheyAre) {
     app::ParseJobFields("");

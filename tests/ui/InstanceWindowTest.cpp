@@ -4,9 +4,9 @@
 
 #include "OtherProgram.h"
 #include "PanelFixture.h"
-#include "support/ChildProcess.h"
 #include "TransmissionTestSupport.h"
 #include "UiTestSupport.h"
+#include "support/ChildProcess.h"
 
 #include "platform/WindowMessages.h"
 #include "platform/instance/InstanceChannel.h"
@@ -16,13 +16,11 @@
 
 #include <gtest/gtest.h>
 
-
 namespace {
 
 using InstanceWindowTest = PanelTest;
 
-template <typename Call>
-auto FromOtherProgram(Call call) {
+template <typename Call> auto FromOtherProgram(Call call) {
     return ::FromOtherProgram(call, [](auto done) { return WaitUntil(done); });
 }
 
@@ -35,9 +33,7 @@ platform::InstanceAnswer Close(const std::string& socket) {
 // before the window can be reached: a notice or a close request cannot
 // arrive while its start-up would still overtake it.
 TEST_F(InstanceWindowTest, TheWindowListensOnlyOnceItsStartUpHasFinished) {
-    {
-        std::ofstream spool(SpoolPath(), std::ios::binary);
-    }
+    { std::ofstream spool(SpoolPath(), std::ios::binary); }
     std::filesystem::resize_file(SpoolPath(), 300ull << 20);
     BoxRecorder boxes;
     std::size_t windowsDuringStartUp = 99;
@@ -62,14 +58,12 @@ TEST_F(InstanceWindowTest, ACloseRequestWhileADialogIsOpenIsRefusedAndTheWindowS
     ASSERT_TRUE(WaitUntil([&] { return QApplication::activeModalWidget() == &question; }));
     EXPECT_EQ(FromOtherProgram([&] { return Close(sockets[0]).Reply; }),
               platform::InstanceReply::Refused);
-    ProgramRun tool = FromOtherProgram([&] {
-        return RunProgram({VELMORA_JOB, "close-all"});
-    });
+    ProgramRun tool = FromOtherProgram([&] { return RunProgram({VELMORA_JOB, "close-all"}); });
     EXPECT_EQ(tool.Status, 1);
     EXPECT_EQ(tool.Out, "0\n");
-    EXPECT_NE(tool.Err.find("the Velmora window of process " + std::to_string(getpid()) +
-                            " refused"),
-              std::string::npos)
+    EXPECT_NE(
+        tool.Err.find("the Velmora window of process " + std::to_string(getpid()) + " refused"),
+        std::string::npos)
         << tool.Err;
     EXPECT_TRUE(window.isVisible()) << "nothing was carried out";
 

@@ -19,9 +19,7 @@ namespace id = ui::id;
 
 using JobSettingsPanelTest = PanelTest;
 
-QSlider& Slider(ui::MainWindow& window) {
-    return *window.ControlAs<QSlider>(id::kFeedSlider);
-}
+QSlider& Slider(ui::MainWindow& window) { return *window.ControlAs<QSlider>(id::kFeedSlider); }
 QComboBox& Materials(ui::MainWindow& window) {
     return *window.ControlAs<QComboBox>(id::kMaterialList);
 }
@@ -52,6 +50,7 @@ TEST_P(FeedText, TheEditLeadsSliderAndMaterialAndIsCompletedOnLeaving) {
     EXPECT_EQ(window.FeedRateText, c.Completed);
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Typed, FeedText,
     testing::Values(FeedCase{"TwelveOfNoMaterial", "12", 12, -1, "12mm/s"},
@@ -62,6 +61,7 @@ INSTANTIATE_TEST_SUITE_P(
                     FeedCase{"DecimalKeepsItsDigits", "1.5 mm", 1, -1, "1.5mm/s"},
                     FeedCase{"AboveTheSliderStopsItAtItsEnd", "99", 32, -1, "99mm/s"}),
     CaseName());
+// clang-format on
 
 TEST_F(JobSettingsPanelTest, TypingFollowsEachKeystroke) {
     ui::MainWindow& window = Open();
@@ -104,6 +104,7 @@ TEST_P(SliderKeyAtItsLimit, RewritesTheTextWithTheSlidersPosition) {
     EXPECT_EQ(Materials(window).currentIndex(), -1);
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Keys, SliderKeyAtItsLimit,
     testing::Values(LimitKeyCase{"LeftAtOne", "1.5mm/s", Qt::Key_Left, "1mm/s"},
@@ -111,6 +112,7 @@ INSTANTIATE_TEST_SUITE_P(
                     LimitKeyCase{"RightAtThirtyTwo", "32.5mm/s", Qt::Key_Right, "32mm/s"},
                     LimitKeyCase{"EndAboveTheRange", "99mm/s", Qt::Key_End, "32mm/s"}),
     CaseName());
+// clang-format on
 
 // A key that could not move the slider once left a mark that took the next
 // position the edit set for the operator's move: "20" became "2mm/s0".
@@ -189,12 +191,14 @@ TEST_P(MeasurePictures, ChecksTheOptionAndFocusesItsRadioButton) {
     EXPECT_EQ(QApplication::focusWidget(), window.Control(GetParam().Radio));
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(Pictures, MeasurePictures,
                          testing::Values(
                              MeasureCase{"None", id::kNonePicture, 0, id::kMeasureNoneRadio},
                              MeasureCase{"Height", id::kHeightPicture, 1, id::kMeasureHeightRadio},
                              MeasureCase{"Slope", id::kSlopePicture, 2, id::kMeasureSlopeRadio}),
                          CaseName());
+// clang-format on
 
 TEST_F(JobSettingsPanelTest, FlatReReadsThePresetsCoolantAndMethodAndTheStoredSlope) {
     settings::WriteInt(settings::kSlope, 0);

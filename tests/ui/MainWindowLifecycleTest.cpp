@@ -4,9 +4,9 @@
 #include "UiTestSupport.h"
 
 #include "settings/ProfileKeys.h"
+#include "support/CaseName.h"
 #include "ui/main/MainWindow.h"
 #include "ui/main/MainWindowIds.h"
-#include "support/CaseName.h"
 
 #include <QListWidget>
 #include <gtest/gtest.h>
@@ -62,6 +62,7 @@ TEST_P(MainWindowSaveTest, ShowAllPortsAlwaysAndTheLastMaterialUnlessTheFirstIte
     }
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Destroy, MainWindowSaveTest,
     testing::Values(SaveCase{"LaterItemFlat", 0, 1, true, false},
@@ -70,5 +71,6 @@ INSTANTIATE_TEST_SUITE_P(
                     SaveCase{"NoSelection", 0, -1, false, false},
                     SaveCase{"NoPresetType", -1, 2, false, false}),
     CaseName());
+// clang-format on
 
 } // namespace

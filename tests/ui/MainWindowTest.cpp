@@ -1,14 +1,14 @@
+#include "ui/main/MainWindow.h"
 #include "TestHome.h"
 #include "UiTestSupport.h"
 #include "platform/StringTable.h"
 #include "platform/ui/DialogTemplate.h"
+#include "platform/ui/DialogUnits.h"
 #include "platform/ui/Notifications.h"
 #include "platform/ui/StaticControl.h"
 #include "settings/ProfileKeys.h"
-#include "platform/ui/DialogUnits.h"
-#include "ui/main/MainWindow.h"
-#include "ui/main/MainWindowIds.h"
 #include "support/CaseName.h"
+#include "ui/main/MainWindowIds.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -17,10 +17,10 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
+#include <QPainter>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSlider>
-#include <QPainter>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -127,9 +127,9 @@ TEST_F(MainWindowTest, HiddenControlsAndControlsBelowTheVisibleArea) {
                                   id::kSavePreset};
     for (const auto& [entry, widget] : window.Controls()) {
         SCOPED_TRACE(entry->Id);
-        bool shouldHide = hidden.count(entry->Id) > 0 ||
-                          (entry->Kind == ControlKind::GroupBox &&
-                           std::string(entry->Text) == "Machine Control");
+        bool shouldHide =
+            hidden.count(entry->Id) > 0 ||
+            (entry->Kind == ControlKind::GroupBox && std::string(entry->Text) == "Machine Control");
         EXPECT_EQ(widget->isVisible(), !shouldHide);
     }
     // Below the 337-unit client area: they exist, are visible and enabled
@@ -229,6 +229,7 @@ TEST_P(MainWindowMnemonics, AltWithTheStepsNumberFocusesTheStep) {
     EXPECT_EQ(QApplication::focusWidget()->property("controlId").toInt(), GetParam().Focused);
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Steps, MainWindowMnemonics,
     testing::Values(MnemonicCase{"ViseSelection", Qt::ALT | Qt::Key_1, 1016},
@@ -238,6 +239,7 @@ INSTANTIATE_TEST_SUITE_P(
                     MnemonicCase{"FeedRate", Qt::ALT | Qt::Key_5, 1034},
                     MnemonicCase{"NcData", Qt::ALT | Qt::Key_6, 1011}),
     [](const testing::TestParamInfo<MnemonicCase>& info) { return std::string(info.param.Name); });
+// clang-format on
 
 TEST_F(MainWindowTest, ArrowKeysReachTheViseCuttingButtonOutOfSight) {
     BoxRecorder boxes; // each vise tells the machine, and there is no port
@@ -287,6 +289,7 @@ TEST_P(RadioPositions, WriteChecksExactlyThePositionAndReadGivesItBack) {
     }
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Groups, RadioPositions,
     testing::Values(RadioCase{"Vise",
@@ -299,6 +302,7 @@ INSTANTIATE_TEST_SUITE_P(
                               &ui::MainWindow::MeasureIndex,
                               {id::kMeasureNoneRadio, id::kMeasureHeightRadio, id::kMeasureSlopeRadio}}),
     CaseName());
+// clang-format on
 
 TEST_F(MainWindowTest, ScreenOrderOfRadioButtonsDiffersFromTheirPositions) {
     ui::MainWindow& window = Open();
@@ -454,8 +458,8 @@ TEST_F(MainWindowTest, WindowMenuOffersAboutOnAFreeAreaAndOpensTheAboutBox) {
     // On a key, wherever the focus is.
     QApplication::setActiveWindow(&window);
     ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
-    for (QKeyCombination key : {QKeyCombination(Qt::SHIFT, Qt::Key_F10),
-                                QKeyCombination(Qt::ALT, Qt::Key_Space)}) {
+    for (QKeyCombination key :
+         {QKeyCombination(Qt::SHIFT, Qt::Key_F10), QKeyCombination(Qt::ALT, Qt::Key_Space)}) {
         QWidget* focus = QApplication::focusWidget();
         ASSERT_NE(focus, nullptr);
         QTest::keyClick(focus, key.key(), key.keyboardModifiers());
@@ -519,6 +523,7 @@ TEST_P(SpeedIndicator, FillAndLabelFollowTheFeedRateText) {
     EXPECT_FALSE(shown == fillOnly) << "a label is drawn at all";
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Values, SpeedIndicator,
     testing::Values(IndicatorCase{"SteadyUpTo2", "2mm/s", QColor(255, 255, 0), "Steady"},
@@ -530,6 +535,7 @@ INSTANTIATE_TEST_SUITE_P(
                     IndicatorCase{"VeryFastFrom11", "11mm/s", QColor(255, 0, 0), "Very Fast"},
                     IndicatorCase{"VeryFastAt32", "32", QColor(255, 0, 0), "Very Fast"}),
     CaseName());
+// clang-format on
 
 TEST_F(MainWindowTest, EscapeAndCloseEndTheWindowWithCancelButEnterDoesNot) {
     ui::MainWindow& window = Open();

@@ -125,6 +125,7 @@ TEST_P(ModelRulesPaths, LeaveNoSettingTheModelLacks) {
     EXPECT_EQ(window.Control(id::kCoolantCheck)->isEnabled(), c.Model.CoolantOn == 1);
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(Paths, ModelRulesPaths, testing::ValuesIn(EveryPathAndModel()),
                          [](const testing::TestParamInfo<RulesPathCase>& info) {
                              std::string model = job::kModelNames[info.param.Model.Model];
@@ -132,5 +133,6 @@ INSTANTIATE_TEST_SUITE_P(Paths, ModelRulesPaths, testing::ValuesIn(EveryPathAndM
                                          model.end());
                              return std::string(info.param.Path.Name) + "_" + model;
                          });
+// clang-format on
 
 } // namespace

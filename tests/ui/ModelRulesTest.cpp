@@ -20,8 +20,8 @@ namespace {
 namespace id = ui::id;
 
 constexpr int kModels = 7;
-const char* const kModelNames[kModels] = {"ZK-9", "ZK-7", "BL-40", "BL-30", "BL-25", "BL-10",
-                                          "BL-LOOP"};
+const char* const kModelNames[kModels] = {"ZK-9",  "ZK-7",  "BL-40",  "BL-30",
+                                          "BL-25", "BL-10", "BL-LOOP"};
 
 class ModelRulesTest : public testing::Test {
 protected:
@@ -87,8 +87,8 @@ std::vector<ModelVise> EveryModelAndVise() {
 std::string CaseName(const testing::TestParamInfo<ModelVise>& info) {
     std::string name = kModelNames[info.param.Model];
     name.erase(std::remove(name.begin(), name.end(), '-'), name.end());
-    return name + "_Vise" + (info.param.Vise < 0 ? std::string("None")
-                                                 : std::to_string(info.param.Vise));
+    return name + "_Vise" +
+           (info.param.Vise < 0 ? std::string("None") : std::to_string(info.param.Vise));
 }
 
 class ModelLayoutTest : public ModelRulesTest, public testing::WithParamInterface<ModelVise> {};
@@ -103,7 +103,8 @@ TEST_P(ModelLayoutTest, ShowsTheModelsOptionsAndCorrectsTheVise) {
         EXPECT_EQ(Shown(control), row.Flat) << control;
         EXPECT_EQ(Enabled(control), row.Flat) << control;
     }
-    for (int control : {id::kViseRotaryRadio, id::kRotaryPicture, id::kViseInsideRadio, id::kInsidePicture}) {
+    for (int control :
+         {id::kViseRotaryRadio, id::kRotaryPicture, id::kViseInsideRadio, id::kInsidePicture}) {
         EXPECT_EQ(Shown(control), row.RotaryInside) << control;
         EXPECT_EQ(Enabled(control), row.RotaryInside) << control;
     }
@@ -115,8 +116,7 @@ TEST_P(ModelLayoutTest, ShowsTheModelsOptionsAndCorrectsTheVise) {
     EXPECT_EQ(serial::GetPortTable().BaudRate.load(), model == 1 ? 19200 : 115200);
 }
 
-INSTANTIATE_TEST_SUITE_P(Models, ModelLayoutTest, testing::ValuesIn(EveryModelAndVise()),
-                         CaseName);
+INSTANTIATE_TEST_SUITE_P(Models, ModelLayoutTest, testing::ValuesIn(EveryModelAndVise()), CaseName);
 
 // What may be combined, for each model and vise, with a cutting preset
 // (coolant on): the options left enabled, and the measurement after the
@@ -199,11 +199,13 @@ TEST_P(SettingsRulesTest, EnablesWhatTheModelAndViseAllowAndCorrectsTheSettings)
     }
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(Models, SettingsRulesTest, testing::ValuesIn(kRules),
                          [](const testing::TestParamInfo<RulesRow>& info) {
                              return CaseName(testing::TestParamInfo<ModelVise>(
                                  {info.param.Model, info.param.Vise}, info.index));
                          });
+// clang-format on
 
 // Engraving keeps coolant off on every model that has it.
 TEST_F(ModelRulesTest, CoolantIsGreyedWhileEngraving) {

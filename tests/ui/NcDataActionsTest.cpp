@@ -1,11 +1,11 @@
 // The NC data list's actions where a desktop user looks for them: the
 // list's context menu, the window's shortcuts and files dropped on the
 // window, each doing what its button (or "Open...") does.
+#include "ui/main/NcDataActions.h"
 #include "PanelFixture.h"
 #include "platform/ui/ListBoxWidget.h"
-#include "ui/dialogs/ViewNcDialog.h"
-#include "ui/main/NcDataActions.h"
 #include "support/CaseName.h"
+#include "ui/dialogs/ViewNcDialog.h"
 
 #include <QAction>
 #include <QApplication>
@@ -293,6 +293,7 @@ TEST_P(RefusedDrops, AreNotTakenAndAddNothing) {
     EXPECT_EQ(window.NcDataList.Count(), 1);
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Drags, RefusedDrops,
     testing::Values(RefusedDrop{"Text", {}, Qt::CopyAction},
@@ -300,5 +301,6 @@ INSTANTIATE_TEST_SUITE_P(
                     RefusedDrop{"MissingFile", {"file:gone.nc"}, Qt::CopyAction},
                     RefusedDrop{"OnlyAsAMove", {"file:job.nc"}, Qt::MoveAction}),
     CaseName());
+// clang-format on
 
 } // namespace

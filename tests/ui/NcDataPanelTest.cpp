@@ -1,8 +1,8 @@
 #include "PanelFixture.h"
 #include "platform/WindowMessages.h"
 #include "platform/ui/Notifications.h"
-#include "ui/dialogs/ViewNcDialog.h"
 #include "support/CaseName.h"
+#include "ui/dialogs/ViewNcDialog.h"
 
 #include <QPlainTextEdit>
 
@@ -39,6 +39,7 @@ TEST_P(SizeLines, ItemTextIsNameSizeAndDate) {
     EXPECT_EQ(text.size(), head.size() + 13) << text;
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(Lengths, SizeLines,
                          testing::Values(SizeCase{"BytesBelowAKilobyte", 999, "999B"},
                                          SizeCase{"OneKilobyte", 1000, "1.0KB"},
@@ -46,6 +47,7 @@ INSTANTIATE_TEST_SUITE_P(Lengths, SizeLines,
                                          SizeCase{"KilobytesBelowAMegabyte", 999999, "1000.0KB"},
                                          SizeCase{"Megabytes", 2500000, "2.5MB"}),
                          CaseName());
+// clang-format on
 
 struct SpoolCase {
     const char* Name;
@@ -67,6 +69,7 @@ TEST_P(SpoolContents, TheHeaderLineIsNotPartOfTheNcTextAndTheFieldsComeFromTheCo
     EXPECT_TRUE(window.Control(id::kTransmit)->isEnabled());
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Files, SpoolContents,
     testing::Values(SpoolCase{"NoHeader", "%\r\nG01 X1\r\n", "%\r\nG01 X1\r\n"},
@@ -74,6 +77,7 @@ INSTANTIATE_TEST_SUITE_P(
                               "G01 X1\r\n"},
                     SpoolCase{"HeaderWithoutLineBreak", "^ring TR 57 1 18.2", ""}),
     CaseName());
+// clang-format on
 
 TEST_F(NcDataPanelTest, AMissingOrEmptySpoolFileAddsNothing) {
     ui::MainWindow& window = Open();
@@ -110,9 +114,11 @@ TEST_F(NcDataPanelTest, FlatFieldsGiveAFlatJob) {
     window.show();
     // The flat vises: "Flat", and "Cutting" below the visible area, which
     // the arrow keys reach from "Flat".
-    for (int shown : {id::kFlatPicture, id::kViseFlatRadio, id::kCuttingPicture, id::kViseCuttingRadio})
+    for (int shown :
+         {id::kFlatPicture, id::kViseFlatRadio, id::kCuttingPicture, id::kViseCuttingRadio})
         EXPECT_TRUE(window.Control(shown)->isVisible()) << shown;
-    for (int hidden : {id::kRotaryPicture, id::kViseRotaryRadio, id::kInsidePicture, id::kViseInsideRadio})
+    for (int hidden :
+         {id::kRotaryPicture, id::kViseRotaryRadio, id::kInsidePicture, id::kViseInsideRadio})
         EXPECT_FALSE(window.Control(hidden)->isVisible()) << hidden;
 }
 
@@ -126,9 +132,11 @@ TEST_F(NcDataPanelTest, RingFieldsGiveARotaryJob) {
     EXPECT_EQ(window.ViseIndex, 2);
     EXPECT_NE(window.InfoText.find("Vise: Rotary\r\n"), std::string::npos);
     window.show();
-    for (int hidden : {id::kFlatPicture, id::kViseFlatRadio, id::kCuttingPicture, id::kViseCuttingRadio})
+    for (int hidden :
+         {id::kFlatPicture, id::kViseFlatRadio, id::kCuttingPicture, id::kViseCuttingRadio})
         EXPECT_FALSE(window.Control(hidden)->isVisible()) << hidden;
-    for (int shown : {id::kRotaryPicture, id::kViseRotaryRadio, id::kInsidePicture, id::kViseInsideRadio})
+    for (int shown :
+         {id::kRotaryPicture, id::kViseRotaryRadio, id::kInsidePicture, id::kViseInsideRadio})
         EXPECT_TRUE(window.Control(shown)->isVisible()) << shown;
 }
 

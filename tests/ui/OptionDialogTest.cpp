@@ -1,8 +1,8 @@
 #include "ui/dialogs/OptionDialog.h"
 #include "PanelFixture.h"
 #include "settings/ProfileKeys.h"
-#include "ui/dialogs/CommandDialog.h"
 #include "support/CaseName.h"
+#include "ui/dialogs/CommandDialog.h"
 
 #include <QComboBox>
 #include <QTest>
@@ -70,6 +70,7 @@ TEST_P(OptionDialogCases, ShowsTheStoredValuesAndWritesThemWithG) {
     EXPECT_EQ(window.ModelIndex, modelShown) << "the main window's model is not changed";
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Cases, OptionDialogCases,
     testing::Values(
@@ -84,6 +85,7 @@ INSTANTIATE_TEST_SUITE_P(
         OptionCase{
             "ValueThatIsNoModelStays", {}, {}, 7, "0", "0", -1, nullptr, nullptr, "0", "0", 7}),
     CaseName());
+// clang-format on
 
 TEST_F(PanelTest, OptionKeepsTheDialogOpenOnTextThatIsNoNumber) {
     ui::MainWindow& window = Open();

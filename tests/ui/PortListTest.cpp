@@ -7,9 +7,9 @@
 
 #include "platform/StringTable.h"
 #include "settings/ProfileKeys.h"
+#include "support/CaseName.h"
 #include "ui/main/MainWindow.h"
 #include "ui/main/MainWindowIds.h"
-#include "support/CaseName.h"
 
 #include <QComboBox>
 #include <gtest/gtest.h>
@@ -80,7 +80,7 @@ TEST_F(PortListTest, ChosenModelListsEveryUsbPortWithItsNameTextImageAndRow) {
         const std::string& port = (i == 0 ? first : second).Port();
         SCOPED_TRACE(port);
         // Rows are in table order, which is the order of the COM numbers here.
-        int position = RowOf(port) ;
+        int position = RowOf(port);
         EXPECT_EQ(window.PortList.ItemText(position), "[USB] ZK-9 (" + port + ")");
         EXPECT_EQ(window.PortList.Record(position)->Image, 1);
         EXPECT_EQ(window.PortList.GetItemUserData(position), RowOf(port));
@@ -122,10 +122,12 @@ TEST_P(PortListShowAllTest, PortsWithoutUsbInTheirNameNeedShowAllPorts) {
     EXPECT_EQ(listed, GetParam().Listed);
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(ShowAll, PortListShowAllTest,
                          testing::Values(ShowAllCase{"UsbPortsOnly", 0, {"usb"}},
                                          ShowAllCase{"AllPorts", 1, {"usb", "plain"}}),
                          CaseName());
+// clang-format on
 
 struct LastPortCase {
     const char* Name;
@@ -148,6 +150,7 @@ TEST_P(PortListLastPortTest, LastPortPrefixSelectsFromTheSecondItemOnAndTheFirst
     EXPECT_EQ(window.PortList.CurSel(), GetParam().Selected);
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     LastPort, PortListLastPortTest,
     testing::Values(
@@ -170,6 +173,7 @@ INSTANTIATE_TEST_SUITE_P(
         LastPortCase{"NothingMatchesTheFirstIsSelected",
                      [](const std::string&, const std::string&) { return std::string("COM"); }, 0}),
     CaseName());
+// clang-format on
 
 TEST_F(PortListTest, EmptyListWithAModelReportsNoPortWithTheErrorIcon) {
     BoxRecorder boxes;

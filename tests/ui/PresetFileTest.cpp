@@ -17,8 +17,8 @@ namespace {
 
 namespace id = ui::id;
 
-constexpr char kMessingAnsi[] = "Messing \xE4";        // as Windows-1252 wrote it
-constexpr char kMessingShown[] = "Messing \xC3\xA4";   // as the window shows it
+constexpr char kMessingAnsi[] = "Messing \xE4";      // as Windows-1252 wrote it
+constexpr char kMessingShown[] = "Messing \xC3\xA4"; // as the window shows it
 
 settings::PresetStore Store() {
     settings::PresetStore store;
@@ -43,8 +43,9 @@ using PresetFileTest = PanelTest;
 // 7, cutting, coolant: not the 0s of a section that is not there), and
 // "Save changes" and "Delete" reach that very section.
 TEST_F(PresetFileTest, AnAnsiNameIsShownDecodedAndEveryActionUsesItsBytes) {
-    home_.Write("material.ini", std::string("[") + kMessingAnsi +
-                                    "]\r\nType=0\r\nSpeed=7\r\nVise=0\r\nSpindle=1\r\nCoolant=1\r\n");
+    home_.Write("material.ini",
+                std::string("[") + kMessingAnsi +
+                    "]\r\nType=0\r\nSpeed=7\r\nVise=0\r\nSpindle=1\r\nCoolant=1\r\n");
     ui::MainWindow& window = Open();
     EXPECT_EQ(PresetTexts(), std::vector<std::string>{kMessingShown});
     EXPECT_EQ(window.FeedRateText, "7mm/s");
@@ -75,8 +76,8 @@ TEST_F(PresetFileTest, AnAnsiNameIsShownDecodedAndEveryActionUsesItsBytes) {
 // The remembered preset is stored with the name's bytes, so the next start
 // selects it again.
 TEST_F(PresetFileTest, TheRememberedPresetKeepsItsBytesAcrossARestart) {
-    home_.Write("material.ini", std::string("[First]\nType=0\nSpeed=2\n[") + kMessingAnsi +
-                                    "]\nType=0\nSpeed=7\n");
+    home_.Write("material.ini",
+                std::string("[First]\nType=0\nSpeed=2\n[") + kMessingAnsi + "]\nType=0\nSpeed=7\n");
     WriteSpool("^20x10 FT1 50 0 0\r\nG01X5Y3\r\n");
     app::ParseJobFields("20x10 FT1 50 0 0");
     Open();
@@ -140,8 +141,8 @@ TEST_F(PresetFileTest, FailedWritesAreToldOnceAndLoseNothing) {
         const char* Name;
         int Button;
     };
-    for (const Action action : {Action{"Save changes", id::kSavePreset},
-                                Action{"Delete", id::kDeletePreset}}) {
+    for (const Action action :
+         {Action{"Save changes", id::kSavePreset}, Action{"Delete", id::kDeletePreset}}) {
         BoxRecorder boxes(platform::kIdYes);
         window.PressButton(action.Button);
         EXPECT_EQ(CountBoxes(boxes, failure("the preset \"" + SelectedPreset() + "\"", presets)), 1)
@@ -169,9 +170,7 @@ TEST_F(PresetFileTest, FailedWritesAreToldOnceAndLoseNothing) {
 // A spool file far beyond any job is refused with a message, before it is
 // read: a 2 GB sparse file does not fill the memory.
 TEST_F(PresetFileTest, AHugeSpoolFileIsRefusedUnread) {
-    {
-        std::ofstream spool(SpoolPath(), std::ios::binary);
-    }
+    { std::ofstream spool(SpoolPath(), std::ios::binary); }
     std::filesystem::resize_file(SpoolPath(), 2ull << 30);
     BoxRecorder boxes;
     ui::MainWindow& window = Open();
@@ -192,9 +191,8 @@ TEST_F(PresetFileTest, ASpoolFileOfAnotherUserIsNotTaken) {
     ui::MainWindow& window = Open();
     EXPECT_EQ(window.NcDataList.Count(), 0);
     ASSERT_FALSE(boxes.Requests().empty());
-    EXPECT_EQ(boxes.Requests()[0].Text.rfind("The spool file " + SpoolPath() +
-                                                 " belongs to another user and is not read.",
-                                             0),
+    EXPECT_EQ(boxes.Requests()[0].Text.rfind(
+                  "The spool file " + SpoolPath() + " belongs to another user and is not read.", 0),
               0u);
 }
 

@@ -4,8 +4,8 @@
 #include "settings/BuiltInPresets.h"
 #include "settings/PresetStore.h"
 #include "settings/ProfileKeys.h"
-#include "ui/dialogs/InputDialog.h"
 #include "support/CaseName.h"
+#include "ui/dialogs/InputDialog.h"
 
 #include <QListWidget>
 
@@ -89,6 +89,7 @@ TEST_P(PresetFamilies, NcDataChoosesTheFamilyAndItsRememberedPreset) {
     EXPECT_EQ(window.FeedRateText, c.Feed);
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Families, PresetFamilies,
     testing::Values(
@@ -106,6 +107,7 @@ INSTANTIATE_TEST_SUITE_P(
                    "4. Inside Ring Engraving",
                    "12mm/s"}),
     CaseName());
+// clang-format on
 
 struct RememberCase {
     const char* Name;
@@ -128,6 +130,7 @@ TEST_P(RememberedPrefix, SearchStartsAtTheSecondItemAndTriesTheFirstLast) {
     EXPECT_EQ(SelectedPreset(), GetParam().Selected);
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Names, RememberedPrefix,
     testing::Values(
@@ -137,6 +140,7 @@ INSTANTIATE_TEST_SUITE_P(
         RememberCase{"EmptySelectsTheFirst", "", "1. Ring Cutting - Silver (Default)"},
         RememberCase{"ASeparatorText", "---", "-----------------------"}),
     CaseName());
+// clang-format on
 
 TEST_F(PresetListTest, AFamilyWithoutPresetsGetsTheBuiltInsBack) {
     // An edited file: one flat preset of the operator's, every ring preset deleted.
@@ -221,6 +225,7 @@ TEST_P(RefusedNames, ANameTheFileCannotHoldIsRefusedAndNothingIsWritten) {
     EXPECT_FALSE(platform::IsStorableSectionName(GetParam().Text));
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(Names, RefusedNames,
                          testing::Values(RefusedName{"Empty", ""},
                                          RefusedName{"LeadingBlank", " Leading blank"},
@@ -228,6 +233,7 @@ INSTANTIATE_TEST_SUITE_P(Names, RefusedNames,
                                          RefusedName{"Tab", "Tab\t"},
                                          RefusedName{"SquareBracket", "Square]bracket"}),
                          CaseName());
+// clang-format on
 
 struct AnswerCase {
     const char* Name;
@@ -269,10 +275,12 @@ TEST_P(DeleteAndSave, SaveAsksAndWritesAllButTheType) {
     EXPECT_EQ(Presets().currentRow(), 1) << "no refill";
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(Answers, DeleteAndSave,
                          testing::Values(AnswerCase{"Yes", platform::kIdYes, true},
                                          AnswerCase{"No", platform::kIdNo, false}),
                          CaseName());
+// clang-format on
 
 TEST_F(PresetListTest, DeleteAndSaveDoNothingOnASeparator) {
     ui::MainWindow& window = Open();

@@ -39,9 +39,9 @@ TEST(ProgressScreenshots, RunningAndCancelling) {
             return;
         // The worker waits for this answer on its own thread; the window
         // already shows the request in its enlarged status line.
-        QMetaObject::invokeMethod(window, [&] {
-            shot = window->grab().save(ShotPath("progress-408-cancelling.png"));
-        }, Qt::BlockingQueuedConnection);
+        QMetaObject::invokeMethod(
+            window, [&] { shot = window->grab().save(ShotPath("progress-408-cancelling.png")); },
+            Qt::BlockingQueuedConnection);
         engraver.Release();
     });
     window->PressButton(2);

@@ -7,15 +7,15 @@
 #include "platform/StringTable.h"
 #include "platform/ui/DialogTemplate.h"
 #include "platform/ui/StaticControl.h"
+#include "support/CaseName.h"
 #include "ui/dialogs/AboutDialog.h"
 #include "ui/main/ExitAfterTransmit.h"
-#include "support/CaseName.h"
 
 #include <QDir>
 #include <QGuiApplication>
 #include <QPointer>
-#include <QScreen>
 #include <QProgressBar>
+#include <QScreen>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -130,6 +130,7 @@ TEST_P(ProgressTitle, TheWholeTitleShowsAndTheButtonsKeepToTheRightEdge) {
     EXPECT_TRUE(WaitUntil([&] { return window.isNull(); }));
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Titles, ProgressTitle,
     testing::Values(TitleCase{"PortOfALongModelName",
@@ -138,6 +139,7 @@ INSTANTIATE_TEST_SUITE_P(
                               "Transmitting to [USB] " + std::string(400, 'W') + " (COM12)...",
                               true}),
     [](const testing::TestParamInfo<TitleCase>& info) { return std::string(info.param.Name); });
+// clang-format on
 
 TEST_F(ProgressWindowTest, DraggedByAnyFreePointButNotByTheBarOrTheButton) {
     Engraver engraver(folders_, kHoldEarly);
@@ -154,8 +156,8 @@ TEST_F(ProgressWindowTest, DraggedByAnyFreePointButNotByTheBarOrTheButton) {
     const QPoint onTitle = window->Control(kTitle)->geometry().topLeft() + QPoint(2, 2);
     const QPoint onBar = window->Control(kBar)->geometry().center();
     const QPoint onButton = window->Control(kCloseButton)->geometry().center();
-    for (const Drag& drag : {Drag{onStatus, true}, Drag{onTitle, true}, Drag{onBar, false},
-                             Drag{onButton, false}}) {
+    for (const Drag& drag :
+         {Drag{onStatus, true}, Drag{onTitle, true}, Drag{onBar, false}, Drag{onButton, false}}) {
         SCOPED_TRACE(drag.From.x());
         const QPoint before = window->pos();
         QWidget* target = window->childAt(drag.From);
@@ -202,6 +204,7 @@ TEST_P(ProgressReportTest, ReportShowsTruncatedPercentInTextAndBar) {
     EXPECT_TRUE(WaitUntil([&] { return window.isNull(); }));
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(Reports, ProgressReportTest,
                          testing::Values(ReportCase{"Half", 50, 100, "50% Transmitted.", 50},
                                          ReportCase{"None", 0, 100, "0% Transmitted.", 0},
@@ -210,6 +213,7 @@ INSTANTIATE_TEST_SUITE_P(Reports, ProgressReportTest,
                                          ReportCase{"TwoThirdsCutTo66", 2, 3, "66% Transmitted.", 66},
                                          ReportCase{"AllOfASmallJob", 7, 7, "100% Transmitted.", 100}),
                          CaseName());
+// clang-format on
 
 TEST_F(ProgressWindowTest, WholeJobArrivesByteForByteAndTheFinalReportEndsTheWindow) {
     Engraver engraver(folders_);

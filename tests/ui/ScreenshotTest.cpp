@@ -69,8 +69,8 @@ TEST(Screenshots, EveryTemplateAsBuilt) {
 
 // Every picture at its own size and twice that, with its number.
 TEST(Screenshots, PictureSheet) {
-    const int ids[] = {128, 131, 132, 133, 155, 156, 157, 158, 135, 136,
-                       137, 138, 139, 144, 145, 146, 149, 150};
+    const int ids[] = {128, 131, 132, 133, 155, 156, 157, 158, 135,
+                       136, 137, 138, 139, 144, 145, 146, 149, 150};
     QImage sheet(10 * 140, 2 * 150, QImage::Format_RGB32);
     sheet.fill(Qt::white);
     QPainter painter(&sheet);
@@ -121,8 +121,7 @@ TEST(Screenshots, TemplateTextsFitTheirControls) {
             } else if (auto* label = qobject_cast<QLabel*>(widget)) {
                 QFontMetrics metrics(label->font());
                 auto* control = qobject_cast<platform::ui::StaticControl*>(widget);
-                const int mnemonic =
-                    control && control->ShowsMnemonic() ? Qt::TextShowMnemonic : 0;
+                const int mnemonic = control && control->ShowsMnemonic() ? Qt::TextShowMnemonic : 0;
                 QRect need = metrics.boundingRect(QRect(0, 0, widget->width(), 1000),
                                                   Qt::TextWordWrap | mnemonic, label->text());
                 EXPECT_LE(need.width(), widget->width());

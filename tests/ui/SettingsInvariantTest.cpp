@@ -10,10 +10,10 @@
 // The suite runs kSeedBlocks x kSeedsPerBlock seeds; a longer run sets
 // VELMORA_INVARIANT_SEEDS (and optionally VELMORA_INVARIANT_FIRST_SEED).
 
-#include "support/ChildProcess.h"
-#include "support/ScopedEnv.h"
 #include "TransmissionTestSupport.h"
 #include "UiTestSupport.h"
+#include "support/ChildProcess.h"
+#include "support/ScopedEnv.h"
 
 #include "job/JobFields.h"
 #include "job/JobSettings.h"
@@ -56,7 +56,8 @@ constexpr int kSeedBlocks = 8;
 constexpr int kSeedsPerBlock = 40;
 
 constexpr char kFeedRangeText[] = "Enter a feed rate from 1 to 32 mm/s.";
-constexpr char kNoPortText[] = "No communication port is found.\r\n\r\nCheck connection to engraver.";
+constexpr char kNoPortText[] =
+    "No communication port is found.\r\n\r\nCheck connection to engraver.";
 
 // NC data files as a CAM program writes them: the job fields, then the NC text.
 struct NcFixture {
@@ -73,9 +74,9 @@ constexpr NcFixture kNcFixtures[] = {
                  "J-3\r\nM30\r\n"},
 };
 
-const char* const kFeedTexts[] = {"20",  "20mm/s", "5",   "abc",    "0",   "1.5 mm", "",
-                                  "32",  "99",     "0.5", "12mm/s", "7",   "16",     "2mm",
-                                  "1",   "8.9",    "mm/s", "24",    "x20", "3 "};
+const char* const kFeedTexts[] = {"20", "20mm/s", "5",    "abc",    "0",   "1.5 mm", "",
+                                  "32", "99",     "0.5",  "12mm/s", "7",   "16",     "2mm",
+                                  "1",  "8.9",    "mm/s", "24",     "x20", "3 "};
 const char* const kDwellTexts[] = {"0", "1.5", "0.25", "2", "1.234567", "0.001"};
 
 // The direct commands that may reach the machine before the job (each with
@@ -232,12 +233,12 @@ void Session::RandomAction() {
     case 2:
     case 3: {
         static constexpr int kChoices[] = {
-            id::kViseFlatRadio,      id::kViseCuttingRadio,   id::kViseRotaryRadio,
-            id::kViseInsideRadio,    id::kFlatPicture,        id::kCuttingPicture,
-            id::kRotaryPicture,      id::kInsidePicture,      id::kMethodEngravingRadio,
-            id::kMethodCuttingRadio, id::kEngravingPicture,   id::kMethodCuttingPicture,
-            id::kCoolantCheck,       id::kCoolantCheck,       id::kMeasureNoneRadio,
-            id::kMeasureHeightRadio, id::kMeasureSlopeRadio,  id::kNonePicture,
+            id::kViseFlatRadio,      id::kViseCuttingRadio,  id::kViseRotaryRadio,
+            id::kViseInsideRadio,    id::kFlatPicture,       id::kCuttingPicture,
+            id::kRotaryPicture,      id::kInsidePicture,     id::kMethodEngravingRadio,
+            id::kMethodCuttingRadio, id::kEngravingPicture,  id::kMethodCuttingPicture,
+            id::kCoolantCheck,       id::kCoolantCheck,      id::kMeasureNoneRadio,
+            id::kMeasureHeightRadio, id::kMeasureSlopeRadio, id::kNonePicture,
             id::kHeightPicture,      id::kSlopePicture};
         const int control = kChoices[Pick(std::size(kChoices))];
         if (!Reachable(control))
@@ -250,9 +251,9 @@ void Session::RandomAction() {
         break;
     }
     case 4: {
-        static constexpr Qt::Key kKeys[] = {Qt::Key_Left,   Qt::Key_Right,    Qt::Key_Home,
-                                            Qt::Key_End,    Qt::Key_PageUp,   Qt::Key_PageDown,
-                                            Qt::Key_Up,     Qt::Key_Down};
+        static constexpr Qt::Key kKeys[] = {Qt::Key_Left, Qt::Key_Right,  Qt::Key_Home,
+                                            Qt::Key_End,  Qt::Key_PageUp, Qt::Key_PageDown,
+                                            Qt::Key_Up,   Qt::Key_Down};
         const Qt::Key key = kKeys[Pick(std::size(kKeys))];
         Note("slider key " + QKeySequence(key).toString().toStdString());
         slider->setFocus(Qt::TabFocusReason);
@@ -307,7 +308,9 @@ void Session::RandomAction() {
             Note(std::string("open NC data ") + fixture.Name);
             const std::string path = FixturePath(fixture);
             platform::ui::FileDialogHandler previous = platform::ui::SetFileDialogHandler(
-                [path](const platform::ui::FileDialogRequest&) -> std::optional<std::string> { return path; });
+                [path](const platform::ui::FileDialogRequest&) -> std::optional<std::string> {
+                    return path;
+                });
             w.PressButton(id::kOpen);
             platform::ui::SetFileDialogHandler(std::move(previous));
         }
@@ -354,8 +357,7 @@ ShownSettings Session::ReadShown() {
             shown.GreyedVise = !radio->isVisibleTo(&w) || !radio->isEnabled();
         }
     }
-    const int measures[] = {id::kMeasureNoneRadio, id::kMeasureHeightRadio,
-                            id::kMeasureSlopeRadio};
+    const int measures[] = {id::kMeasureNoneRadio, id::kMeasureHeightRadio, id::kMeasureSlopeRadio};
     for (int i = 0; i < 3; ++i)
         if (checked(measures[i]))
             shown.Measure = i;
@@ -377,8 +379,7 @@ ShownSettings Session::ReadShown() {
     if (item >= 0) {
         shown.HasNcData = true;
         if (const auto* block =
-                static_cast<const platform::GlobalBlock*>(w.NcDataList.GetItemBuffer(item)))
-        {
+                static_cast<const platform::GlobalBlock*>(w.NcDataList.GetItemBuffer(item))) {
             shown.NcText.assign(block->Data(), block->Size());
             shown.NcFirstLine = w.NcDataOwned.FirstLineOf(block);
         }
@@ -396,12 +397,29 @@ ProgramRun BuildShown(const ShownSettings& shown, const std::string& folder) {
         file << "^\r\n";
     file << shown.NcText;
     file.close();
-    return RunProgram({VELMORA_JOB, "build", "--model", std::to_string(shown.Model), "--vise",
-                       std::to_string(shown.Vise), "--measure", std::to_string(shown.Measure),
-                       "--method", std::to_string(shown.Method), "--coolant",
-                       std::to_string(shown.Coolant), "--feed", shown.Feed, "--ring-size",
-                       shown.RingSize, "--ring-diameter", shown.RingDiameter, "--dwell-on",
-                       shown.DwellOn, "--dwell-off", shown.DwellOff, nc});
+    return RunProgram({VELMORA_JOB,
+                       "build",
+                       "--model",
+                       std::to_string(shown.Model),
+                       "--vise",
+                       std::to_string(shown.Vise),
+                       "--measure",
+                       std::to_string(shown.Measure),
+                       "--method",
+                       std::to_string(shown.Method),
+                       "--coolant",
+                       std::to_string(shown.Coolant),
+                       "--feed",
+                       shown.Feed,
+                       "--ring-size",
+                       shown.RingSize,
+                       "--ring-diameter",
+                       shown.RingDiameter,
+                       "--dwell-on",
+                       shown.DwellOn,
+                       "--dwell-off",
+                       shown.DwellOff,
+                       nc});
 }
 
 std::string ActionList(const Session& session) {
@@ -470,7 +488,9 @@ void RunSeed(std::uint32_t seed) {
         session.Note(std::string("open NC data ") + fixture.Name);
         const std::string path = session.FixturePath(fixture);
         platform::ui::FileDialogHandler previous = platform::ui::SetFileDialogHandler(
-            [path](const platform::ui::FileDialogRequest&) -> std::optional<std::string> { return path; });
+            [path](const platform::ui::FileDialogRequest&) -> std::optional<std::string> {
+                return path;
+            });
         window.PressButton(id::kOpen);
         platform::ui::SetFileDialogHandler(std::move(previous));
     }
@@ -573,10 +593,12 @@ TEST_P(SettingsInvariant, TheMachineGetsTheJobOfTheSettingsShown) {
     RunSeeds(block * kSeedsPerBlock, kSeedsPerBlock);
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(Seeds, SettingsInvariant, testing::Range(0, kSeedBlocks),
                          [](const testing::TestParamInfo<int>& info) {
                              return "Block" + std::to_string(info.param);
                          });
+// clang-format on
 
 TEST(SettingsInvariantLongRun, TheMachineGetsTheJobOfTheSettingsShown) {
     const char* seeds = std::getenv("VELMORA_INVARIANT_SEEDS");

@@ -8,11 +8,11 @@
 
 #include "job/JobFields.h"
 #include "settings/ProfileKeys.h"
+#include "support/CaseName.h"
+#include "support/ScopedEnv.h"
 #include "ui/main/ExitAfterTransmit.h"
 #include "ui/main/MainWindow.h"
 #include "ui/main/MainWindowIds.h"
-#include "support/ScopedEnv.h"
-#include "support/CaseName.h"
 
 #include <gtest/gtest.h>
 
@@ -123,12 +123,14 @@ TEST_P(FeedAtTransmit, BelowOneIsRefusedAndNothingIsSent) {
     EXPECT_EQ(received.size() > 5, c.Sent) << testing::PrintToString(received);
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Feeds, FeedAtTransmit,
     testing::Values(FeedCase{"NoNumber", "mm/s", false}, FeedCase{"Letters", "abc", false},
                     FeedCase{"Zero", "0mm/s", false}, FeedCase{"BelowOne", "0.9mm/s", false},
                     FeedCase{"One", "1mm/s", true}),
     CaseName());
+// clang-format on
 
 struct ViseCase {
     const char* Name;
@@ -154,6 +156,7 @@ TEST_P(ViseAtTransmit, AViseTheModelLacksIsRefused) {
     EXPECT_EQ(Received(), std::string(c.ViseCommand) + std::string(1, '\0'));
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Vises, ViseAtTransmit,
     testing::Values(
@@ -167,5 +170,6 @@ INSTANTIATE_TEST_SUITE_P(
                  "The BL-LOOP has no flat vise.\r\n\r\nChoose the machine model that this job is "
                  "for."}),
     CaseName());
+// clang-format on
 
 } // namespace

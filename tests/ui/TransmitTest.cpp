@@ -41,12 +41,14 @@ TEST_P(TransmitWithoutPort, RemembersTheViseSettingThenSaysThereIsNoPortAndStays
     EXPECT_TRUE(window.IsTimerRunning(ui::MainWindow::kPortWatchTimer));
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Vises, TransmitWithoutPort,
     testing::Values(ViseCase{"FlatHeight", 0, 1, "1", ""}, ViseCase{"FlatNone", 0, 0, "0", ""},
                     ViseCase{"NoVise", -1, 2, "2", ""}, ViseCase{"Rotary", 2, 1, "", "0"},
                     ViseCase{"Inside", 3, 0, "", "1"}),
     CaseName());
+// clang-format on
 
 TEST_F(PanelTest, TransmitWithoutNcDataStillChecksThePortFirst) {
     ui::MainWindow& window = Open();

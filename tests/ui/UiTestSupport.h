@@ -12,12 +12,13 @@
 class BoxRecorder {
 public:
     explicit BoxRecorder(int answer = platform::kIdOk) {
-        previous_ = platform::SetMessageBoxHandler([this, answer](const platform::MessageBoxRequest& r) {
-            requests_.push_back(r);
-            if (onBox_)
-                onBox_(r);
-            return answer;
-        });
+        previous_ =
+            platform::SetMessageBoxHandler([this, answer](const platform::MessageBoxRequest& r) {
+                requests_.push_back(r);
+                if (onBox_)
+                    onBox_(r);
+                return answer;
+            });
     }
     ~BoxRecorder() { platform::SetMessageBoxHandler(std::move(previous_)); }
     BoxRecorder(const BoxRecorder&) = delete;
@@ -25,7 +26,9 @@ public:
 
     const std::vector<platform::MessageBoxRequest>& Requests() const { return requests_; }
     // Runs while the box is "open" (before it is answered).
-    void OnBox(std::function<void(const platform::MessageBoxRequest&)> fn) { onBox_ = std::move(fn); }
+    void OnBox(std::function<void(const platform::MessageBoxRequest&)> fn) {
+        onBox_ = std::move(fn);
+    }
 
 private:
     platform::MessageBoxHandler previous_;

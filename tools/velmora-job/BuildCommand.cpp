@@ -14,16 +14,17 @@ namespace {
 
 int RunBuild(const std::vector<std::string>& args);
 
-const std::string kUsage = std::string(
-    "Usage: velmora-job build [options] FILE\n"
-    "Builds the job for the NC data FILE (\"-\" for standard input) and writes it,\n"
-    "byte for byte what would go to the machine, to standard output.\n"
-    "FILE may begin with a \"^\" header line of the five job fields.\n\n"
-    "Options:\n"
-    "  -o OUT             write the job to OUT instead\n") + kJobOptionsUsage;
+const std::string kUsage =
+    std::string("Usage: velmora-job build [options] FILE\n"
+                "Builds the job for the NC data FILE (\"-\" for standard input) and writes it,\n"
+                "byte for byte what would go to the machine, to standard output.\n"
+                "FILE may begin with a \"^\" header line of the five job fields.\n\n"
+                "Options:\n"
+                "  -o OUT             write the job to OUT instead\n") +
+    kJobOptionsUsage;
 
-const SubcommandRegistration kRegistration(
-    {"build", "write the job text for an NC data file", kUsage.c_str(), RunBuild});
+const SubcommandRegistration kRegistration({"build", "write the job text for an NC data file",
+                                            kUsage.c_str(), RunBuild});
 
 int RunBuild(const std::vector<std::string>& args) {
     JobOptions options;

@@ -146,10 +146,11 @@ int RunCloseAll(const std::vector<std::string>& args) {
     return kExitOk;
 }
 
-const SubcommandRegistration kNotify(
-    {"notify", "tell the running Velmora windows that new NC data waits", kNotifyUsage, RunNotify});
-const SubcommandRegistration kCloseAll(
-    {"close-all", "close every running Velmora window", kCloseAllUsage, RunCloseAll});
+const SubcommandRegistration kNotify({"notify",
+                                      "tell the running Velmora windows that new NC data waits",
+                                      kNotifyUsage, RunNotify});
+const SubcommandRegistration kCloseAll({"close-all", "close every running Velmora window",
+                                        kCloseAllUsage, RunCloseAll});
 
 } // namespace
 

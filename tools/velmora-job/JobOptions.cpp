@@ -65,8 +65,7 @@ std::optional<double> ParseMillimetres(const std::string& text) {
     return platform::LeadingDouble(text);
 }
 
-template <std::size_t N>
-std::string ChoiceList(const std::array<const char*, N>& names) {
+template <std::size_t N> std::string ChoiceList(const std::array<const char*, N>& names) {
     std::string list = "0.." + std::to_string(N - 1);
     for (const char* name : names)
         list += std::string(", ") + name;
@@ -99,8 +98,8 @@ bool ParseJobOptions(const std::vector<std::string>& args, JobOptions& options, 
             if (e.Name == name)
                 extraOption = &e;
         static const char* const kValueOptions[] = {
-            "-o",      "--model",     "--vise",          "--measure",  "--method",   "--coolant",
-            "--feed",  "--ring-size", "--ring-diameter", "--dwell-on", "--dwell-off"};
+            "-o",     "--model",     "--vise",          "--measure",  "--method",   "--coolant",
+            "--feed", "--ring-size", "--ring-diameter", "--dwell-on", "--dwell-off"};
         bool known = extraOption != nullptr;
         bool takesValue = extraOption && extraOption->TakesValue;
         for (const char* o : kValueOptions)

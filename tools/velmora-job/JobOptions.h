@@ -24,9 +24,9 @@ struct JobOptions {
     std::optional<double> RingDiameter;
     std::optional<std::string> DwellOn;
     std::optional<std::string> DwellOff;
-    std::string OutputPath;                     // -o OUT; empty for standard output
-    std::vector<std::string> Files;             // operands ("-" is standard input)
-    std::map<std::string, std::string> Extra;   // values of a subcommand's own options
+    std::string OutputPath;                   // -o OUT; empty for standard output
+    std::vector<std::string> Files;           // operands ("-" is standard input)
+    std::map<std::string, std::string> Extra; // values of a subcommand's own options
 };
 
 // An option a subcommand adds to the job options, e.g. {"--port", true}.

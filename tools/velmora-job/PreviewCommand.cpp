@@ -18,21 +18,21 @@ namespace {
 
 int RunPreview(const std::vector<std::string>& args);
 
-const std::string kUsage = std::string(
-    "Usage: velmora-job preview [options] FILE -o OUT.png|OUT.svg\n"
-    "Draws the tool path of the job for the NC data FILE (\"-\" for standard input)\n"
-    "as the View dialog shows it: cutting moves solid, rapid moves dashed, the\n"
-    "extents with their size, the plate of a WxH size field, the points that the\n"
-    "measurement probes, and for a ring job the layout unwrapped around the ring\n"
-    "(0 to 360 degrees). The name of OUT decides the format: PNG or SVG.\n\n"
-    "Options:\n"
-    "  -o OUT             the picture to write (required)\n"
-    "  --size WxH         the picture's size in pixels (default 900x600)\n") +
+const std::string kUsage =
+    std::string("Usage: velmora-job preview [options] FILE -o OUT.png|OUT.svg\n"
+                "Draws the tool path of the job for the NC data FILE (\"-\" for standard input)\n"
+                "as the View dialog shows it: cutting moves solid, rapid moves dashed, the\n"
+                "extents with their size, the plate of a WxH size field, the points that the\n"
+                "measurement probes, and for a ring job the layout unwrapped around the ring\n"
+                "(0 to 360 degrees). The name of OUT decides the format: PNG or SVG.\n\n"
+                "Options:\n"
+                "  -o OUT             the picture to write (required)\n"
+                "  --size WxH         the picture's size in pixels (default 900x600)\n") +
     kJobOptionsUsage;
 
-const SubcommandRegistration kRegistration(
-    {"preview", "draw the tool path of an NC data file into a PNG or SVG picture",
-     kUsage.c_str(), RunPreview});
+const SubcommandRegistration
+    kRegistration({"preview", "draw the tool path of an NC data file into a PNG or SVG picture",
+                   kUsage.c_str(), RunPreview});
 
 bool ParsePixels(const std::string& text, int& width, int& height) {
     int consumed = 0;
@@ -50,8 +50,8 @@ int RunPreview(const std::vector<std::string>& args) {
         return kExitUsage;
     }
     int width = 900, height = 600;
-    if (auto size = options.Extra.find("--size"); size != options.Extra.end() &&
-                                                  !ParsePixels(size->second, width, height)) {
+    if (auto size = options.Extra.find("--size");
+        size != options.Extra.end() && !ParsePixels(size->second, width, height)) {
         PrintError("preview: --size wants WxH in pixels, each 16 to 16384, e.g. 900x600");
         return kExitUsage;
     }
@@ -70,8 +70,8 @@ int RunPreview(const std::vector<std::string>& args) {
     job::JobSettings settings = ResolveJobSettings(options, file, &warning);
     if (!warning.empty())
         PrintError("warning: " + path + ": " + warning);
-    const preview::PreviewScene scene =
-        preview::BuildPreviewScene(settings, file.NcText, file.FieldsComplete ? file.Fields[0] : "");
+    const preview::PreviewScene scene = preview::BuildPreviewScene(
+        settings, file.NcText, file.FieldsComplete ? file.Fields[0] : "");
     if (!scene.Note.empty())
         PrintError("note: " + path + ": " + scene.Note);
 

@@ -19,8 +19,8 @@
 
 #include <algorithm>
 #include <atomic>
-#include <chrono>
 #include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
@@ -118,8 +118,8 @@ private:
         std::string time = left ? ", " + job::TimeLeftText(*left) : std::string();
         time.resize(std::max<std::size_t>(time.size(), 26), ' ');
         std::fprintf(stderr, "\rTransmitting to %s [%s%s] %3u%%%s", portName_.c_str(),
-                     std::string(filled, '#').c_str(),
-                     std::string(kBarWidth - filled, '.').c_str(), percent, time.c_str());
+                     std::string(filled, '#').c_str(), std::string(kBarWidth - filled, '.').c_str(),
+                     percent, time.c_str());
         std::fflush(stderr);
     }
 

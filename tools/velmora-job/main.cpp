@@ -47,9 +47,7 @@ const Subcommand* Find(const std::string& name) {
 
 } // namespace
 
-const std::vector<Subcommand>& Subcommands() {
-    return Registry();
-}
+const std::vector<Subcommand>& Subcommands() { return Registry(); }
 
 SubcommandRegistration::SubcommandRegistration(const Subcommand& command) {
     Registry().push_back(command);

@@ -126,8 +126,7 @@ bool VirtualEngraver::PortIsFree() const {
     const std::string& name = options_.PortName;
     const unsigned number = platform::ComNumberOf(name);
     if (number == 0) {
-        std::fprintf(stderr,
-                     "virtual-engraver: %s is no port name: use COM1 to COM999999999\n",
+        std::fprintf(stderr, "virtual-engraver: %s is no port name: use COM1 to COM999999999\n",
                      name.c_str());
         return false;
     }

@@ -31,10 +31,9 @@ public:
         if (!owner_)
             return;
         painter->save();
-        owner_->DrawItem(*painter, option.rect, index.row(),
-                         (option.state & QStyle::State_Selected) != 0,
-                         (option.state & QStyle::State_HasFocus) != 0,
-                         !(option.state & QStyle::State_Enabled));
+        owner_->DrawItem(
+            *painter, option.rect, index.row(), (option.state & QStyle::State_Selected) != 0,
+            (option.state & QStyle::State_HasFocus) != 0, !(option.state & QStyle::State_Enabled));
         painter->restore();
     }
 
@@ -244,8 +243,8 @@ void IconListBox::DrawItem(QPainter& painter, const QRect& itemRect, int positio
     if (images_)
         area.setLeft(column.left() + column.width());
     QString label = platform::ui::DisplayText(ItemText(position));
-    QRect textRect = painter.fontMetrics().boundingRect(area, kTextFlags | record->TextFormat,
-                                                        label);
+    QRect textRect =
+        painter.fontMetrics().boundingRect(area, kTextFlags | record->TextFormat, label);
     textRect.moveTop(area.top() + (area.height() - textRect.height()) / 2);
     textRect.moveLeft(area.left());
 
@@ -294,8 +293,8 @@ int IconListBox::FillImageBackground(int, QPainter& painter, const QRect& itemRe
     return 0;
 }
 
-int IconListBox::DrawItemImage(int, QPainter& painter, const QRect&, const QRect& column,
-                               int image, bool disabled, bool) {
+int IconListBox::DrawItemImage(int, QPainter& painter, const QRect&, const QRect& column, int image,
+                               bool disabled, bool) {
     if (!images_)
         return 0;
     QPixmap picture = disabled ? images_->DisabledImage(image) : images_->Image(image);

@@ -9,9 +9,7 @@ namespace ui {
 
 CommandDialog::CommandDialog(QWidget* owner) : Dialog(kTemplateId, owner) {}
 
-CommandDialog::~CommandDialog() {
-    DestroyWindow();
-}
+CommandDialog::~CommandDialog() { DestroyWindow(); }
 
 void CommandDialog::DoDataExchange(platform::ui::DataExchange& dx) {
     dx.Text(kCommandId, CommandText);

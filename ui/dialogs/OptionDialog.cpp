@@ -4,9 +4,7 @@ namespace ui {
 
 OptionDialog::OptionDialog(QWidget* owner) : Dialog(kTemplateId, owner) {}
 
-OptionDialog::~OptionDialog() {
-    DestroyWindow();
-}
+OptionDialog::~OptionDialog() { DestroyWindow(); }
 
 void OptionDialog::DoDataExchange(platform::ui::DataExchange& dx) {
     // The first field that does not convert ends the pass, so the operator

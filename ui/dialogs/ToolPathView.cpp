@@ -69,7 +69,8 @@ const preview::SimplifiedPath& ToolPathView::PathForView() {
     auto it = levels_.find(level);
     if (it == levels_.end()) {
         const double tolerance = baseTolerance_ / std::pow(4.0, level);
-        it = levels_.emplace(level, preview::SimplifiedPath(scene_.Moves, tolerance, scene_.XScale()))
+        it = levels_
+                 .emplace(level, preview::SimplifiedPath(scene_.Moves, tolerance, scene_.XScale()))
                  .first;
     }
     return it->second;
@@ -77,8 +78,8 @@ const preview::SimplifiedPath& ToolPathView::PathForView() {
 
 std::int32_t ToolPathView::LineAt(const QPoint& at) {
     const preview::Point p = view_.ToPicture(at.x(), at.y());
-    const std::int32_t move = PathForView().NearestMove(
-        scene_.Moves, p.X, p.Y, kHoverPixels * view_.MillimetresPerPixel());
+    const std::int32_t move = PathForView().NearestMove(scene_.Moves, p.X, p.Y,
+                                                        kHoverPixels * view_.MillimetresPerPixel());
     return move < 0 ? 0 : scene_.Moves[static_cast<std::size_t>(move)].Line;
 }
 

@@ -12,9 +12,7 @@ namespace ui {
 
 ViewNcDialog::ViewNcDialog(QWidget* owner) : Dialog(kTemplateId, owner) {}
 
-ViewNcDialog::~ViewNcDialog() {
-    DestroyWindow();
-}
+ViewNcDialog::~ViewNcDialog() { DestroyWindow(); }
 
 void ViewNcDialog::DeclareMessageMap() {
     OnCommand(kFitId, platform::ui::BN_CLICKED, [this] {
@@ -23,9 +21,7 @@ void ViewNcDialog::DeclareMessageMap() {
     });
 }
 
-void ViewNcDialog::DoDataExchange(platform::ui::DataExchange& dx) {
-    dx.Text(kTextId, NcText);
-}
+void ViewNcDialog::DoDataExchange(platform::ui::DataExchange& dx) { dx.Text(kTextId, NcText); }
 
 bool ViewNcDialog::OnInitDialog() {
     const bool focusFirst = Dialog::OnInitDialog();

@@ -133,8 +133,10 @@ void MainWindow::DeclareJobSettingsHandlers() {
     OnCommand(id::kInsidePicture, STN_CLICKED, [this] { OnVisePicture(job::kViseInside); });
     OnCommand(id::kMethodCuttingRadio, BN_CLICKED, [this] { OnMethodCutting(); });
     OnCommand(id::kMethodEngravingRadio, BN_CLICKED, [this] { OnMethodEngraving(); });
-    OnCommand(id::kMethodCuttingPicture, STN_CLICKED, [this] { OnMethodPicture(job::kMethodCutting); });
-    OnCommand(id::kEngravingPicture, STN_CLICKED, [this] { OnMethodPicture(job::kMethodEngraving); });
+    OnCommand(id::kMethodCuttingPicture, STN_CLICKED,
+              [this] { OnMethodPicture(job::kMethodCutting); });
+    OnCommand(id::kEngravingPicture, STN_CLICKED,
+              [this] { OnMethodPicture(job::kMethodEngraving); });
     OnCommand(id::kNonePicture, STN_CLICKED, [this] { OnMeasurePicture(job::kMeasureNone); });
     OnCommand(id::kHeightPicture, STN_CLICKED, [this] { OnMeasurePicture(job::kMeasureHeight); });
     OnCommand(id::kSlopePicture, STN_CLICKED, [this] { OnMeasurePicture(job::kMeasureSlope); });

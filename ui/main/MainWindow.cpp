@@ -31,13 +31,33 @@ MainWindow::CreatedHook createdHook = nullptr;
 // its group), the port, the NC data with its buttons (those below the
 // visible area too), "7. Transmit", then the right-hand column.
 const std::vector<int> kTabOrder = {
-    id::kModelList,    id::kPresetList,      id::kAddPreset,       id::kDeletePreset,
-    id::kSavePreset,   id::kEditPreset,      id::kViseFlatRadio,        id::kCoolantCheck,
-    id::kMethodEngravingRadio, id::kMeasureNoneRadio,  id::kFeedRate,        id::kFeedSlider,
-    id::kMaterialList, id::kPortList,        id::kNcDataList,      id::kView,
-    id::kOpen,         id::kSaveAs,          id::kRemove,          id::kTransmit,
-    id::kExpandButton, id::kExternalDevice,  id::kSpindle,         id::kToolChange,
-    id::kOption,       id::kTransmitCommand, id::kClose,
+    id::kModelList,
+    id::kPresetList,
+    id::kAddPreset,
+    id::kDeletePreset,
+    id::kSavePreset,
+    id::kEditPreset,
+    id::kViseFlatRadio,
+    id::kCoolantCheck,
+    id::kMethodEngravingRadio,
+    id::kMeasureNoneRadio,
+    id::kFeedRate,
+    id::kFeedSlider,
+    id::kMaterialList,
+    id::kPortList,
+    id::kNcDataList,
+    id::kView,
+    id::kOpen,
+    id::kSaveAs,
+    id::kRemove,
+    id::kTransmit,
+    id::kExpandButton,
+    id::kExternalDevice,
+    id::kSpindle,
+    id::kToolChange,
+    id::kOption,
+    id::kTransmitCommand,
+    id::kClose,
 };
 
 } // namespace
@@ -81,9 +101,7 @@ void MainWindow::DeclareMessageMap() {
         createdHook(*this);
 }
 
-void MainWindow::SetCreatedHook(CreatedHook hook) {
-    createdHook = hook;
-}
+void MainWindow::SetCreatedHook(CreatedHook hook) { createdHook = hook; }
 
 void MainWindow::DoDataExchange(DataExchange& dx) {
     dx.Control(id::kWebLink, WebLink);

@@ -115,8 +115,7 @@ public:
     std::vector<std::string> FilesToOpen;
     // Reads an NC data file whole; false (with a message for a file over
     // 256 MB, or a spool file of another user) when it is not to be used.
-    bool ReadNcFile(const std::string& path, bool spoolFile, std::string& bytes,
-                    struct stat& info);
+    bool ReadNcFile(const std::string& path, bool spoolFile, std::string& bytes, struct stat& info);
     void SendDirectCommand(const std::string& command);
 
     // Port list (PortListPanel.cpp): the text of a port's item, and the port

@@ -44,8 +44,7 @@ void MainWindow::ListenForOtherPrograms() {
                              problem +
                              ".\r\n\r\nRemove that folder or set XDG_RUNTIME_DIR to a "
                              "private folder of your own, then start Velmora again.";
-    std::fprintf(stderr, "velmora: other programs cannot reach this window: %s\n",
-                 problem.c_str());
+    std::fprintf(stderr, "velmora: other programs cannot reach this window: %s\n", problem.c_str());
     MessageBox(text, platform::BoxButtons::Ok, platform::BoxIcon::Warning);
 }
 

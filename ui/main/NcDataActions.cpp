@@ -77,9 +77,8 @@ NcDataActions::NcDataActions(MainWindow& window) : QObject(&window), window_(win
 QAction* NcDataActions::AddAction(int buttonId) {
     // The button's own text: "Open...", "View", "Save as...", "Remove".
     QAction* action = menu_->addAction(platform::ui::ToQString(window_.ItemText(buttonId)));
-    connect(action, &QAction::triggered, this, [this, buttonId] {
-        window_.SendCommand(buttonId, platform::ui::BN_CLICKED);
-    });
+    connect(action, &QAction::triggered, this,
+            [this, buttonId] { window_.SendCommand(buttonId, platform::ui::BN_CLICKED); });
     return action;
 }
 

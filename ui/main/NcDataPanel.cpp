@@ -54,9 +54,7 @@ void MainWindow::DeclareNcDataHandlers() {
     OnCommand(id::kSaveAs, BN_CLICKED, [this] { OnSaveNcFile(); });
 }
 
-void MainWindow::EnableTransmitButton() {
-    EnableItem(id::kTransmit, NcDataList.Count() > 0);
-}
+void MainWindow::EnableTransmitButton() { EnableItem(id::kTransmit, NcDataList.Count() > 0); }
 
 void MainWindow::AddNcFile(const std::string& path) {
     // A missing, unreadable or empty file adds nothing, silently; a huge
@@ -157,9 +155,11 @@ void MainWindow::SetUpRotaryJob(double ringSize, double ringDiameter) {
     ShowVisePicture(id::kFlatPicture, 146);
     ShowVisePicture(id::kRotaryPicture, 137);
     ShowVisePicture(id::kInsidePicture, 149);
-    for (int hidden : {id::kFlatPicture, id::kViseFlatRadio, id::kCuttingPicture, id::kViseCuttingRadio})
+    for (int hidden :
+         {id::kFlatPicture, id::kViseFlatRadio, id::kCuttingPicture, id::kViseCuttingRadio})
         ShowItem(hidden, false);
-    for (int shown : {id::kRotaryPicture, id::kViseRotaryRadio, id::kInsidePicture, id::kViseInsideRadio})
+    for (int shown :
+         {id::kRotaryPicture, id::kViseRotaryRadio, id::kInsidePicture, id::kViseInsideRadio})
         ShowItem(shown, true);
     // The machine gets the ring vise of the last rotary job sent.
     if (PortList.CurSel() >= 0 && !jobHandedOver_) {
@@ -181,11 +181,11 @@ void MainWindow::SetUpFlatJob() {
     ShowVisePicture(id::kInsidePicture, 150);
     // The cutting vise holds flat work too: its button (below the visible
     // area) stays in the vise group, so the arrow keys reach it.
-    for (int shown : {id::kFlatPicture, id::kViseFlatRadio, id::kCuttingPicture,
-                      id::kViseCuttingRadio})
+    for (int shown :
+         {id::kFlatPicture, id::kViseFlatRadio, id::kCuttingPicture, id::kViseCuttingRadio})
         ShowItem(shown, true);
-    for (int hidden : {id::kRotaryPicture, id::kViseRotaryRadio, id::kInsidePicture,
-                       id::kViseInsideRadio})
+    for (int hidden :
+         {id::kRotaryPicture, id::kViseRotaryRadio, id::kInsidePicture, id::kViseInsideRadio})
         ShowItem(hidden, false);
     // A model with a flat vise is told to use it.
     int model = settings::ReadInt(settings::kMachineType);

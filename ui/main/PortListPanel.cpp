@@ -104,7 +104,8 @@ void MainWindow::OnPortWatchTimer() {
 }
 
 void MainWindow::DeclarePortListHandlers() {
-    OnCommand(id::kShowAllPortsCheck, platform::ui::BN_CLICKED, [this] { OnShowAllPortsClicked(); });
+    OnCommand(id::kShowAllPortsCheck, platform::ui::BN_CLICKED,
+              [this] { OnShowAllPortsClicked(); });
 }
 
 void MainWindow::OnShowAllPortsClicked() {

@@ -240,7 +240,8 @@ void MainWindow::OnDeletePreset() {
         return;
     const std::string preset = SelectedPresetName();
     platform::MessageBoxRequest request;
-    request.Text = platform::FormatString(platform::LoadString(109), platform::DecodeFileText(preset));
+    request.Text =
+        platform::FormatString(platform::LoadString(109), platform::DecodeFileText(preset));
     request.Caption = "Delete";
     request.Buttons = platform::BoxButtons::YesNo;
     request.Icon = platform::BoxIcon::None;
@@ -260,7 +261,8 @@ void MainWindow::OnSavePreset() {
         return;
     const std::string preset = SelectedPresetName();
     platform::MessageBoxRequest request;
-    request.Text = platform::FormatString(platform::LoadString(110), platform::DecodeFileText(preset));
+    request.Text =
+        platform::FormatString(platform::LoadString(110), platform::DecodeFileText(preset));
     request.Caption = "Save changes";
     request.Buttons = platform::BoxButtons::YesNo;
     request.Icon = platform::BoxIcon::None;
@@ -282,9 +284,9 @@ std::string MainWindow::SelectedPresetName() const {
 }
 
 void MainWindow::ReportPresetWriteFailure(const std::string& presetName) {
-    MessageBox(settings::SaveFailureText("the preset \"" + platform::DecodeFileText(presetName) +
-                                         "\""),
-               platform::BoxButtons::Ok, platform::BoxIcon::Warning);
+    MessageBox(
+        settings::SaveFailureText("the preset \"" + platform::DecodeFileText(presetName) + "\""),
+        platform::BoxButtons::Ok, platform::BoxIcon::Warning);
 }
 
 } // namespace ui

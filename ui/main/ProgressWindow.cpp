@@ -14,12 +14,12 @@
 #include <QApplication>
 #include <QFontInfo>
 #include <QGuiApplication>
-#include <QScreen>
 #include <QMessageBox>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QPainter>
+#include <QScreen>
 #include <QWindow>
 #include <qdrawutil.h>
 
@@ -222,9 +222,8 @@ void ProgressWindow::OnBusyWaitTimer() {
 }
 
 bool ProgressWindow::IsFirstWaitingForItsPort() const {
-    auto first = std::find_if(waiting_.begin(), waiting_.end(), [this](ProgressWindow* w) {
-        return w->PortIndex == PortIndex;
-    });
+    auto first = std::find_if(waiting_.begin(), waiting_.end(),
+                              [this](ProgressWindow* w) { return w->PortIndex == PortIndex; });
     return first != waiting_.end() && *first == this;
 }
 
@@ -250,7 +249,8 @@ void ProgressWindow::StageAndStart() {
         table.SetJobBuffer(PortIndex, platform::GlobalBlock(), 0);
         MessageBox(NotStartedText(port.empty() ? std::string("the port") : port),
                    platform::BoxButtons::Ok, platform::BoxIcon::Warning);
-        QMetaObject::invokeMethod(this, [this] { Close(); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this] { Close(); }, Qt::QueuedConnection);
     }
 }
 
@@ -325,8 +325,7 @@ void ProgressWindow::ShowCancellingLayout() {
 void ProgressWindow::OnDestroy() {
     StopWaiting();
     serial::PortTable& table = serial::GetPortTable();
-    if (jobStarted_ && table.IsBusy(PortIndex) &&
-        RowIsOurs(table, PortIndex, relay_.data()))
+    if (jobStarted_ && table.IsBusy(PortIndex) && RowIsOurs(table, PortIndex, relay_.data()))
         table.CancelJob(PortIndex);
     if (relay_)
         relay_->Detach();
@@ -379,9 +378,9 @@ void ProgressWindow::mousePressEvent(QMouseEvent* event) {
     // The title-less window is moved by any point that is not a control of
     // its own (the statics let the press through).
     QWidget* child = childAt(event->position().toPoint());
-    const bool onControl = child && (child == Control(kProgressBar) ||
-                                     child == Control(kCloseButton) ||
-                                     child == Control(kHiddenButton));
+    const bool onControl =
+        child && (child == Control(kProgressBar) || child == Control(kCloseButton) ||
+                  child == Control(kHiddenButton));
     if (event->button() == Qt::LeftButton && !onControl &&
         SendMessage(kNcHitTest, 0, 0) == kHitCaption) {
         if (windowHandle() && windowHandle()->startSystemMove()) {

@@ -16,7 +16,6 @@ class QMouseEvent;
 
 namespace ui {
 
-
 // The window of one transmission (template 408): hands its job to the port
 // table, shows the worker's reports, asks before cancelling and goes away
 // when the job has ended. A whole job shows it; direct commands and typed

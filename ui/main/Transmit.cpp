@@ -72,10 +72,9 @@ void MainWindow::OnTransmit() {
         return;
     const job::JobSettings settings = CurrentJobSettings();
     const auto* ncText = static_cast<const platform::GlobalBlock*>(NcDataList.GetItemBuffer(item));
-    job::BuildResult built =
-        ncText ? job::BuildJob(settings, ncText->Data(), ncText->Size(),
-                               NcDataOwned.FirstLineOf(ncText))
-               : job::BuildJob(settings, "", 0);
+    job::BuildResult built = ncText ? job::BuildJob(settings, ncText->Data(), ncText->Size(),
+                                                    NcDataOwned.FirstLineOf(ncText))
+                                    : job::BuildJob(settings, "", 0);
     if (!built.Ok) {
         // Nothing may be sent: say why; the window stays as it is.
         MessageBox(built.Error, platform::BoxButtons::Ok, platform::BoxIcon::Warning);
