@@ -133,8 +133,9 @@ TEST_F(DesktopTest, ThePacedJobsProgressWindowShowsTheTimeLeftOnceItHasRunAWhile
     // Looked at well before the job can have run five seconds (a loaded
     // machine that took longer to get here leaves this look out).
     const double blankAtFirst = desktop::InkShare(session_.Grab(), right);
-    if (std::chrono::steady_clock::now() - pressed < kSettle - std::chrono::seconds(1))
+    if (std::chrono::steady_clock::now() - pressed < kSettle - std::chrono::seconds(1)) {
         EXPECT_EQ(blankAtFirst, 0.0) << "a time left shown before the job has run a while";
+    }
 
     ASSERT_TRUE(desktop::WaitUntil([&] {
         return desktop::InkShare(session_.Grab(), right) > 0.02;

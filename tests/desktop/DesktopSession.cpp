@@ -53,31 +53,10 @@ std::vector<char*> Argv(std::vector<std::string>& words) {
 
 // Runs a program found on PATH to its end; its standard output.
 std::string Capture(std::vector<std::string> command) {
-    int out[2];
-    if (pipe2(out, O_CLOEXEC) != 0)
-        return {};
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_adddup2(&actions, out[1], 1);
-    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-    std::vector<char*> argv = Argv(command);
-    pid_t pid = -1;
-    const bool started = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ) == 0;
-    posix_spawn_file_actions_destroy(&actions);
-    close(out[1]);
-    std::string text;
-    if (started) {
-        char bytes[4096];
-        ssize_t n;
-        while ((n = read(out[0], bytes, sizeof bytes)) > 0 || (n < 0 && errno == EINTR))
-            if (n > 0)
-                text.append(bytes, static_cast<std::size_t>(n));
-        while (waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {
-        }
-    }
-    close(out[0]);
-    return text;
+    ChildOptions options;
+    options.SearchPath = true;
+    options.Errors = ChildStream::Null;
+    return RunProgram(std::move(command), options).Out;
 }
 
 int Field(const std::string& text, const std::string& label) {
@@ -106,53 +85,35 @@ bool WaitUntil(const std::function<bool()>& ready, std::chrono::seconds limit) {
     return true;
 }
 
-Child::Child(const std::vector<std::string>& command, const std::string& outputs)
-    : out_(outputs + ".out"), err_(outputs + ".err") {
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 1, out_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    posix_spawn_file_actions_addopen(&actions, 2, err_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    std::vector<std::string> words = command;
-    std::vector<char*> argv = Argv(words);
-    if (posix_spawnp(&pid_, argv[0], &actions, nullptr, argv.data(), environ) != 0)
-        pid_ = -1;
-    posix_spawn_file_actions_destroy(&actions);
+namespace {
+
+ChildOptions FromPath() {
+    ChildOptions options;
+    options.SearchPath = true;
+    return options;
 }
+
+} // namespace
+
+Child::Child(const std::vector<std::string>& command, const std::string&)
+    : process_(command, FromPath()) {}
 
 Child::~Child() {
-    if (pid_ > 0 && !ended_) {
-        kill(pid_, SIGKILL);
-        while (waitpid(pid_, nullptr, 0) < 0 && errno == EINTR) {
-        }
-    }
-}
-
-bool Child::Running() {
-    if (pid_ <= 0 || ended_)
-        return false;
-    int raw = 0;
-    if (waitpid(pid_, &raw, WNOHANG) != pid_)
-        return true;
-    ended_ = true;
-    status_ = WIFEXITED(raw) ? WEXITSTATUS(raw) : 128 + WTERMSIG(raw);
-    return false;
+    // A test that ends early leaves nothing of its session running.
+    if (process_.Running())
+        process_.Signal(SIGKILL);
 }
 
 std::optional<int> Child::Wait(std::chrono::seconds limit) {
-    if (pid_ <= 0)
+    if (!process_.Started())
         return std::nullopt;
-    if (!WaitUntil([this] { return !Running(); }, limit)) {
-        kill(pid_, SIGKILL);
-        while (Running())
-            std::this_thread::sleep_for(kPollPeriod);
+    if (!WaitUntil([this] { return !process_.Running(); }, limit)) {
+        process_.Signal(SIGKILL);
+        process_.Wait();
         return std::nullopt;
     }
-    return status_;
+    return process_.Wait();
 }
-
-std::string Child::Output() const { return ReadWhole(out_); }
-std::string Child::Errors() const { return ReadWhole(err_); }
 
 DesktopSession::DesktopSession(const std::string& folder) : folder_(folder) {
     std::filesystem::create_directories(folder_);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "support/ChildProcess.h"
+
 #include <QImage>
 #include <QPoint>
 #include <QRect>
@@ -31,25 +33,23 @@ bool WaitUntil(const std::function<bool()>& ready, std::chrono::seconds limit = 
 // A child process whose standard output and error go to files.
 class Child {
 public:
+    // command[0] is a path or a name on PATH; outputs names the child (its
+    // output and errors are kept for Output() and Errors()).
     Child(const std::vector<std::string>& command, const std::string& outputs);
     ~Child();
     Child(const Child&) = delete;
     Child& operator=(const Child&) = delete;
 
-    pid_t Pid() const { return pid_; }
-    bool Running();
+    pid_t Pid() const { return process_.Pid(); }
+    bool Running() { return process_.Running(); }
     // Waits for the end; the exit status (128 + signal), or nullopt when the
     // limit passed (the child is then killed).
     std::optional<int> Wait(std::chrono::seconds limit = kPatience);
-    std::string Output() const;
-    std::string Errors() const;
+    std::string Output() const { return process_.Output(); }
+    std::string Errors() const { return process_.Errors(); }
 
 private:
-    pid_t pid_ = -1;
-    bool ended_ = false;
-    int status_ = -1;
-    std::string out_;
-    std::string err_;
+    ChildProcess process_;
 };
 
 class DesktopSession {

@@ -126,7 +126,8 @@ ChildProcess::ChildProcess(std::vector<std::string> argv, ChildOptions options) 
     std::vector<std::string> environment = ChildEnvironment(options);
     std::vector<char*> envp = Pointers(environment);
     std::vector<char*> args = Pointers(argv);
-    if (posix_spawn(&pid_, args[0], &actions, nullptr, args.data(), envp.data()) != 0)
+    auto spawn = options.SearchPath ? posix_spawnp : posix_spawn;
+    if (spawn(&pid_, args[0], &actions, nullptr, args.data(), envp.data()) != 0)
         pid_ = -1;
     posix_spawn_file_actions_destroy(&actions);
     for (int end : childEnds)

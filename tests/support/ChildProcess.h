@@ -25,6 +25,8 @@ struct ChildOptions {
     std::vector<std::string> Unset{}; // variables taken out of the inherited environment
     // "NAME=value" entries that replace the inherited environment as a whole.
     std::optional<std::vector<std::string>> Environment{};
+    // argv[0] is a program's name, looked up on PATH as a shell would.
+    bool SearchPath = false;
 };
 
 // What a child that ran to its end left.
@@ -39,7 +41,7 @@ struct ProgramRun {
 inline constexpr std::chrono::seconds kChildLimit{300};
 
 // One of our programs (or a system tool) as a child of the test, started at
-// construction from argv (argv[0] a path; no PATH search). The child sees the
+// construction from argv (argv[0] a path, or a name with SearchPath). The child sees the
 // test's environment as it is at that moment, less or instead of what the
 // options say. A child still running at destruction gets SIGTERM, and
 // SIGKILL if it has not ended within kChildLimit.
