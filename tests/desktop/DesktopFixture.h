@@ -19,13 +19,12 @@
 // The settings of the first preset of each family with a ZK-9, as
 // velmora-job build takes them: a flat job cut with coolant at 4 mm/s, and a
 // ring of size 57 and diameter 18.2 on the rotary vise at 5 mm/s.
-inline const std::vector<std::string> kFirstFlatPreset = {
-    "--model", "0", "--vise", "0", "--measure", "1", "--method", "1", "--coolant", "1",
-    "--feed",  "4mm/s"};
+inline const std::vector<std::string> kFirstFlatPreset = {"--model",   "0", "--vise",   "0",
+                                                          "--measure", "1", "--method", "1",
+                                                          "--coolant", "1", "--feed",   "4mm/s"};
 inline const std::vector<std::string> kFirstRingPreset = {
-    "--model", "0",     "--vise",      "2",  "--measure",       "1",   "--method",
-    "1",       "--coolant", "1",      "--feed", "5mm/s", "--ring-size", "57",
-    "--ring-diameter", "18.2"};
+    "--model",   "0", "--vise", "2",     "--measure",   "1",  "--method",        "1",
+    "--coolant", "1", "--feed", "5mm/s", "--ring-size", "57", "--ring-diameter", "18.2"};
 // What the machine is told as a job of each family is chosen: its vises.
 inline const std::string kFlatView = std::string("!VA;") + '\0';
 inline const std::string kRingView = std::string("!VB0;") + '\0';
