@@ -154,8 +154,13 @@ protected:
                                     list.right() - 26) > 0.5;
     }
 
-    // "7. Transmit" by its mnemonic: the main window goes while the job runs.
+    // "7. Transmit" by its mnemonic, once the main window has the keys: the
+    // main window goes while the job runs. A job that items wait behind must
+    // run long enough to be seen (a held or a long one): the window comes
+    // back when it ends.
     void Transmit(desktop::WindowId main) {
+        ASSERT_TRUE(desktop::WaitUntil([&] { return session_.ActiveWindow() == main; }))
+            << "the main window never had the focus";
         session_.Key("alt+7");
         ASSERT_TRUE(WaitUntilGone(main)) << "the main window stays mapped during the job";
     }

@@ -81,7 +81,9 @@ TEST_F(DesktopTest, CtrlOOpensTheFileDialogAndTheTypedFileIsAdded) {
     const std::string opened = WriteFile("ring.dat", header);
     const std::string ring = WriteFile("ring.nc", header.substr(header.find('\n') + 1));
     Spool(TestData("plate.nc"));
-    EngraverProcess engraver({"--output", home_.File("received")});
+    // The machine holds the line once the ring's job has begun (after the
+    // two vise commands), so the job is seen running, however short.
+    EngraverProcess engraver({"--output", home_.File("received"), "--hold-after", "40"});
     ASSERT_NE(engraver.WaitForEvent("ready "), "");
     auto velmora = StartVelmora("20x10 FT1 50 0 0");
     const WindowId main = session_.WaitForWindow(velmora->Pid(), kMainName);
@@ -92,20 +94,17 @@ TEST_F(DesktopTest, CtrlOOpensTheFileDialogAndTheTypedFileIsAdded) {
     const WindowId dialog = session_.WaitForWindow(velmora->Pid(), "^Open$");
     ASSERT_NE(dialog, 0u) << "no file dialog";
     ASSERT_TRUE(desktop::WaitUntil([&] { return session_.ActiveWindow() == dialog; }));
-    // The file name field has the focus. It offers the typed file in its
-    // completion list once it has read the folder: Return takes it, and
-    // Return once more opens it.
+    // The file name field has the focus; Return opens the typed file (also
+    // while the field offers it in its completion list).
     session_.Type(opened);
-    const WindowId completion = WaitForNewWindow(velmora->Pid(), {main, dialog});
-    ASSERT_NE(completion, 0u);
     session_.Screenshot("open-file-dialog", dialog);
-    session_.Key("Return");
-    ASSERT_TRUE(WaitUntilGone(completion));
     session_.Key("Return");
     ASSERT_TRUE(WaitUntilGone(dialog));
     // The ring is added and selected: "7. Transmit" sends it, then the
     // spooled job follows.
     Transmit(main);
+    ASSERT_NE(engraver.WaitForEvent("hold "), "");
+    engraver.Command("release");
     ExpectMainWindowBack(main);
     Transmit(main);
     ExpectEndsAfterTheJob(*velmora, main);
