@@ -351,14 +351,26 @@ TEST_F(TransmitTest, PortLockedByAnotherProgramIsReportedAndStaleLocksAreTaken) 
 TEST_F(TransmitTest, ARowNeverSendsToAnotherDeviceThatTookItsName) {
     StartEngraver("COM22");
     ASSERT_EQ(engraver_->Quit(), 0);
-    // The freed pty number is taken by another program, so the newcomer's
-    // device is another one.
-    int master = -1, slave = -1;
-    ASSERT_EQ(openpty(&master, &slave, nullptr, nullptr, nullptr), 0);
+    // The freed pty is taken by another program, so the newcomer's device is
+    // another one. Tests beside this one open and close ptys too: ptys are
+    // opened until the freed one is among them (or another program has it).
+    const std::string oldPath = table_.CurrentRows().DevicePaths[row_];
+    std::vector<std::pair<int, int>> held;
+    for (int i = 0; i < 256; ++i) {
+        int master = -1, slave = -1;
+        if (openpty(&master, &slave, nullptr, nullptr, nullptr) != 0)
+            break;
+        held.emplace_back(master, slave);
+        const char* name = ttyname(slave);
+        if (name && oldPath == name)
+            break;
+    }
     EngraverProcess newcomer({"--port", "COM22", "--output", folders_.Home().File("other.bin")});
     const std::string ready = newcomer.WaitForEvent("ready");
-    close(slave);
-    close(master);
+    for (auto [master, slave] : held) {
+        close(slave);
+        close(master);
+    }
     ASSERT_NE(ready, "");
     ASSERT_NE(ready, "ready COM22 " + table_.CurrentRows().DevicePaths[row_]);
     ASSERT_TRUE(Send(JobText(500), &target_)); // the old row, not rebuilt
