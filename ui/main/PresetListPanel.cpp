@@ -115,6 +115,18 @@ int FindByPrefix(const QListWidget& list, const std::string& name) {
     return -1;
 }
 
+// The question about a preset (string stringId, its "%s" the name as the
+// list shows it), answered Yes.
+bool OperatorSaysYes(unsigned stringId, const char* caption, const std::string& presetName) {
+    platform::MessageBoxRequest request;
+    request.Text = platform::FormatString(platform::LoadString(stringId),
+                                          platform::DecodeFileText(presetName));
+    request.Caption = caption;
+    request.Buttons = platform::BoxButtons::YesNo;
+    request.Icon = platform::BoxIcon::None;
+    return platform::ShowMessageBox(request) == platform::kIdYes;
+}
+
 } // namespace
 
 void MainWindow::DeclarePresetHandlers() {
@@ -239,13 +251,7 @@ void MainWindow::OnDeletePreset() {
     if (!list || SelectedItemData(*list) == kSeparatorData)
         return;
     const std::string preset = SelectedPresetName();
-    platform::MessageBoxRequest request;
-    request.Text =
-        platform::FormatString(platform::LoadString(109), platform::DecodeFileText(preset));
-    request.Caption = "Delete";
-    request.Buttons = platform::BoxButtons::YesNo;
-    request.Icon = platform::BoxIcon::None;
-    if (platform::ShowMessageBox(request) != platform::kIdYes)
+    if (!OperatorSaysYes(109, "Delete", preset))
         return;
     if (!MaterialStore().DeleteSection(preset)) {
         ReportPresetWriteFailure(preset);
@@ -260,13 +266,7 @@ void MainWindow::OnSavePreset() {
     if (!list || SelectedItemData(*list) == kSeparatorData)
         return;
     const std::string preset = SelectedPresetName();
-    platform::MessageBoxRequest request;
-    request.Text =
-        platform::FormatString(platform::LoadString(110), platform::DecodeFileText(preset));
-    request.Caption = "Save changes";
-    request.Buttons = platform::BoxButtons::YesNo;
-    request.Icon = platform::BoxIcon::None;
-    if (platform::ShowMessageBox(request) != platform::kIdYes)
+    if (!OperatorSaysYes(110, "Save changes", preset))
         return;
     if (!MaterialStore().SetInts(preset, {{"Speed", platform::LeadingInt(FeedRateText)},
                                           {"Measure", MeasureIndex},
