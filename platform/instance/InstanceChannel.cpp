@@ -86,24 +86,6 @@ bool WaitFor(int fd, short events, const std::optional<Clock::time_point>& deadl
     }
 }
 
-// SendAll on a non-blocking socket: a full socket buffer is waited for, up
-// to the deadline.
-bool SendAllBefore(int fd, const std::string& text,
-                   const std::optional<Clock::time_point>& deadline) {
-    std::size_t done = 0;
-    while (done < text.size()) {
-        ssize_t put = send(fd, text.data() + done, text.size() - done, MSG_NOSIGNAL);
-        if (put < 0 && errno == EINTR)
-            continue;
-        if (put < 0 && errno == EAGAIN && WaitFor(fd, POLLOUT, deadline))
-            continue;
-        if (put <= 0)
-            return false;
-        done += static_cast<std::size_t>(put);
-    }
-    return true;
-}
-
 template <typename Number> bool ParseNumber(std::string_view text, Number& value) {
     if (text.empty())
         return false;
@@ -260,7 +242,8 @@ InstanceAnswer Converse(const std::string& socketPath, const std::string& reques
         return result;
     }
     std::string answer;
-    if (SendAllBefore(fd, request, deadline)) {
+    // The socket is non-blocking: a full buffer is waited for, up to the deadline.
+    if (SendAll(fd, request, [&] { return WaitFor(fd, POLLOUT, deadline); })) {
         // Like a sent window message, this waits for as long as the window
         // takes to handle it, unless the caller gave an end.
         char chunk[kMaxAnswer];

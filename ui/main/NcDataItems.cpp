@@ -6,14 +6,12 @@ namespace ui {
 
 namespace {
 
-template <typename T> void Erase(std::vector<std::unique_ptr<T>>& owned, const void* pointer) {
-    if (!pointer)
-        return;
-    auto found = std::find_if(owned.begin(), owned.end(), [pointer](const std::unique_ptr<T>& p) {
-        return p.get() == pointer;
+// The record in owned whose pointer is pointer, or owned.end().
+template <typename Owned, typename Pointer>
+auto Find(Owned& owned, const void* pointer, Pointer pointerOf) {
+    return std::find_if(owned.begin(), owned.end(), [&](const auto& record) {
+        return pointer && pointerOf(record) == pointer;
     });
-    if (found != owned.end())
-        owned.erase(found);
 }
 
 } // namespace
@@ -24,20 +22,22 @@ std::string* NcDataItems::NewJobParams(std::string params) {
 }
 
 platform::GlobalBlock* NcDataItems::NewNcText(std::size_t size, std::int32_t firstLine) {
-    texts_.push_back(std::make_unique<platform::GlobalBlock>(size));
-    firstLines_[texts_.back().get()] = firstLine;
-    return texts_.back().get();
+    texts_.push_back({std::make_unique<platform::GlobalBlock>(size), firstLine});
+    return texts_.back().Block.get();
 }
 
 std::int32_t NcDataItems::FirstLineOf(const void* ncText) const {
-    auto found = firstLines_.find(ncText);
-    return found == firstLines_.end() ? 1 : found->second;
+    auto found = Find(texts_, ncText, [](const NcText& text) { return text.Block.get(); });
+    return found == texts_.end() ? 1 : found->FirstLine;
 }
 
 void NcDataItems::Release(const void* jobParams, const void* ncText) {
-    Erase(params_, jobParams);
-    Erase(texts_, ncText);
-    firstLines_.erase(ncText);
+    auto params = Find(params_, jobParams, [](const auto& p) { return p.get(); });
+    if (params != params_.end())
+        params_.erase(params);
+    auto text = Find(texts_, ncText, [](const NcText& t) { return t.Block.get(); });
+    if (text != texts_.end())
+        texts_.erase(text);
 }
 
 } // namespace ui

@@ -4,7 +4,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -30,8 +29,11 @@ public:
 
 private:
     std::vector<std::unique_ptr<std::string>> params_;
-    std::vector<std::unique_ptr<platform::GlobalBlock>> texts_;
-    std::map<const void*, std::int32_t> firstLines_;
+    struct NcText {
+        std::unique_ptr<platform::GlobalBlock> Block;
+        std::int32_t FirstLine = 1;
+    };
+    std::vector<NcText> texts_;
 };
 
 } // namespace ui
