@@ -3,6 +3,7 @@
 #include "platform/Paths.h"
 #include "platform/WindowMessages.h"
 #include "platform/WriteAll.h"
+#include "platform/instance/SocketAddress.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -40,19 +41,15 @@ int RemainingMs(const std::optional<Clock::time_point>& deadline) {
 // a full queue is not waited for: it shows a window that lives.
 int Connect(const std::string& path, const std::optional<Clock::time_point>& deadline,
             bool wait = true) {
-    sockaddr_un address{};
-    if (path.size() >= sizeof address.sun_path) {
-        errno = ENAMETOOLONG;
+    SocketAddress address(path);
+    if (!address.Valid())
         return -1;
-    }
-    address.sun_family = AF_UNIX;
-    std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
     int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
     if (fd < 0)
         return -1;
     // A local connect that cannot be queued fails at once with EAGAIN; it is
     // tried again while the window works through its queue.
-    while (connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
+    while (connect(fd, address.Get(), address.Size()) != 0) {
         if (errno == EINTR)
             continue;
         if (errno != EAGAIN || !wait || RemainingMs(deadline) == 0) {

@@ -1,4 +1,5 @@
 #include "platform/instance/InstanceServer.h"
+#include "platform/instance/SocketAddress.h"
 
 #include <QLocalSocket>
 #include <QPointer>
@@ -67,18 +68,15 @@ bool InstanceServer::Listen() {
     if (listenFd_ >= 0)
         return true;
     std::string path = InstanceSocketPath();
-    sockaddr_un address{};
-    if (path.empty() || path.size() >= sizeof address.sun_path)
+    SocketAddress address(path);
+    if (!address.Valid())
         return false;
-    address.sun_family = AF_UNIX;
-    std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
     int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
     if (fd < 0)
         return false;
     unlink(path.c_str()); // a socket of an earlier process with our pid
     // The folder is ours and closed to others; the socket needs no more.
-    if (bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0 ||
-        listen(fd, kBacklog) != 0) {
+    if (bind(fd, address.Get(), address.Size()) != 0 || listen(fd, kBacklog) != 0) {
         close(fd);
         return false;
     }

@@ -5,6 +5,7 @@
 #include "platform/WindowMessages.h"
 #include "platform/instance/InstanceChannel.h"
 #include "platform/instance/InstanceServer.h"
+#include "platform/instance/SocketAddress.h"
 
 #include "OtherProgram.h"
 
@@ -15,7 +16,6 @@
 
 #include <algorithm>
 #include <chrono>
-#include <cstring>
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -73,11 +73,9 @@ protected:
     }
 
     static int ConnectSilently(const std::string& path) {
-        sockaddr_un address{};
-        address.sun_family = AF_UNIX;
-        std::strcpy(address.sun_path, path.c_str());
+        platform::SocketAddress address(path);
         int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        if (connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+        if (!address.Valid() || connect(fd, address.Get(), address.Size()) != 0) {
             close(fd);
             return -1;
         }
@@ -133,8 +131,9 @@ TEST_F(InstanceLoad, RunningOutOfDescriptorsDoesNotCloseTheSocket) {
     ASSERT_TRUE(server.Listen());
     const std::string path = server.SocketPath().toStdString();
 
-    // Take every descriptor but one, which the client's socket gets; the
-    // server then cannot accept it.
+    // Take every descriptor but those the client needs (its socket, and the
+    // socket's folder when the path is too long for an address); the server
+    // then cannot accept it.
     rlimit saved{};
     getrlimit(RLIMIT_NOFILE, &saved);
     rlimit low = saved;
@@ -143,8 +142,11 @@ TEST_F(InstanceLoad, RunningOutOfDescriptorsDoesNotCloseTheSocket) {
     std::vector<int> hoard;
     for (int fd = dup(0); fd >= 0; fd = dup(0))
         hoard.push_back(fd);
-    close(hoard.back());
-    hoard.pop_back();
+    const int clientNeeds = path.size() < sizeof(sockaddr_un::sun_path) ? 1 : 2;
+    for (int i = 0; i < clientNeeds; ++i) {
+        close(hoard.back());
+        hoard.pop_back();
+    }
 
     // Once accepting has failed, the descriptors come back.
     bool failed = false;

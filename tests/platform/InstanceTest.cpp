@@ -1,6 +1,7 @@
 #include "platform/WindowMessages.h"
 #include "platform/instance/InstanceChannel.h"
 #include "platform/instance/InstanceServer.h"
+#include "platform/instance/SocketAddress.h"
 
 #include "TestHome.h"
 #include "support/CaseName.h"
@@ -94,6 +95,28 @@ TEST_F(Instances, AcceptedMessagesReachTheWindowAndAreAnswered) {
     EXPECT_EQ(window.received[0].Message, platform::WM_NCDATA_ARRIVED);
     EXPECT_EQ(window.received[1].Message, platform::WM_COMMAND);
     EXPECT_EQ(window.received[1].WParam, platform::IDCANCEL);
+}
+
+// A runtime folder deeper than a socket address can name (a long TMPDIR, a
+// test tree): the window listens there all the same, is listed and answers.
+TEST_F(Instances, AWindowInAFolderTooDeepForASocketAddressIsReached) {
+    std::string deep = runtime_;
+    while (deep.size() < 2 * sizeof(sockaddr_un::sun_path)) {
+        deep += "/a-folder-of-some-depth";
+        ASSERT_EQ(mkdir(deep.c_str(), 0700), 0) << deep;
+    }
+    setenv("XDG_RUNTIME_DIR", deep.c_str(), 1);
+    RecordingWindow window;
+    platform::InstanceServer server(window);
+    ASSERT_TRUE(server.Listen());
+    std::string path = server.SocketPath().toStdString();
+    EXPECT_EQ(path.rfind(deep, 0), 0u) << path;
+    EXPECT_EQ(platform::ListInstances(), std::vector<std::string>{path});
+
+    auto nc = FromOtherProgram([&] { return SendInstanceMessage(path, 0x401, 0, 0); });
+    EXPECT_EQ(nc, std::optional<std::intptr_t>(41));
+    server.StopListening();
+    EXPECT_TRUE(platform::ListInstances().empty()) << "the socket is removed";
 }
 
 TEST_F(Instances, EverythingElseIsRefused) {
@@ -219,10 +242,9 @@ TEST_F(Instances, ListingFindsLiveWindowsAndClearsLeftovers) {
     // A socket left by a process that ended: bound, then never listened on.
     std::string stale = platform::InstanceFolder() + "/window-999999.sock";
     int fd = socket(AF_UNIX, SOCK_STREAM, 0);
-    sockaddr_un address{};
-    address.sun_family = AF_UNIX;
-    std::strcpy(address.sun_path, stale.c_str());
-    ASSERT_EQ(bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    platform::SocketAddress address(stale);
+    ASSERT_TRUE(address.Valid());
+    ASSERT_EQ(bind(fd, address.Get(), address.Size()), 0);
     close(fd);
 
     auto listed = FromOtherProgram([] { return platform::ListInstances(); });
