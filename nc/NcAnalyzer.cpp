@@ -11,6 +11,10 @@
 #include <string>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace nc {
 
 namespace {
@@ -91,20 +95,29 @@ std::int32_t NcAnalyzer::FileLineAt(std::int32_t index) const {
 
 namespace {
 
-// The first NUL, XON or XOFF byte, or null. One pass in runs that the
-// compiler can vectorise, since every text is searched before it is read.
+// The first NUL, XON or XOFF byte, or null. Every text is searched before it
+// is read, so whole runs of 64 bytes are tested at once where the processor
+// has 16-byte compares (every x86-64 does), and the bytes one by one only in
+// the run that holds one and at the text's end.
 const char* FindNulOrFlowControl(const char* text, std::size_t length) {
-    constexpr std::size_t kRun = 256;
+    constexpr std::size_t kRun = 64;
     std::size_t at = 0;
+#if defined(__SSE2__)
+    const __m128i nul = _mm_setzero_si128();
+    const __m128i xon = _mm_set1_epi8(0x11);
+    const __m128i xoff = _mm_set1_epi8(0x13);
     for (; at + kRun <= length; at += kRun) {
-        unsigned found = 0;
-        for (std::size_t i = 0; i < kRun; ++i) {
-            const auto c = static_cast<unsigned char>(text[at + i]);
-            found |= static_cast<unsigned>(c == 0) | (c == 0x11) | (c == 0x13);
+        __m128i found = nul;
+        for (std::size_t i = 0; i < kRun; i += 16) {
+            const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + at + i));
+            found = _mm_or_si128(found, _mm_or_si128(_mm_cmpeq_epi8(bytes, nul),
+                                                     _mm_or_si128(_mm_cmpeq_epi8(bytes, xon),
+                                                                  _mm_cmpeq_epi8(bytes, xoff))));
         }
-        if (found)
+        if (_mm_movemask_epi8(found) != 0)
             break;
     }
+#endif
     for (; at < length; ++at) {
         const auto c = static_cast<unsigned char>(text[at]);
         if (c == 0 || c == 0x11 || c == 0x13)

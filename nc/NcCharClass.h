@@ -9,13 +9,14 @@ namespace nc {
 // A character may be in several classes (a comma skips, separates words and
 // is no terminator; a semicolon skips and terminates).
 enum NcCharClassBit : std::uint8_t {
-    kClassSkip = 1,       // control characters, space, comma, semicolon
-    kClassValue = 2,      // 0-9 + - .
-    kClassSeparator = 4,  // comma, space
-    kClassTerminator = 8, // semicolon, CR, LF
-    kClassLetter = 16,    // A-Z a-z ! ^
-    kClassQuote = 32,     // "
-    kClassSpecial = 64    // ( / # [ ] =: comments, block delete and expressions
+    kClassSkip = 1,            // control characters, space, comma, semicolon
+    kClassValue = 2,           // 0-9 + - .
+    kClassSeparator = 4,       // comma, space
+    kClassTerminator = 8,      // semicolon, CR, LF
+    kClassLetter = 16,         // A-Z a-z ! ^
+    kClassQuote = 32,          // "
+    kClassSpecial = 64,        // ( / # [ ] =: comments, block delete and expressions
+    kClassAfterSemicolon = 128 // space, TAB, ): what may stand between a ";" and a word
 };
 
 constexpr std::array<std::uint8_t, 256> MakeNcCharClasses() {
@@ -42,6 +43,8 @@ constexpr std::array<std::uint8_t, 256> MakeNcCharClasses() {
     table['"'] |= kClassQuote;
     for (char c : {'(', '/', '#', '[', ']', '='})
         table[static_cast<unsigned char>(c)] |= kClassSpecial;
+    for (char c : {' ', '\t', ')'})
+        table[static_cast<unsigned char>(c)] |= kClassAfterSemicolon;
     return table;
 }
 

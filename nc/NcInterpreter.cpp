@@ -34,6 +34,15 @@ constexpr double kArcTolerance = 0.05;
 // "1.0" give 10, 0, 0 and 10, "90.1" gives 901 and "01.5" 15, which is no
 // code in use; -1 for what is no such number ("", "1x", "1.25").
 inline int CodeTenths(const char* v) {
+    // The forms that CAM programs write, one or two digits, first.
+    const auto d0 = static_cast<unsigned char>(v[0] - '0');
+    if (d0 < 10) {
+        if (v[1] == '\0')
+            return d0 * 10;
+        const auto d1 = static_cast<unsigned char>(v[1] - '0');
+        if (d1 < 10 && v[2] == '\0')
+            return (d0 * 10 + d1) * 10;
+    }
     int n = 0;
     const char* p = v;
     while (*p >= '0' && *p <= '9') {

@@ -2,6 +2,8 @@
 #include "nc/NcAnalyzer.h"
 #include "nc/NcCharClass.h"
 
+#include <cstring>
+
 namespace nc {
 
 namespace {
@@ -12,6 +14,27 @@ constexpr int kMaxValue = NcWord::kValueSize - 1;
 inline std::uint8_t ClassOf(char c) { return kNcCharClasses[static_cast<std::uint8_t>(c)]; }
 
 inline char UpperAscii(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c; }
+
+// Copies n bytes (1 to 32) and writes no other byte of to: two moves of a
+// fixed size that overlap, in place of a call for every value.
+inline void CopyShort(char* to, const char* from, std::int32_t n) {
+    if (n >= 8) {
+        if (n >= 16) {
+            std::memcpy(to, from, 16);
+            std::memcpy(to + n - 16, from + n - 16, 16);
+        } else {
+            std::memcpy(to, from, 8);
+            std::memcpy(to + n - 8, from + n - 8, 8);
+        }
+    } else if (n >= 4) {
+        std::memcpy(to, from, 4);
+        std::memcpy(to + n - 4, from + n - 4, 4);
+    } else {
+        to[0] = from[0];
+        to[n / 2] = from[n / 2];
+        to[n - 1] = from[n - 1];
+    }
+}
 
 // A comment runs from its "(" (at pos) to the next ")" or to the end of its
 // line; returns the index after it (on the line break, if the line ends it).
@@ -39,8 +62,9 @@ inline char UpperAscii(char c) { return (c >= 'a' && c <= 'z') ? static_cast<cha
 
 // True when the block that starts at pos has a ";" before it on its line,
 // with a blank between them and perhaps ( ) comments, which are dropped:
-// text after such a ";" (see TextFollowsSemicolon).
-inline bool SemicolonTextBefore(const char* text, std::int32_t pos) {
+// text after such a ";" (see TextFollowsSemicolon). Most blocks follow a
+// line break, which one look at the character before them settles.
+[[gnu::cold]] bool SemicolonTextBefore(const char* text, std::int32_t pos) {
     std::int32_t i = pos;
     bool blank = false;
     for (;;) {
@@ -63,10 +87,13 @@ inline bool SemicolonTextBefore(const char* text, std::int32_t pos) {
 
 // The skip between blocks: skip characters and comments.
 inline std::int32_t SkipBetweenBlocks(const char* text, std::int32_t pos, std::int32_t length) {
+    const char* const end = text + length;
     for (;;) {
-        while (pos < length && (ClassOf(text[pos]) & kClassSkip))
-            ++pos;
-        if (pos == length || text[pos] != '(')
+        const char* p = text + pos;
+        while (p != end && (ClassOf(*p) & kClassSkip))
+            ++p;
+        pos = static_cast<std::int32_t>(p - text);
+        if (p == end || *p != '(')
             return pos;
         pos = SkipComment(text, pos, length);
     }
@@ -81,8 +108,11 @@ void NcAnalyzer::ReadBlock(NcBlock& block) {
 
     // Leading skip. A ";" with text after it on its line marks that text's block.
     pos = SkipBetweenBlocks(text, pos, length);
-    std::uint8_t overflow =
-        pos < length && SemicolonTextBefore(text, pos) ? kOverflowSemicolonText : kOverflowNone;
+    std::uint8_t overflow = pos > 0 && pos < length &&
+                                    (ClassOf(text[pos - 1]) & kClassAfterSemicolon) &&
+                                    SemicolonTextBefore(text, pos)
+                                ? kOverflowSemicolonText
+                                : kOverflowNone;
     block.Overflow = overflow;
     block.FirstLetter = '\0';
     block.Start = pos;
@@ -122,23 +152,23 @@ void NcAnalyzer::ReadBlock(NcBlock& block) {
         const std::uint8_t cls = ClassOf(ch);
         if (cls & kClassValue) {
             noteSpare();
-            int n = 0;
-            bool more;
-            for (;;) {
-                if (n < kMaxValue)
-                    slot->Value[n++] = ch;
-                else
-                    overflow |= kOverflowValue;
-                more = pos < length;
-                if (!more)
-                    break;
-                ch = text[pos++];
-                if (!(ClassOf(ch) & kClassValue))
-                    break;
+            // The run ends at the first other character, at the latest at
+            // the NUL that follows every text; what fits is copied at once.
+            const char* const from = text + pos - 1;
+            const char* past = from + 1;
+            while (ClassOf(*past) & kClassValue)
+                ++past;
+            std::int32_t n = static_cast<std::int32_t>(past - from);
+            pos += n - 1;
+            if (n > kMaxValue) {
+                overflow |= kOverflowValue;
+                n = kMaxValue;
             }
+            CopyShort(slot->Value, from, n);
             slot->Value[n] = '\0';
-            if (!more)
+            if (pos == length)
                 break;
+            ch = text[pos++];
             continue;
         }
         if (cls & kClassSeparator) {

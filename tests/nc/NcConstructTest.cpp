@@ -154,6 +154,26 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<RefusedCase>& info) { return info.param.name; });
 // clang-format on
 
+// The byte check reads long texts a run at a time: a NUL, XON or XOFF is
+// found wherever it stands in a run, in the last run, and after the runs.
+TEST_F(FreshModalState, EveryNulOrFlowControlByteIsFoundWhereverItStands) {
+    std::string text;
+    while (text.size() < 200)
+        text += "G1 X1.5\n"; // 8 bytes a line
+    for (char byte : {'\0', '\x11', '\x13'}) {
+        const std::size_t offsets[] = {0, 15, 16, 63, 64, 100, 127, 128, 191, 192, text.size() - 1};
+        for (std::size_t at : offsets) {
+            std::string faulty = text;
+            faulty[at] = byte;
+            auto a = Loaded(faulty);
+            ASSERT_TRUE(a->Fault().Found) << int(byte) << " at " << at;
+            EXPECT_EQ(a->Fault().Line, static_cast<std::int32_t>(at / 8 + 1))
+                << int(byte) << " at " << at;
+        }
+    }
+    EXPECT_FALSE(Loaded(text)->Fault().Found);
+}
+
 TEST_F(FreshModalState, NothingButMarkersHasNoWords) {
     for (const std::string& text :
          {std::string(""), std::string("%\r\n%\r\n"), std::string("(only a note)\n\n"),
