@@ -163,10 +163,9 @@ void NcAnalyzer::Interpret() {
 void NcAnalyzer::ExecuteBlock(const NcBlock& block) {
     NcModal& modal = NcModalState();
     int m = modal.Mode;
-    double x = modal.X;
-    double y = modal.Y;
-    double z = modal.Z;
-    double px = modal.PreciseX; // the same before truncation
+    // The position before truncation; the whole-unit position the path
+    // records follows from it once the words are read.
+    double px = modal.PreciseX;
     double py = modal.PreciseY;
     double pz = modal.PreciseZ;
     // Kept here while the words are read, and stored into the modal state
@@ -185,14 +184,12 @@ void NcAnalyzer::ExecuteBlock(const NcBlock& block) {
         // The axis words first: most words of a text are X and Y.
         if (key == kKeyX) {
             px = Axis(word, pathScale_, unit, incremental, modal.PreciseX);
-            x = Truncated(px);
             if (noteAxes)
                 NoteAxisWord(block, modal);
             continue;
         }
         if (key == kKeyY) {
             py = Axis(word, pathScale_, unit, incremental, modal.PreciseY);
-            y = Truncated(py);
             if (noteAxes)
                 NoteAxisWord(block, modal);
             continue;
@@ -237,7 +234,6 @@ void NcAnalyzer::ExecuteBlock(const NcBlock& block) {
         }
         case kKeyZ:
             pz = Axis(word, zScale_, unit, incremental, modal.PreciseZ);
-            z = Truncated(pz);
             break;
         case kKeyI:
             i = ValueOf(word) * pathScale_ * unit;
@@ -256,6 +252,9 @@ void NcAnalyzer::ExecuteBlock(const NcBlock& block) {
         }
         // clang-format on
     }
+    const double x = Truncated(px);
+    const double y = Truncated(py);
+    const double z = Truncated(pz);
     const double x0 = modal.X;
     const double y0 = modal.Y;
     const double z0 = modal.Z;

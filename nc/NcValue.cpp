@@ -13,39 +13,37 @@ namespace {
 constexpr double kPow10[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
                              1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
 
-// Integers up to 2^53 are exact doubles; with an exact power of ten the one
-// division is then correctly rounded.
-constexpr std::uint64_t kExactLimit = std::uint64_t{1} << 53;
+// Fifteen decimal digits always make an integer below 2^53, which is an
+// exact double; with an exact power of ten the one division is then
+// correctly rounded.
+constexpr int kExactDigits = 15;
 
 } // namespace
 
 double NcValue(const NcWord& word) {
-    const char* p = word.Value;
+    const auto* const begin = reinterpret_cast<const unsigned char*>(word.Value);
+    const unsigned char* p = begin;
     bool negative = false;
     if (*p == '+' || *p == '-')
         negative = *p++ == '-';
+    // The digits are summed without a check on each: a value with more than
+    // fifteen goes to the general reader below, whatever the sum became.
     std::uint64_t mantissa = 0;
-    int digits = 0;
+    const unsigned char* const integer = p;
+    for (unsigned digit; (digit = static_cast<unsigned>(*p) - '0') < 10; ++p)
+        mantissa = mantissa * 10 + digit;
+    int digits = static_cast<int>(p - integer);
     int fraction = 0;
-    bool exact = true;
-    for (; *p >= '0' && *p <= '9'; ++p, ++digits) {
-        mantissa = mantissa * 10 + static_cast<unsigned>(*p - '0');
-        if (mantissa >= kExactLimit)
-            exact = false;
-        if (!exact)
-            break;
-    }
-    if (exact && *p == '.') {
-        for (++p; *p >= '0' && *p <= '9'; ++p, ++digits, ++fraction) {
-            mantissa = mantissa * 10 + static_cast<unsigned>(*p - '0');
-            if (mantissa >= kExactLimit || fraction >= 22) {
-                exact = false;
-                break;
-            }
-        }
+    if (*p == '.') {
+        const unsigned char* const decimals = ++p;
+        for (unsigned digit; (digit = static_cast<unsigned>(*p) - '0') < 10; ++p)
+            mantissa = mantissa * 10 + digit;
+        fraction = static_cast<int>(p - decimals);
+        digits += fraction;
     }
     // Exponents, blanks before the number and long values: the general reader.
-    if (!exact || *p == 'e' || *p == 'E' || (digits == 0 && *p != '\0' && p == word.Value))
+    if (digits > kExactDigits || *p == 'e' || *p == 'E' ||
+        (digits == 0 && *p != '\0' && p == begin))
         return platform::LeadingDouble(std::string_view(word.Value, std::strlen(word.Value)));
     if (digits == 0)
         return 0.0;
