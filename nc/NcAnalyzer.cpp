@@ -54,6 +54,47 @@ int NcAnalyzer::LoadFile(const char* fileName) {
     return 1;
 }
 
+namespace {
+
+// Copies length bytes and finds the first NUL, XON or XOFF byte among them
+// on the way: its offset, or length when there is none. Every text is
+// searched before it is read, so the search rides on the copy, in runs of 64
+// bytes where the processor has 16-byte compares (every x86-64 does); bytes
+// are looked at one by one only in the run that holds one and at the end.
+std::size_t CopyFindingNulOrFlowControl(char* to, const char* from, std::size_t length) {
+    constexpr std::size_t kRun = 64;
+    std::size_t at = 0;
+#if defined(__SSE2__)
+    const __m128i nul = _mm_setzero_si128();
+    const __m128i xon = _mm_set1_epi8(0x11);
+    const __m128i xoff = _mm_set1_epi8(0x13);
+    for (; at + kRun <= length; at += kRun) {
+        __m128i found = nul;
+        for (std::size_t i = 0; i < kRun; i += 16) {
+            const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + at + i));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(to + at + i), bytes);
+            found = _mm_or_si128(found, _mm_or_si128(_mm_cmpeq_epi8(bytes, nul),
+                                                     _mm_or_si128(_mm_cmpeq_epi8(bytes, xon),
+                                                                  _mm_cmpeq_epi8(bytes, xoff))));
+        }
+        if (_mm_movemask_epi8(found) != 0)
+            break;
+    }
+#endif
+    std::size_t first = at;
+    while (first < length) {
+        const auto c = static_cast<unsigned char>(from[first]);
+        if (c == 0 || c == 0x11 || c == 0x13)
+            break;
+        ++first;
+    }
+    if (at < length)
+        std::memcpy(to + at, from + at, length - at);
+    return first;
+}
+
+} // namespace
+
 int NcAnalyzer::LoadText(const char* data, std::size_t length) {
     // A UTF-8 byte order mark before the first line is no part of the text.
     if (length >= 3 && std::memcmp(data, "\xEF\xBB\xBF", 3) == 0) {
@@ -69,8 +110,7 @@ int NcAnalyzer::LoadText(const char* data, std::size_t length) {
     }
     // One byte more than the text, so that every text also ends in a NUL.
     auto text = std::make_unique_for_overwrite<char[]>(length + 1);
-    if (length)
-        std::memcpy(text.get(), data, length);
+    const std::size_t firstNulOrFlowControl = CopyFindingNulOrFlowControl(text.get(), data, length);
     text[length] = '\0';
     text_ = std::move(text);
     textLength_ = static_cast<std::int32_t>(length);
@@ -84,7 +124,7 @@ int NcAnalyzer::LoadText(const char* data, std::size_t length) {
     inchLine_ = 0;
     textIncremental_ = false;
     textInches_ = false;
-    if (CheckBytes())
+    if (CheckBytes(firstNulOrFlowControl))
         Interpret();
     return 1;
 }
@@ -93,42 +133,7 @@ std::int32_t NcAnalyzer::FileLineAt(std::int32_t index) const {
     return LineAt(text_.get(), index) + firstLine_ - 1;
 }
 
-namespace {
-
-// The first NUL, XON or XOFF byte, or null. Every text is searched before it
-// is read, so whole runs of 64 bytes are tested at once where the processor
-// has 16-byte compares (every x86-64 does), and the bytes one by one only in
-// the run that holds one and at the text's end.
-const char* FindNulOrFlowControl(const char* text, std::size_t length) {
-    constexpr std::size_t kRun = 64;
-    std::size_t at = 0;
-#if defined(__SSE2__)
-    const __m128i nul = _mm_setzero_si128();
-    const __m128i xon = _mm_set1_epi8(0x11);
-    const __m128i xoff = _mm_set1_epi8(0x13);
-    for (; at + kRun <= length; at += kRun) {
-        __m128i found = nul;
-        for (std::size_t i = 0; i < kRun; i += 16) {
-            const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + at + i));
-            found = _mm_or_si128(found, _mm_or_si128(_mm_cmpeq_epi8(bytes, nul),
-                                                     _mm_or_si128(_mm_cmpeq_epi8(bytes, xon),
-                                                                  _mm_cmpeq_epi8(bytes, xoff))));
-        }
-        if (_mm_movemask_epi8(found) != 0)
-            break;
-    }
-#endif
-    for (; at < length; ++at) {
-        const auto c = static_cast<unsigned char>(text[at]);
-        if (c == 0 || c == 0x11 || c == 0x13)
-            return text + at;
-    }
-    return nullptr;
-}
-
-} // namespace
-
-bool NcAnalyzer::CheckBytes() {
+bool NcAnalyzer::CheckBytes(std::size_t firstNulOrFlowControl) {
     if (fault_.Found)
         return false;
     const char* text = text_.get();
@@ -162,11 +167,10 @@ bool NcAnalyzer::CheckBytes() {
     }
     // A NUL would end the text on its way to the machine (or cut a value);
     // XON and XOFF would restart or stop the line itself.
-    const char* at = FindNulOrFlowControl(text, length);
-    if (!at)
+    if (firstNulOrFlowControl >= length)
         return true;
-    const bool nul = *at == '\0';
-    fault_.Line = FileLineAt(static_cast<std::int32_t>(at - text));
+    const bool nul = text[firstNulOrFlowControl] == '\0';
+    fault_.Line = FileLineAt(static_cast<std::int32_t>(firstNulOrFlowControl));
     const std::string line = "Line " + std::to_string(fault_.Line) + " of the NC text ";
     if (nul)
         return refuse(line + "holds a NUL byte (character code 0), which is no part of an NC "

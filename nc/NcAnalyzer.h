@@ -101,8 +101,10 @@ private:
     // The file line of the character at index of the loaded text.
     std::int32_t FileLineAt(std::int32_t index) const;
     // Refuses a loaded text that is not 8-bit NC text: UTF-16, NUL, XON or
-    // XOFF bytes. False and a fault when it refuses.
-    bool CheckBytes();
+    // XOFF bytes (the first of those is at the offset given, found as the
+    // text was copied; the length when there is none). False and a fault
+    // when it refuses.
+    bool CheckBytes(std::size_t firstNulOrFlowControl);
     // Appends a machine command as written, without the control characters
     // that the scanner drops outside quoted strings.
     static void AppendMachineCommand(NcOutputBuffer& out, const char* from, const char* to);
