@@ -9,9 +9,13 @@ namespace platform {
 
 SocketAddress::SocketAddress(const std::string& path) {
     address_.sun_family = AF_UNIX;
+    if (path.empty()) {
+        errno = ENOENT;
+        return;
+    }
     if (path.size() < sizeof address_.sun_path) {
         std::memcpy(address_.sun_path, path.c_str(), path.size() + 1);
-        valid_ = !path.empty();
+        valid_ = true;
         return;
     }
     const std::size_t slash = path.rfind('/');
