@@ -15,16 +15,21 @@ namespace {
 
 constexpr int kMoves = 1000000;
 
+// The same pseudo-random sequence for every text, so that runs compare.
+struct Coordinates {
+    std::uint32_t seed = 12345;
+    std::uint32_t operator()() {
+        seed = seed * 1664525u + 1013904223u;
+        return seed >> 8;
+    }
+};
+
 const std::string& LargeText() {
     static const std::string text = [] {
         std::string t;
         t.reserve(26 * 1000 * 1000);
         t += "G21\r\nG00 X0 Y0 Z2\r\nG01 Z-0.1 F300\r\n";
-        std::uint32_t seed = 12345;
-        auto next = [&seed] {
-            seed = seed * 1664525u + 1013904223u;
-            return seed >> 8;
-        };
+        Coordinates next;
         char line[64];
         for (int i = 0; i < kMoves; ++i) {
             double x = (next() % 1500000) / 10000.0;
@@ -52,11 +57,7 @@ const std::string& CamStyleText() {
         std::string t;
         t.reserve(18 * 1000 * 1000);
         t += "%\r\n(made in the shape of a CAM post-processor)\r\nG21 G90 G17\r\nG0 Z2\r\n";
-        std::uint32_t seed = 12345;
-        auto next = [&seed] {
-            seed = seed * 1664525u + 1013904223u;
-            return seed >> 8;
-        };
+        Coordinates next;
         char line[96];
         for (int i = 0; i < kMoves / 2; ++i) {
             double x = (next() % 1500000) / 10000.0;
@@ -90,8 +91,8 @@ void CountLineFeeds(benchmark::State& state) {
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
 }
 
-void Build(benchmark::State& state, const job::JobSettings& settings) {
-    const std::string& text = LargeText();
+void Build(benchmark::State& state, const job::JobSettings& settings,
+           const std::string& text = LargeText()) {
     std::size_t length = 0;
     for (auto _ : state) {
         nc::NcModalState() = nc::NcModal{};
@@ -107,35 +108,19 @@ void Build(benchmark::State& state, const job::JobSettings& settings) {
     state.counters["job_bytes"] = static_cast<double>(length);
 }
 
-void BuildJobFlat(benchmark::State& state) {
+job::JobSettings FlatSettings() {
     job::JobSettings s;
     s.ModelIndex = 0;
     s.ViseIndex = 0;
     s.MeasureIndex = 2;
     s.MethodIndex = 1;
     s.FeedRateText = "20mm/s";
-    Build(state, s);
+    return s;
 }
 
-void BuildJobCamStyle(benchmark::State& state) {
-    const std::string& text = CamStyleText();
-    job::JobSettings s;
-    s.ModelIndex = 0;
-    s.ViseIndex = 0;
-    s.MeasureIndex = 2;
-    s.MethodIndex = 1;
-    s.FeedRateText = "20mm/s";
-    for (auto _ : state) {
-        nc::NcModalState() = nc::NcModal{};
-        job::BuildResult result = job::BuildJob(s, text.data(), text.size());
-        if (!result.Ok) {
-            state.SkipWithError(result.Error.c_str());
-            break;
-        }
-        benchmark::DoNotOptimize(result.Text.data());
-    }
-    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
-}
+void BuildJobFlat(benchmark::State& state) { Build(state, FlatSettings()); }
+
+void BuildJobCamStyle(benchmark::State& state) { Build(state, FlatSettings(), CamStyleText()); }
 
 void BuildJobRotary(benchmark::State& state) {
     job::JobSettings s;

@@ -4,6 +4,7 @@
 #include "TestHome.h"
 #include "platform/PrivateProfile.h"
 #include "serial/EngraverProcess.h"
+#include "support/ReadFile.h"
 
 #include <gtest/gtest.h>
 
@@ -11,7 +12,6 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
-#include <sstream>
 #include <string>
 #include <sys/stat.h>
 #include <vector>
@@ -59,18 +59,12 @@ protected:
 
     void SetUp() override { ASSERT_EQ(session_.Failure(), ""); }
 
-    static std::string ReadBytes(const std::string& path) {
-        std::ifstream in(path, std::ios::binary);
-        std::ostringstream bytes;
-        bytes << in.rdbuf();
-        return bytes.str();
-    }
     static std::string Sample(const std::string& name) {
-        return ReadBytes(std::string(VELMORA_SOURCE_DIR) + "/samples/" + name);
+        return ReadFile(std::string(VELMORA_SOURCE_DIR) + "/samples/" + name);
     }
-    static std::string TestData(const std::string& name) {
-        return ReadBytes(std::string(VELMORA_TEST_DATA) + "/nc/" + name);
-    }
+    static std::string TestData(const std::string& name) { return ReadTestData("nc/" + name); }
+    // What the engraver has written to its file of received bytes.
+    std::string Received() const { return ReadFile(home_.File("received")); }
 
     void StoreModel(int model) {
         platform::WritePrivateProfileString("Velmora", "MachineType", std::to_string(model).c_str(),
@@ -111,7 +105,7 @@ protected:
         command.insert(command.end(), {"-o", home_.File("expected.job"), ncPath});
         desktop::Child build(command, home_.File("build"));
         EXPECT_EQ(build.Wait(), 0) << build.Errors();
-        return ReadBytes(home_.File("expected.job"));
+        return ReadFile(home_.File("expected.job"));
     }
 
     // The number of bytes the engraver has received so far.

@@ -73,7 +73,7 @@ TEST_F(DesktopHandOver, DuringAJobANoticeAndASecondStartMapNoWindowAndEachJobFol
     const std::string expected = kFlatView + Build(first, kFirstFlatPreset) + kFlatSelected +
                                  Build(second, kFirstFlatPreset) + kRingView +
                                  Build(third, kFirstRingPreset);
-    const std::string received = ReadBytes(home_.File("received"));
+    const std::string received = Received();
     EXPECT_EQ(received.size(), expected.size());
     EXPECT_TRUE(received == expected);
 }
@@ -110,7 +110,7 @@ TEST_F(DesktopHandOver, AFileNamedToASecondStartIsListedInTheRunningWindow) {
     EXPECT_EQ(engraver.Quit(), 0);
     const std::string expected = kFlatView + kFlatSelected + Build(file, kFirstFlatPreset) +
                                  kFlatSelected + Build(spooled, kFirstFlatPreset);
-    const std::string received = ReadBytes(home_.File("received"));
+    const std::string received = Received();
     EXPECT_EQ(received.size(), expected.size());
     EXPECT_TRUE(received == expected);
 }

@@ -52,7 +52,7 @@ TEST_F(DesktopTest, FirstStartAsksForTheModelAndListsTheEngraverOnceZk9IsChosen)
     session_.ClickControl(main, kMain, kTransmit);
     EXPECT_EQ(velmora->Wait(), 0) << velmora->Errors();
     EXPECT_EQ(engraver.Quit(), 0);
-    EXPECT_TRUE(ReadBytes(home_.File("received")) == Build(nc, kFirstFlatPreset));
+    EXPECT_TRUE(Received() == Build(nc, kFirstFlatPreset));
 }
 
 struct JobCase {
@@ -101,7 +101,7 @@ TEST_P(DesktopJob, TransmitHidesTheWindowShowsTheShareSentAndTheMachineGetsTheJo
     EXPECT_EQ(engraver.Quit(), 0);
     // The job's vise, told to the machine as the job was chosen, then the job.
     const std::string expected = c.ViseCommand + Build(nc, c.BuildOptions);
-    const std::string received = ReadBytes(home_.File("received"));
+    const std::string received = Received();
     EXPECT_EQ(received.size(), expected.size());
     EXPECT_TRUE(received == expected);
 }
@@ -165,7 +165,7 @@ TEST_P(DesktopCancel, WhileTheMachineHoldsTheLineAsksToStopItAndSendsNothingMore
     // Once the machine lets the line go, nothing of the chunk that was being
     // written when the cancel came follows: only what the port had already
     // handed to the device.
-    const std::string received = ReadBytes(home_.File("received"));
+    const std::string received = Received();
     const long size = static_cast<long>(received.size());
     EXPECT_LE(size - atCancel, kAfterCancel)
         << size << " bytes received, " << atCancel << " when the cancel was pressed";

@@ -37,7 +37,7 @@ protected:
     std::string Finish() {
         EXPECT_EQ(velmora_->Wait(), 0) << velmora_->Errors();
         EXPECT_EQ(engraver_->Quit(), 0);
-        return ReadBytes(home_.File("received"));
+        return Received();
     }
 
     std::string nc_;

@@ -58,7 +58,7 @@ TEST_P(DesktopRemove, TheSelectedItemLeavesTheListAndTheOtherIsSent) {
     // Only the spooled job was left.
     ExpectEndsAfterTheJob(velmora, main);
     EXPECT_EQ(engraver.Quit(), 0);
-    const std::string received = ReadBytes(home_.File("received"));
+    const std::string received = Received();
     const std::string sent = Build(spooled, kFirstFlatPreset);
     EXPECT_GE(received.size(), sent.size());
     EXPECT_TRUE(received.ends_with(sent));
@@ -113,7 +113,7 @@ TEST_F(DesktopTest, CtrlOOpensTheFileDialogAndTheTypedFileIsAdded) {
     EXPECT_EQ(engraver.Quit(), 0);
     const std::string expected = kFlatView + kRingView + Build(ring, kFirstRingPreset) +
                                  kFlatSelected + Build(spooled, kFirstFlatPreset);
-    const std::string received = ReadBytes(home_.File("received"));
+    const std::string received = Received();
     EXPECT_EQ(received.size(), expected.size());
     EXPECT_TRUE(received == expected);
 }

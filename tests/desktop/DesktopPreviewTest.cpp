@@ -147,7 +147,7 @@ TEST_F(DesktopTest, ThePacedJobsProgressWindowShowsTheTimeLeftOnceItHasRunAWhile
     engraver.Command("release");
     EXPECT_EQ(velmora->Wait(), 0) << velmora->Errors();
     EXPECT_EQ(engraver.Quit(), 0);
-    EXPECT_TRUE(ReadBytes(home_.File("received")) == kFlatView + Build(nc, kFirstFlatPreset));
+    EXPECT_TRUE(Received() == kFlatView + Build(nc, kFirstFlatPreset));
 }
 
 } // namespace

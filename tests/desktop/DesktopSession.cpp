@@ -1,6 +1,7 @@
 #include "DesktopSession.h"
 
 #include "platform/ui/DialogTemplate.h"
+#include "support/ReadFile.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -8,7 +9,6 @@
 #include <cstdlib>
 #include <fcntl.h>
 #include <filesystem>
-#include <fstream>
 #include <poll.h>
 #include <regex>
 #include <spawn.h>
@@ -35,13 +35,6 @@ constexpr int kMainCloseRight = 356 + 92;
 constexpr int kProgressTemplate = 408;
 // A closed drop-down list, in dialog units.
 constexpr int kClosedComboHeight = 12;
-
-std::string ReadWhole(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    return bytes.str();
-}
 
 std::vector<char*> Argv(std::vector<std::string>& words) {
     std::vector<char*> argv;
@@ -158,7 +151,7 @@ DesktopSession::DesktopSession(const std::string& folder) : folder_(folder) {
     }
     close(number[0]);
     if (server_ > 0 && digits.find('\n') == std::string::npos) {
-        failure_ = "Xvfb named no display: " + ReadWhole(log);
+        failure_ = "Xvfb named no display: " + ReadFile(log);
         return;
     }
     if (server_ <= 0)

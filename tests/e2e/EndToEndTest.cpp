@@ -82,6 +82,15 @@ protected:
         ::mkdir(runtime_.c_str(), 0700);
     }
 
+    // The engraver received exactly the expected bytes.
+    void ExpectReceived(const std::string& expected) {
+        const std::string received = ReadFile(home_.File("received"));
+        EXPECT_EQ(received.size(), expected.size());
+        EXPECT_TRUE(received == expected) << "received:\n"
+                                          << received << "\nexpected:\n"
+                                          << expected;
+    }
+
     std::string Build(const std::string& ncPath, const std::vector<std::string>& options) {
         std::vector<std::string> command = {VELMORA_JOB, "build"};
         command.insert(command.end(), options.begin(), options.end());
@@ -164,9 +173,7 @@ TEST_P(EndToEnd, TheEngraverReceivesWhatVelmoraJobBuildsAndVelmoraEndsByItself) 
     EXPECT_EQ(engraver.Quit(), 0);
 
     const std::string expected = c.DirectCommands + Build(spoolFile, c.BuildOptions);
-    const std::string received = ReadFile(home_.File("received"));
-    EXPECT_EQ(received.size(), expected.size());
-    EXPECT_TRUE(received == expected) << "received:\n" << received << "\nexpected:\n" << expected;
+    ExpectReceived(expected);
 
     for (const auto& [key, value] : c.Written)
         EXPECT_EQ(ProfileValue(key), value) << key;
@@ -398,9 +405,7 @@ TEST_F(HandOver, ANoticeDuringAJobAddsTheNextJobWhichGoesWhenTransmitIsPressedAg
     // to the free port); the second job after the second press.
     const std::string expected =
         Build(first, kFirstFlatPreset) + kFlatSelectedInTheWindow + Build(second, kFirstFlatPreset);
-    const std::string received = ReadFile(home_.File("received"));
-    EXPECT_EQ(received.size(), expected.size());
-    EXPECT_TRUE(received == expected) << "received:\n" << received << "\nexpected:\n" << expected;
+    ExpectReceived(expected);
 }
 
 TEST_F(HandOver, ASecondStartDuringAJobHandsItsJobOverInsteadOfAskingToCloseIt) {
@@ -434,9 +439,7 @@ TEST_F(HandOver, ASecondStartDuringAJobHandsItsJobOverInsteadOfAskingToCloseIt) 
     // vise told as the window comes back), sized from them.
     const std::string expected =
         Build(first, kFirstFlatPreset) + kRingView + Build(second, kFirstRingPreset);
-    const std::string received = ReadFile(home_.File("received"));
-    EXPECT_EQ(received.size(), expected.size());
-    EXPECT_TRUE(received == expected) << "received:\n" << received << "\nexpected:\n" << expected;
+    ExpectReceived(expected);
 }
 
 TEST_F(HandOver, NcDataFilesOnTheCommandLineAreOpenedAsOpenOpensThem) {
@@ -466,9 +469,7 @@ TEST_F(HandOver, NcDataFilesOnTheCommandLineAreOpenedAsOpenOpensThem) {
     const std::string expected = kFlatView + kRingView +
                                  Build(folder + "/ring.dat", kFirstRingPreset) +
                                  kFlatSelectedInTheWindow + Build(plate, kFirstFlatPreset);
-    const std::string received = ReadFile(home_.File("received"));
-    EXPECT_EQ(received.size(), expected.size());
-    EXPECT_TRUE(received == expected) << "received:\n" << received << "\nexpected:\n" << expected;
+    ExpectReceived(expected);
 }
 
 TEST_F(HandOver, NcDataFilesNamedWhileVelmoraRunsAreHandedToItWithoutASecondWindow) {
@@ -494,9 +495,7 @@ TEST_F(HandOver, NcDataFilesNamedWhileVelmoraRunsAreHandedToItWithoutASecondWind
     EXPECT_EQ(velmora.Status, 0) << velmora.Err;
     EXPECT_EQ(UnexpectedBoxes(velmora.Err), "") << velmora.Err;
     const std::string expected = kRingView + Build(ring, kFirstRingPreset);
-    const std::string received = ReadFile(home_.File("received"));
-    EXPECT_EQ(received.size(), expected.size());
-    EXPECT_TRUE(received == expected) << "received:\n" << received << "\nexpected:\n" << expected;
+    ExpectReceived(expected);
 }
 
 } // namespace

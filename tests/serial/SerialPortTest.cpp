@@ -1,5 +1,6 @@
 #include "PortHold.h"
 #include "SerialTestFolders.h"
+#include "TestPty.h"
 
 #include "platform/serial/NamedEvents.h"
 #include "platform/serial/SerialPort.h"
@@ -23,12 +24,10 @@ using namespace std::chrono_literals;
 class SerialPortTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        int slave = -1;
-        char name[128];
-        ASSERT_EQ(openpty(&master_, &slave, name, nullptr, nullptr), 0);
-        close(slave);
+        ASSERT_TRUE(pty_.Opened());
+        master_ = pty_.Master();
         fcntl(master_, F_SETFL, fcntl(master_, F_GETFL) | O_NONBLOCK);
-        device_ = name;
+        device_ = pty_.Device();
         platform::SerialError error;
         port_ = platform::SerialPort::Open(device_, error);
         ASSERT_TRUE(port_);
@@ -40,11 +39,7 @@ protected:
         ASSERT_EQ(port_->SetState(state), platform::SerialError::None);
         done_ = platform::CreateNamedEvent("", true);
     }
-    void TearDown() override {
-        port_.reset();
-        if (master_ >= 0)
-            close(master_);
-    }
+    void TearDown() override { port_.reset(); }
 
     void SendFromMachine(char byte) { ASSERT_EQ(write(master_, &byte, 1), 1); }
 
@@ -69,7 +64,8 @@ protected:
     }
 
     SerialTestFolders folders_; // lock files go to a folder of the test's own
-    int master_ = -1;
+    TestPty pty_;
+    int master_ = -1; // the pty's near end
     std::string device_;
     std::unique_ptr<platform::SerialPort> port_;
     platform::EventHandle done_;
@@ -176,7 +172,7 @@ TEST_F(SerialPortTest, HangUpEndsThePendingWriteAndTheStatus) {
     ASSERT_TRUE(WaitForHold(true));
     std::size_t written = 0;
     ASSERT_EQ(port_->Write("G00\r\n", 5, written, done_), platform::SerialError::IoPending);
-    close(master_);
+    pty_.HangUp();
     master_ = -1;
     EXPECT_EQ(platform::WaitAny({done_.get()}, platform::kInfinite), 0);
     EXPECT_EQ(port_->GetOverlappedResult(written, true), platform::SerialError::Gone);

@@ -93,6 +93,20 @@ protected:
         return table_.StartJob(row_);
     }
 
+    // Sends job to an engraver that holds the line partway through it, and
+    // cancels it while held: when the operator is asked, the machine is given
+    // machineCommand.
+    void CancelWhileHeld(const std::string& job, const std::string& machineCommand) {
+        ASSERT_TRUE(Send(job, &target_));
+        ASSERT_NE(engraver_->WaitForEvent("hold"), "");
+        ASSERT_TRUE(WaitForHold(table_, row_));
+        target_.OnBox = [this, machineCommand](const std::string&) {
+            engraver_->Command(machineCommand);
+        };
+        table_.CancelJob(row_);
+        ASSERT_TRUE(target_.WaitForFinal());
+    }
+
     // Ends the engraver and gives its summary.
     std::map<std::string, std::string> Finish() {
         if (engraver_ && engraver_->Quit() != 0)
@@ -183,14 +197,8 @@ TEST_F(TransmitTest, CancelWhileNotHeldEndsAtOnceWithoutAsking) {
 
 TEST_F(TransmitTest, CancelWhileHeldAsksTheOperatorAndWaitsForTheMachine) {
     StartEngraver("COM6", {"--hold-after", "3000"});
-    const std::string job = JobText(20000);
-    ASSERT_TRUE(Send(job, &target_));
-    ASSERT_NE(engraver_->WaitForEvent("hold"), "");
-    ASSERT_TRUE(WaitForHold(table_, row_));
     // The operator confirms the box, then stops the machine, which lifts its hold.
-    target_.OnBox = [this](const std::string&) { engraver_->Command("release"); };
-    table_.CancelJob(row_);
-    ASSERT_TRUE(target_.WaitForFinal());
+    ASSERT_NO_FATAL_FAILURE(CancelWhileHeld(JobText(20000), "release"));
     EXPECT_FALSE(table_.IsBusy(row_));
 
     const std::string stopNow = platform::LoadString(63651);
@@ -226,12 +234,7 @@ TEST_F(TransmitTest, CancelWhileHeldHandsTheMachineNothingMoreOfTheJob) {
     // still pending when the cancel comes.
     StartEngraver("COM18", {"--hold-after", "5000"});
     const std::string job = JobText(40000);
-    ASSERT_TRUE(Send(job, &target_));
-    ASSERT_NE(engraver_->WaitForEvent("hold"), "");
-    ASSERT_TRUE(WaitForHold(table_, row_));
-    target_.OnBox = [this](const std::string&) { engraver_->Command("release"); };
-    table_.CancelJob(row_);
-    ASSERT_TRUE(target_.WaitForFinal());
+    ASSERT_NO_FATAL_FAILURE(CancelWhileHeld(job, "release"));
     const std::string released = engraver_->WaitForEvent("release");
     ASSERT_NE(released, "");
     auto summary = Finish();
@@ -266,13 +269,8 @@ TEST_F(TransmitTest, CancelDuringAnXoffThatTheMachineLiftsAtOnceAsksNothing) {
 
 TEST_F(TransmitTest, UnpluggedWhileACancelWaitsForTheMachineStillEnds) {
     StartEngraver("COM17", {"--hold-after", "2000"});
-    ASSERT_TRUE(Send(JobText(20000), &target_));
-    ASSERT_NE(engraver_->WaitForEvent("hold"), "");
-    ASSERT_TRUE(WaitForHold(table_, row_));
     // Instead of stopping, the machine is unplugged while the worker waits.
-    target_.OnBox = [this](const std::string&) { engraver_->Command("vanish"); };
-    table_.CancelJob(row_);
-    ASSERT_TRUE(target_.WaitForFinal());
+    ASSERT_NO_FATAL_FAILURE(CancelWhileHeld(JobText(20000), "vanish"));
     EXPECT_FALSE(table_.IsBusy(row_));
     EXPECT_EQ(target_.Count(Report::Box), 1);
     EXPECT_EQ(target_.Count(Report::Status), 2);

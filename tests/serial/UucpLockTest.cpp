@@ -2,6 +2,7 @@
 // honours them: a pty stands for the device, the lock folder is the test's.
 
 #include "SerialTestFolders.h"
+#include "TestPty.h"
 
 #include "platform/serial/SerialPort.h"
 #include "platform/serial/UucpLock.h"
@@ -14,7 +15,6 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <pty.h>
 #include <sstream>
 #include <unistd.h>
 
@@ -29,14 +29,10 @@ std::string PidText(pid_t pid) {
 class UucpLockTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        int slave = -1;
-        char name[128];
-        ASSERT_EQ(openpty(&master_, &slave, name, nullptr, nullptr), 0);
-        close(slave);
-        device_ = name;
+        ASSERT_TRUE(pty_.Opened());
+        device_ = pty_.Device();
         lock_ = folders_.LockFolder() + "/" + platform::UucpLock::LockFileName(device_);
     }
-    void TearDown() override { close(master_); }
 
     std::unique_ptr<platform::SerialPort> Open(platform::SerialError& error) {
         return platform::SerialPort::Open(device_, error);
@@ -45,7 +41,7 @@ protected:
     void WriteLock(const std::string& text) const { std::ofstream(lock_) << text; }
 
     SerialTestFolders folders_;
-    int master_ = -1;
+    TestPty pty_;
     std::string device_;
     std::string lock_;
 };
