@@ -166,6 +166,11 @@ TEST_F(VelmoraJobTest, Info) {
     // The arc of line 8 records its end point too.
     EXPECT_NE(ring.Out.find("points 10\nextents 100 50 650 300\nsize 11 5\n"), std::string::npos);
     EXPECT_NE(ring.Out.find("job rotary\nring-size 57\nring-diameter 18.2\n"), std::string::npos);
+    // A "%" line before the first word is passed over, as the interpreter does:
+    // the ten N blocks are counted.
+    ToolRun marked = Exec({"info", kData + "linuxcnc-rounded.ngc"});
+    EXPECT_EQ(marked.Status, 0) << marked.Err;
+    EXPECT_NE(marked.Out.find("bytes 200\nblocks 10\n"), std::string::npos) << marked.Out;
 }
 
 TEST_F(VelmoraJobTest, UsageAndFailures) {

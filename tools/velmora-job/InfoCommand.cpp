@@ -74,11 +74,18 @@ int RunInfo(const std::vector<std::string>& args) {
             PrintError(files[0] + ": The NC text holds no moves or commands.");
             return kExitFailed;
         }
+        // Counted as the interpreter walks: lines without words before the
+        // first word (a "%" start) are passed over, and the next one ends it.
         std::int32_t blocks = 0;
         analyzer.SetPosition(0);
         nc::NcBlock block;
-        for (analyzer.ReadBlock(block); block.WordCount != 0; analyzer.ReadBlock(block))
-            ++blocks;
+        for (;;) {
+            analyzer.ReadBlock(block);
+            if (block.WordCount != 0)
+                ++blocks;
+            else if (blocks != 0 || analyzer.AtEnd())
+                break;
+        }
 
         const nc::NcExtents e = analyzer.GetExtents();
         const bool empty = analyzer.PointCount() < 2;
