@@ -1,5 +1,6 @@
 #include "job/BuildJob.h"
 
+#include "job/DirectCommand.h"
 #include "job/MeasurementCommands.h"
 #include "job/RingRewrite.h"
 #include "job/SetupBox.h"
@@ -110,10 +111,10 @@ BuildResult Refuse(std::string message) {
 // The command that tells the machine which vise holds the work.
 const char* ViseCommand(int viseIndex) {
     if (viseIndex == kViseRotary)
-        return "!VB0;";
+        return kViseRotaryCommand;
     if (viseIndex == kViseInside)
-        return "!VB1;";
-    return "!VA;";
+        return kViseInsideCommand;
+    return kViseFlatAnyCommand;
 }
 
 // Loads the NC text into the analyzer and rewrites its feed rates; the

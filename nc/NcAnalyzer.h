@@ -80,7 +80,6 @@ public:
     // line and what follows it), so that line numbers name the file's lines.
     // Set it before LoadText; 1 when not set.
     void SetFirstLine(std::int32_t line) { firstLine_ = line; }
-    std::int32_t FirstLine() const { return firstLine_; }
 
 private:
     // A block that goes to the machine as written (machine commands, whose

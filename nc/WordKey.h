@@ -28,17 +28,5 @@ inline constexpr std::uint16_t kKeyY = 0x59;
 inline constexpr std::uint16_t kKeyZ = 0x5A;
 inline constexpr std::uint16_t kKeyVS = 0x5653; // speed command
 inline constexpr std::uint16_t kKeyZZ = 0x5A5A; // !ZZ, the machine's absolute move
-inline constexpr std::uint16_t kKey00 = 0x3030; // G and M values
-inline constexpr std::uint16_t kKey01 = 0x3031;
-inline constexpr std::uint16_t kKey02 = 0x3032;
-inline constexpr std::uint16_t kKey03 = 0x3033;
-inline constexpr std::uint16_t kKey04 = 0x3034;
-inline constexpr std::uint16_t kKey20 = 0x3230;
-inline constexpr std::uint16_t kKey21 = 0x3231;
-inline constexpr std::uint16_t kKey28 = 0x3238;
-inline constexpr std::uint16_t kKey29 = 0x3239;
-inline constexpr std::uint16_t kKey30 = 0x3330;
-inline constexpr std::uint16_t kKey53 = 0x3533;
-inline constexpr std::uint16_t kKey92 = 0x3932;
 
 } // namespace nc

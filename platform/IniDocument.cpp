@@ -158,7 +158,17 @@ void IniDocument::InsertLine(std::size_t at, std::string text) {
     if (at > 0 && at == lines_.size() && lines_.back().Ending.empty())
         lines_.back().Ending = newline_;
     lines_.insert(lines_.begin() + static_cast<long>(at), Classify(std::move(text), newline_));
-    IndexSections();
+    // The index follows the move of the lines below, rather than being
+    // built again for every line a batch of changes adds.
+    for (auto& [name, line] : firstHeader_)
+        if (line >= at)
+            ++line;
+    const Line& added = lines_[at];
+    if (added.LineKind == Kind::Section) {
+        auto [entry, isNew] = firstHeader_.try_emplace(LowerAscii(added.Name), at);
+        if (!isNew && entry->second > at)
+            entry->second = at;
+    }
 }
 
 void IniDocument::Set(std::string_view section, std::string_view key, std::string_view value) {
@@ -189,7 +199,9 @@ void IniDocument::RemoveKey(std::string_view section, std::string_view key) {
     long line = FindKey(static_cast<std::size_t>(header), key);
     if (line >= 0) {
         lines_.erase(lines_.begin() + line);
-        IndexSections();
+        for (auto& [name, at] : firstHeader_)
+            if (at > static_cast<std::size_t>(line))
+                --at;
     }
 }
 

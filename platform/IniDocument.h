@@ -68,7 +68,8 @@ private:
     std::size_t SectionEnd(std::size_t header) const;
     long FindKey(std::size_t header, std::string_view key) const;
     void InsertLine(std::size_t at, std::string text);
-    // Rebuilds firstHeader_ after lines were added or removed.
+    // Builds firstHeader_ from the lines (after parsing, and after a
+    // section was removed; single lines added or removed shift it).
     void IndexSections();
 
     std::string bom_; // a leading UTF-8 byte order mark, kept as it was

@@ -212,10 +212,10 @@ std::string BaseNameOf(const std::string& path) { return path.substr(path.find_l
 class FolderLock {
 public:
     explicit FolderLock(const std::string& folder) {
-        path_ = JoinPath(folder, ".velmora.lock");
+        const std::string path = JoinPath(folder, ".velmora.lock");
         // Never through a link: a planted one would make us create or lock
         // a file of someone else's choosing.
-        fd_ = open(path_.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+        fd_ = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
         if (fd_ < 0) {
             error_ = errno;
             return;
@@ -243,7 +243,6 @@ public:
     int Error() const { return error_; }
 
 private:
-    std::string path_;
     int fd_ = -1;
     int error_ = 0;
 };

@@ -26,7 +26,6 @@ public:
     // The first argument that is neither a flag nor an NC data file into the
     // job fields; the NC data files are kept for the window.
     void ParseCommandLine();
-    const std::vector<std::string>& NcFiles() const { return ncFiles_; }
 
     // Hands this start's job to a running Velmora instead of opening a
     // window: NC data files go to the first running window that takes them;

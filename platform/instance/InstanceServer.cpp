@@ -41,13 +41,7 @@ void Answer(QLocalSocket* socket, const QByteArray& line) {
 InstanceServer::InstanceServer(MessageTarget& window, QObject* parent)
     : QObject(parent), window_(window) {}
 
-InstanceServer::~InstanceServer() {
-    if (listenFd_ >= 0) {
-        delete notifier_;
-        close(listenFd_);
-        unlink(path_.c_str());
-    }
-}
+InstanceServer::~InstanceServer() { StopListening(); }
 
 void InstanceServer::SetRefusal(std::function<bool(const InstanceRequest&)> refuse) {
     refuse_ = std::move(refuse);

@@ -29,8 +29,6 @@ public:
     UucpLock(const UucpLock&) = delete;
     UucpLock& operator=(const UucpLock&) = delete;
 
-    const std::string& Path() const { return path_; }
-
     // The folders looked in, in order; a lock is made in the first one that
     // may be written. Tests point them at folders of their own; set them
     // before opening ports, from one thread.

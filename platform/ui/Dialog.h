@@ -105,7 +105,6 @@ public:
     // (else its first available one). Controls outside the visible area
     // are reached.
     void SetTabOrder(std::vector<int> ids);
-    const std::vector<int>& TabOrder() const { return tabOrder_; }
     // Where the focus goes for a tab-order entry; nullptr when unavailable.
     QWidget* FocusTargetOf(int id) const;
     // Focuses the first available control of the Tab order.

@@ -24,10 +24,6 @@ namespace platform {
 class InstanceServer;
 }
 
-namespace job {
-struct JobSettings;
-}
-
 namespace ui {
 
 // The program's main window (template 102): the job settings as fields,
@@ -105,7 +101,11 @@ public:
     void ApplySettingsRules();
     void RefillPortList();
     void FillPresetList(int presetType);
-    void AddNcFile(const std::string& path);
+    // Reads the file and adds its item; true when it added one.
+    bool AddNcFile(const std::string& path);
+    // Adds the item for bytes read from path (info: the file's status) and
+    // selects it; false when it adds none (an empty file).
+    bool AddNcItem(const std::string& path, std::string bytes, const struct stat& info);
     // What "Open..." does with each chosen file: its header line into the
     // job fields, then AddNcFile. Also for files dropped on the window and
     // named on the command line. True when an item was added.

@@ -68,9 +68,7 @@ std::intptr_t MainWindow::OnNcDataArrived(std::uintptr_t what, std::intptr_t fie
         return platform::kNotSendingAJob;
     const char* fields = reinterpret_cast<const char*>(fieldsText);
     app::ParseJobFields(fields ? fields : "");
-    const int before = NcDataList.Count();
-    AddNcFile(SpoolFile);
-    return NcDataList.Count() > before ? 1 : 0;
+    return AddNcFile(SpoolFile) ? 1 : 0;
 }
 
 std::intptr_t MainWindow::OnOpenNcFileRequest(std::intptr_t pathText) {

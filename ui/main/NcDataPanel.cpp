@@ -7,6 +7,7 @@
 
 #include "platform/FileBytes.h"
 
+#include "job/DirectCommand.h"
 #include "job/JobFields.h"
 #include "job/NcDataFile.h"
 #include "platform/LeadingNumber.h"
@@ -56,19 +57,25 @@ void MainWindow::DeclareNcDataHandlers() {
 
 void MainWindow::EnableTransmitButton() { EnableItem(id::kTransmit, NcDataList.Count() > 0); }
 
-void MainWindow::AddNcFile(const std::string& path) {
-    // A missing, unreadable or empty file adds nothing, silently; a huge
-    // one, or a spool file that another user put there, is refused unread.
+bool MainWindow::AddNcFile(const std::string& path) {
+    // A missing or unreadable file adds nothing, silently; a huge one, or a
+    // spool file that another user put there, is refused unread.
     struct stat info {};
     std::string bytes;
-    if (path.empty() || !ReadNcFile(path, path == SpoolFile, bytes, info) || bytes.empty())
-        return;
+    return !path.empty() && ReadNcFile(path, path == SpoolFile, bytes, info) &&
+           AddNcItem(path, std::move(bytes), info);
+}
+
+bool MainWindow::AddNcItem(const std::string& path, std::string bytes, const struct stat& info) {
+    // An empty file adds nothing, silently.
+    if (bytes.empty())
+        return false;
     // The item's text: the file's name, a size line and a date line.
     std::string text = job::NcFileDisplayName(path) + job::NcSizeLine(bytes.size()) +
                        job::NcDateLine(info.st_mtime);
     int position = NcDataList.AddItem(text, -1);
     if (position < 0)
-        return;
+        return false;
     // The item keeps the job fields as they are now...
     NcDataList.SetItemUserData(position, reinterpret_cast<std::intptr_t>(NcDataOwned.NewJobParams(
                                              job::JoinJobParams(app::JobFields()))));
@@ -84,6 +91,7 @@ void MainWindow::AddNcFile(const std::string& path) {
     NcDataList.SetCurSel(position);
     OnNcDataSelected();
     EnableTransmitButton();
+    return true;
 }
 
 bool MainWindow::ReadNcFile(const std::string& path, bool spoolFile, std::string& bytes,
@@ -164,7 +172,9 @@ void MainWindow::SetUpRotaryJob(double ringSize, double ringDiameter) {
     // The machine gets the ring vise of the last rotary job sent.
     if (PortList.CurSel() >= 0 && !jobHandedOver_) {
         int ringMode = settings::ReadInt(settings::kRingMode);
-        SendDirectCommand(ringMode == 0 ? "!VB0;" : ringMode == 1 ? "!VB1;" : "");
+        SendDirectCommand(ringMode == 0   ? job::kViseRotaryCommand
+                          : ringMode == 1 ? job::kViseInsideCommand
+                                          : "");
     }
 }
 
@@ -191,7 +201,7 @@ void MainWindow::SetUpFlatJob() {
     int model = settings::ReadInt(settings::kMachineType);
     bool hasFlatVise = model >= 0 && model <= 6 && model != 3;
     if (hasFlatVise && PortList.CurSel() >= 0 && !jobHandedOver_)
-        SendDirectCommand("!VA;");
+        SendDirectCommand(job::kViseFlatAnyCommand);
 }
 
 void MainWindow::RemoveNcDataItem(int position) {
@@ -241,17 +251,17 @@ bool MainWindow::OpenNcFile(const std::string& path) {
     struct stat info {};
     if (::stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode))
         return false;
+    // Read once: the job fields of its header and the item come from the
+    // same bytes.
     std::string bytes;
-    if (!ReadNcFile(path, false, bytes, info))
+    if (!ReadNcFile(path, path == SpoolFile, bytes, info))
         return false;
     if (!bytes.empty() && bytes[0] == '^') {
         std::size_t end = bytes.find_first_of("\r\n", 1);
         app::ParseJobFields(std::string_view(bytes).substr(
             1, end == std::string::npos ? std::string::npos : end - 1));
     }
-    const int before = NcDataList.Count();
-    AddNcFile(path);
-    return NcDataList.Count() > before;
+    return AddNcItem(path, std::move(bytes), info);
 }
 
 void MainWindow::OnSaveNcFile() {

@@ -5,6 +5,7 @@
 
 #include "ui/main/MainWindow.h"
 
+#include "job/DirectCommand.h"
 #include "platform/FileText.h"
 #include "platform/LeadingNumber.h"
 #include "platform/PrivateProfile.h"
@@ -206,11 +207,11 @@ void MainWindow::OnPresetSelChange() {
         // Applying a preset tells both flat vises as "!VA;".
         const char* command = "";
         if (ViseIndex == 0 || ViseIndex == 1)
-            command = "!VA;";
+            command = job::kViseFlatAnyCommand;
         else if (ViseIndex == 2)
-            command = "!VB0;";
+            command = job::kViseRotaryCommand;
         else if (ViseIndex == 3)
-            command = "!VB1;";
+            command = job::kViseInsideCommand;
         SendDirectCommand(command);
     }
 }
