@@ -38,12 +38,12 @@ bool DiscoverPorts(std::vector<unsigned>& numbers, std::vector<std::string>& des
 }
 
 bool DiscoverPorts(std::vector<unsigned>& numbers, std::vector<std::string>& descriptions,
-                   std::vector<std::string>& devicePaths) {
+                   std::vector<std::string>& devicePaths, std::vector<std::string>* warnings) {
     numbers.clear();
     descriptions.clear();
     devicePaths.clear();
     std::vector<platform::SerialDevice> devices;
-    if (!platform::EnumerateSerialDevices(devices))
+    if (!platform::EnumerateSerialDevices(devices, warnings))
         return false;
     for (const platform::SerialDevice& device : devices) {
         unsigned number = 0;

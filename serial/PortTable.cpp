@@ -38,11 +38,11 @@ PortTable::~PortTable() {
         std::this_thread::sleep_for(kExitGrace);
 }
 
-void PortTable::Rebuild() {
+void PortTable::Rebuild(std::vector<std::string>* warnings) {
     std::vector<unsigned> numbers;
     std::vector<std::string> descriptions;
     std::vector<std::string> devicePaths;
-    if (!DiscoverPorts(numbers, descriptions, devicePaths))
+    if (!DiscoverPorts(numbers, descriptions, devicePaths, warnings))
         numbers.clear();
     auto rows = std::make_shared<Rows>(numbers.size());
     int adapterCounter = 0;
@@ -102,7 +102,6 @@ bool PortTable::StartJob(int index) {
         std::memcpy(job->Buffer.Data(), staged.Data(), job->Length);
     job->Rows = rows_;
     job->NotifyWindow = rows.NotifyWindows[index];
-    job->DevicePath = rows.DevicePaths[index];
     job->BaudRate = BaudRate;
     job->CancelEvent = OpenCancelEvent(index);
     if (job->CancelEvent)

@@ -66,8 +66,9 @@ public:
     PortTable(const PortTable&) = delete;
     PortTable& operator=(const PortTable&) = delete;
 
-    // Drops every row, busy or not, and refills the table from discovery.
-    void Rebuild();
+    // Drops every row, busy or not, and refills the table from discovery;
+    // warnings, when given, gets the declarations that discovery left out.
+    void Rebuild(std::vector<std::string>* warnings = nullptr);
 
     int Count() const { return static_cast<int>(rows_->PortNames.size()); }
     void GetPortNames(std::vector<std::string>& names) const;

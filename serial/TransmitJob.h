@@ -19,13 +19,12 @@ struct TransmitJob {
     platform::GlobalBlock Buffer; // the worker's own copy of the job text
     std::uint32_t Length = 0;     // bytes to send
     // Taken at StartJob, so that the worker reads nothing of the table later
-    // on: the row generation it writes, the device of the row, the window it
-    // reports to, the baud
-    // rate and the row's cancel event (reset at StartJob, so a cancel left
-    // over from an earlier job has no effect, and held until the worker ends,
-    // so a cancel asked for while the worker still opens the port counts).
+    // on: the row generation it writes (whose names and device paths never
+    // change), the window it reports to, the baud rate and the row's cancel
+    // event (reset at StartJob, so a cancel left over from an earlier job has
+    // no effect, and held until the worker ends, so a cancel asked for while
+    // the worker still opens the port counts).
     std::shared_ptr<PortTable::Rows> Rows;
-    std::string DevicePath;
     platform::MessageTarget* NotifyWindow = nullptr;
     std::int32_t BaudRate = 19200;
     platform::EventHandle CancelEvent;

@@ -94,7 +94,7 @@ public:
         // The device the row was discovered at, never another one that
         // answers to the row's name now, nor another port that has taken
         // the device's path since.
-        const std::string& devicePath = job_->DevicePath;
+        const std::string& devicePath = rows_.DevicePaths[index_];
         platform::SerialError openError = platform::SerialError::NotFound;
         if (platform::IsPresentAs(rows_.PortNames[index_], devicePath))
             port_ = platform::SerialPort::Open(devicePath, openError);

@@ -12,8 +12,8 @@
 #include "platform/MessageBox.h"
 #include "platform/MessageTarget.h"
 #include "platform/WindowMessages.h"
+#include "platform/serial/ComNumber.h"
 #include "platform/serial/Event.h"
-#include "platform/serial/PortEnumeration.h"
 #include "serial/PortTable.h"
 #include "serial/TransmitWorker.h"
 
@@ -136,13 +136,11 @@ private:
 int FindPortRow(const std::string& portName, std::vector<std::string>& names) {
     // Declarations that discovery leaves out (a second port of one number,
     // a file that is no declaration) are said once, here.
-    std::vector<platform::SerialDevice> devices;
     std::vector<std::string> warnings;
-    platform::EnumerateSerialDevices(devices, &warnings);
+    serial::PortTable& table = serial::GetPortTable();
+    table.Rebuild(&warnings);
     for (const std::string& line : warnings)
         PrintError("warning: " + line);
-    serial::PortTable& table = serial::GetPortTable();
-    table.Rebuild();
     table.GetPortNames(names);
     int row = -1;
     const unsigned wanted = platform::ComNumberOf(portName);
