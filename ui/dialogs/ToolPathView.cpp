@@ -28,16 +28,18 @@ ToolPathView::ToolPathView(QWidget* parent) : QWidget(parent) {
 
 void ToolPathView::SetScene(preview::PreviewScene scene) {
     scene_ = std::move(scene);
+    bounds_ = scene_.Bounds();
     levels_.clear();
     view_.SetXScale(scene_.XScale());
     Fit();
+    // The levels' scales follow the scene's first fit; a later fit (a
+    // resize, "Fit") picks among them and keeps those already built.
+    baseTolerance_ = view_.MillimetresPerPixel();
 }
 
 void ToolPathView::Fit() {
     view_.SetViewport(width(), height());
-    view_.Fit(scene_.Bounds());
-    baseTolerance_ = view_.MillimetresPerPixel();
-    levels_.clear(); // their scales follow the fitted one
+    view_.Fit(bounds_);
     fitted_ = true;
     update();
 }

@@ -52,7 +52,8 @@ protected:
 private:
     preview::PreviewScene scene_;
     preview::PreviewView view_;
-    double baseTolerance_ = 1.0; // mm per pixel when fitted
+    preview::Box bounds_;        // of the scene, worked out once
+    double baseTolerance_ = 1.0; // mm per pixel at the scene's first fit
     std::map<int, preview::SimplifiedPath> levels_;
     std::int32_t highlightLine_ = 0;
     bool fitted_ = true;
