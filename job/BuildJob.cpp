@@ -22,8 +22,7 @@ namespace job {
 
 namespace {
 
-// Millimetres per path unit, and the ring factor: the double nearest to 1/260.
-constexpr double kMillimetresPerUnit = 0.02;
+// The ring factor: the double nearest to 1/260.
 constexpr double kRingFactor = 0.0038461538461538464;
 // The inside vise on the ZK-7 leaves the ring by moving out instead of ending.
 constexpr std::string_view kProgramEnd = "M30";

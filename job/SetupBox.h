@@ -7,6 +7,9 @@
 
 namespace job {
 
+// Millimetres per path unit, as the prologue counts the extents.
+inline constexpr double kMillimetresPerUnit = 0.02;
+
 // The numbers of the tool path's extents that the set-up commands of a job's
 // prologue carry, in path units (1/50 mm): the corners, the width and height,
 // and the middle of each axis (halved toward zero).

@@ -13,9 +13,6 @@ namespace preview {
 
 namespace {
 
-// Millimetres per path unit, as the prologue counts the extents.
-constexpr double kMillimetresPerUnit = 0.02;
-
 void UnwrapMoves(std::vector<PathMove>& moves, const RingUnwrap& ring) {
     // Mirroring both axes is a half turn, so arcs keep their direction.
     for (PathMove& m : moves) {
@@ -32,8 +29,8 @@ void AddExtents(PreviewScene& scene, const nc::NcExtents& e, double pathScale) {
     const double left = e.MinX / pathScale, right = e.MaxX / pathScale;
     const double bottom = e.MinY / pathScale, top = e.MaxY / pathScale;
     scene.HasExtents = true;
-    scene.ExtentsWidth = (static_cast<double>(e.MaxX) - e.MinX) * kMillimetresPerUnit;
-    scene.ExtentsHeight = (static_cast<double>(e.MaxY) - e.MinY) * kMillimetresPerUnit;
+    scene.ExtentsWidth = (static_cast<double>(e.MaxX) - e.MinX) * job::kMillimetresPerUnit;
+    scene.ExtentsHeight = (static_cast<double>(e.MaxY) - e.MinY) * job::kMillimetresPerUnit;
     if (scene.Ring) {
         scene.Extents.Add(scene.Ring->Angle(left), scene.Ring->Axis(bottom));
         scene.Extents.Add(scene.Ring->Angle(right), scene.Ring->Axis(top));
