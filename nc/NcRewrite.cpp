@@ -3,6 +3,7 @@
 #include "nc/NcNumberText.h"
 #include "nc/NcOutputBuffer.h"
 #include "nc/NcValue.h"
+#include "nc/RingTransform.h"
 #include "nc/WordKey.h"
 
 #include "platform/LeadingNumber.h"
@@ -98,11 +99,7 @@ void NcAnalyzer::RewriteFeed(std::int32_t slowFeed, std::int32_t feed) {
 }
 
 void NcAnalyzer::RewriteRotary(double circumference, int mirror) {
-    // The centre of the extents, in millimetres; (0, 0) for empty extents.
-    // The sums are taken in 64 bits so that no extents can overflow them.
-    const NcExtents e = GetExtents();
-    const double cx = static_cast<double>((std::int64_t{e.MinX} + e.MaxX) / 2) / pathScale_;
-    const double cy = static_cast<double>((std::int64_t{e.MinY} + e.MaxY) / 2) / pathScale_;
+    const RingTransform ring = RingTransform::Of(GetExtents(), pathScale_, circumference, mirror);
     RewriteWalk([&](const NcBlock& block, const NcWord& word, NcOutputBuffer& out) {
         std::uint16_t key = WordKey(word.Letters);
         if (key != kKeyX && key != kKeyY) {
@@ -110,17 +107,13 @@ void NcAnalyzer::RewriteRotary(double circumference, int mirror) {
             AppendValue(out, word);
             return true;
         }
-        double v = NcValue(word);
+        const double v = NcValue(word);
         double result;
         if (key == kKeyX) {
-            if (mirror != 0)
-                v = cx - (v - cx);
-            result = v / circumference * 360;
+            result = ring.Angle(v);
             out.Put('A');
         } else {
-            if (mirror != 0)
-                v = cy - (v - cy);
-            result = v;
+            result = ring.Axis(v);
             out.Put('X');
         }
         if (!std::isfinite(result)) {
