@@ -31,8 +31,9 @@ bool ReadFileBytes(const std::string& path, std::string& bytes) {
 RegularFileRead ReadRegularFile(const std::string& path, std::string& bytes, std::uint64_t maxBytes,
                                 bool trustedOwnerOnly, struct stat& info) {
     bytes.clear();
-    // Non-blocking, so a named pipe in place of the file cannot hang the open.
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    // Non-blocking, so a named pipe in place of the file cannot hang the
+    // open; a terminal in its place never becomes ours.
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
     if (fd < 0)
         return RegularFileRead::Failed;
     RegularFileRead result = RegularFileRead::Read;

@@ -1,5 +1,6 @@
 #include "platform/PrivateProfile.h"
 
+#include "platform/FileBytes.h"
 #include "platform/IniDocument.h"
 #include "platform/Paths.h"
 #include "platform/WriteAll.h"
@@ -147,37 +148,14 @@ FileRead ReadWholeFile(const std::string& path) {
         result.Error = EPERM;
         return result;
     }
-    int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0) {
-        result.State = errno == ENOENT ? FileState::Missing : FileState::Unreadable;
-        result.Error = errno;
-        return result;
-    }
-    result.State = FileState::Read;
     struct stat info {};
-    if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-        result.State = FileState::Unreadable;
-        result.Error = EINVAL;
-    } else {
+    if (ReadRegularFile(path, result.Text, UINT64_MAX, false, info) == RegularFileRead::Read) {
+        result.State = FileState::Read;
         result.Stamp = StampOf(info);
-        result.Text.reserve(static_cast<std::size_t>(info.st_size));
-        char chunk[65536];
-        for (;;) {
-            ssize_t got = read(fd, chunk, sizeof chunk);
-            if (got < 0 && errno == EINTR)
-                continue;
-            if (got < 0) {
-                result.State = FileState::Unreadable;
-                result.Error = errno;
-            }
-            if (got <= 0)
-                break;
-            result.Text.append(chunk, static_cast<std::size_t>(got));
-        }
+    } else {
+        result.Error = errno;
+        result.State = errno == ENOENT ? FileState::Missing : FileState::Unreadable;
     }
-    close(fd);
-    if (result.State != FileState::Read)
-        result.Text.clear();
     return result;
 }
 

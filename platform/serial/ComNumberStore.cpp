@@ -59,22 +59,10 @@ std::map<std::string, unsigned> ComNumberStore::Load(const std::string& path) {
     std::map<std::string, unsigned> numbers;
     std::set<unsigned> used;
     // A regular file only: discovery must not wait on a FIFO put in its place.
-    int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-    struct stat info {};
-    if (fd < 0)
-        return numbers;
-    if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-        ::close(fd);
-        return numbers;
-    }
     std::string text;
-    std::FILE* file = fdopen(fd, "rb");
-    if (!file) {
-        ::close(fd);
+    struct stat info {};
+    if (ReadRegularFile(path, text, UINT64_MAX, false, info) != RegularFileRead::Read)
         return numbers;
-    }
-    ReadStreamBytes(file, text);
-    std::fclose(file);
     std::istringstream in(text);
     std::string line;
     while (std::getline(in, line)) {
