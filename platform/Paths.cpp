@@ -46,12 +46,7 @@ bool MakeFolders(const std::string& path, mode_t mode) {
 
 } // namespace
 
-bool IsPrivateFolder(const std::string& path) {
-    struct stat info {};
-    if (lstat(path.c_str(), &info) != 0)
-        return false;
-    return S_ISDIR(info.st_mode) && info.st_uid == geteuid() && (info.st_mode & 077) == 0;
-}
+bool IsPrivateFolder(const std::string& path) { return PrivateFolderProblem(path).empty(); }
 
 bool IsTrustedOwner(unsigned uid) { return uid == geteuid() || uid == 0; }
 

@@ -92,24 +92,36 @@ template <typename Number> bool ParseNumber(std::string_view text, Number& value
 
 } // namespace
 
-std::string InstanceFolder() {
+namespace {
+
+// The folder of the sockets, made when missing; "" and why (problem) when it
+// cannot be made or is not safe.
+std::string FindInstanceFolder(std::string& problem) {
     std::string base = PrivateTempDirectory();
-    if (base.empty())
+    if (base.empty()) {
+        problem = PrivateTempDirectoryProblem();
         return {};
+    }
     std::string folder = JoinPath(base, "velmora-windows");
-    if (mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST)
+    if (mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) {
+        problem = "the folder " + folder + " cannot be made: " + std::strerror(errno);
         return {};
-    return IsPrivateFolder(folder) ? folder : std::string();
+    }
+    problem = PrivateFolderProblem(folder);
+    return problem.empty() ? folder : std::string();
+}
+
+} // namespace
+
+std::string InstanceFolder() {
+    std::string problem;
+    return FindInstanceFolder(problem);
 }
 
 std::string InstanceFolderProblem() {
-    std::string base = PrivateTempDirectory();
-    if (base.empty())
-        return PrivateTempDirectoryProblem();
-    std::string folder = JoinPath(base, "velmora-windows");
-    if (mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST)
-        return "the folder " + folder + " cannot be made: " + std::strerror(errno);
-    return PrivateFolderProblem(folder);
+    std::string problem;
+    FindInstanceFolder(problem);
+    return problem;
 }
 
 std::string InstanceSocketPath() {
