@@ -27,4 +27,16 @@ bool LineStaysHeld(platform::SerialPort& port, std::chrono::milliseconds grace,
     }
 }
 
+void WaitWhileHeld(platform::SerialPort& port, std::chrono::milliseconds poll) {
+    for (;;) {
+        std::uint32_t errors = 0;
+        platform::SerialStatus status;
+        if (port.ClearCommError(errors, status) != platform::SerialError::None)
+            return;
+        std::this_thread::sleep_for(poll);
+        if (!status.XoffHold)
+            return;
+    }
+}
+
 } // namespace serial

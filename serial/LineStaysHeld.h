@@ -13,4 +13,8 @@ namespace serial {
 bool LineStaysHeld(platform::SerialPort& port, std::chrono::milliseconds grace,
                    std::chrono::milliseconds poll);
 
+// Waits until the machine releases the line, polling every poll (and once
+// more after the release); returns at once when the port has gone.
+void WaitWhileHeld(platform::SerialPort& port, std::chrono::milliseconds poll);
+
 } // namespace serial

@@ -189,17 +189,10 @@ private:
         if (!LineStaysHeld(*port_, std::chrono::milliseconds(kFlowControlGraceMs),
                            std::chrono::milliseconds(kHoldPollMs)))
             return;
-        std::uint32_t errors = 0;
-        platform::SerialStatus status;
-        status.XoffHold = true;
         const std::string stopNow = platform::LoadString(kStopEngraverText);
         Send(platform::WM_TX_STATUS, 1, reinterpret_cast<std::intptr_t>(stopNow.c_str()));
         ShowWarning(stopNow);
-        while (status.XoffHold) {
-            if (port_->ClearCommError(errors, status) != platform::SerialError::None)
-                break;
-            std::this_thread::sleep_for(std::chrono::milliseconds(kHoldPollMs));
-        }
+        WaitWhileHeld(*port_, std::chrono::milliseconds(kHoldPollMs));
         const std::string stopped = platform::LoadString(kEngraverStoppedText);
         Send(platform::WM_TX_STATUS, 0, reinterpret_cast<std::intptr_t>(stopped.c_str()));
         std::this_thread::sleep_for(std::chrono::milliseconds(kStoppedPauseMs));
