@@ -134,6 +134,56 @@ TEST_F(VelmoraJobTest, StandardInputAndOutputFile) {
     EXPECT_EQ(ReadFile(out), ReadFile(kData + "nameplate.job"));
 }
 
+// -o by what the name is: a device or FIFO written in place (never replaced
+// by a file), "-" and /dev/stdout standard output, a regular file renamed
+// into place, a dangling link refused with nothing made.
+TEST_F(VelmoraJobTest, OutputGoesWhereTheNameLeadsAndDevicesStayDevices) {
+    const std::string job = ReadFile(kData + "nameplate.job");
+    const std::vector<std::string> jobArgs = {
+        "--model",   "0", "--vise", "0",      "--measure",  "2",   "--method",    "1",
+        "--coolant", "1", "--feed", "20mm/s", "--dwell-on", "1.5", "--dwell-off", "2"};
+    auto build = [&](const std::string& out) {
+        std::vector<std::string> args = {"build"};
+        args.insert(args.end(), jobArgs.begin(), jobArgs.end());
+        args.insert(args.end(), {"-o", out, kData + "nameplate.nc"});
+        return Exec(args);
+    };
+    struct stat info {};
+
+    ToolRun toNull = build("/dev/null");
+    EXPECT_EQ(toNull.Status, 0) << toNull.Err;
+    ASSERT_EQ(lstat("/dev/null", &info), 0);
+    EXPECT_TRUE(S_ISCHR(info.st_mode));
+
+    for (const char* standardOutput : {"-", "/dev/stdout"}) {
+        ToolRun run = build(standardOutput);
+        EXPECT_EQ(run.Status, 0) << standardOutput << ": " << run.Err;
+        EXPECT_EQ(run.Out, job) << standardOutput;
+    }
+
+    const std::string fifo = (dir_ / "pipe").string();
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    ChildProcess reader({"cat", fifo}, {.SearchPath = true});
+    ToolRun toFifo = build(fifo);
+    EXPECT_EQ(toFifo.Status, 0) << toFifo.Err;
+    EXPECT_EQ(reader.Finish().Out, job);
+    ASSERT_EQ(lstat(fifo.c_str(), &info), 0);
+    EXPECT_TRUE(S_ISFIFO(info.st_mode));
+
+    const std::string dangling = (dir_ / "dangling").string();
+    ASSERT_EQ(symlink((dir_ / "nowhere").c_str(), dangling.c_str()), 0);
+    ToolRun toDangling = build(dangling);
+    EXPECT_EQ(toDangling.Status, 1);
+    EXPECT_NE(toDangling.Err.find("it is a link to a file that does not exist"), std::string::npos)
+        << toDangling.Err;
+    EXPECT_FALSE(fs::exists(dir_ / "nowhere"));
+
+    const std::string file = (dir_ / "job.bin").string();
+    ASSERT_EQ(build(file).Status, 0);
+    EXPECT_EQ(ReadFile(file), job);
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir_), fs::directory_iterator()), 3);
+}
+
 TEST_F(VelmoraJobTest, RefusedJobWritesNothing) {
     const fs::path out = dir_ / "job.out";
     ToolRun run = Exec({"build", "-o", out.string(), kData + "refused.nc"});

@@ -1,9 +1,10 @@
 #include "tools/velmora-job/OutputFile.h"
 
+#include "platform/WholeFileWrite.h"
+
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <unistd.h>
 
 namespace velmora_job {
 
@@ -16,27 +17,9 @@ bool WriteOutput(const std::string& path, const std::string& bytes, std::string&
         }
         return true;
     }
-    const std::string temporary = path + ".tmp-" + std::to_string(::getpid());
-    std::FILE* out = std::fopen(temporary.c_str(), "wb");
-    if (!out) {
-        error = path + ": " + std::strerror(errno);
-        return false;
-    }
-    bool ok = std::fwrite(bytes.data(), 1, bytes.size(), out) == bytes.size();
-    int writeErrno = errno;
-    if (std::fclose(out) != 0 && ok) {
-        ok = false;
-        writeErrno = errno;
-    }
-    if (ok && std::rename(temporary.c_str(), path.c_str()) != 0) {
-        ok = false;
-        writeErrno = errno;
-    }
-    if (!ok) {
-        std::remove(temporary.c_str());
-        error = path + ": " + std::strerror(writeErrno);
-    }
-    return ok;
+    std::fflush(stdout); // "-" writes to the descriptor: nothing buffered may follow it
+    error = platform::WriteWholeFile(path, bytes);
+    return error.empty();
 }
 
 } // namespace velmora_job

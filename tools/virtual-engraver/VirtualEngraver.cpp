@@ -1,5 +1,6 @@
 #include "tools/virtual-engraver/VirtualEngraver.h"
 
+#include "platform/WholeFileWrite.h"
 #include "platform/serial/DeclaredPorts.h"
 #include "platform/serial/PortEnumeration.h"
 
@@ -400,11 +401,10 @@ void VirtualEngraver::WriteSummary() {
     std::fputs(text.c_str(), stdout);
     std::fflush(stdout);
     if (!options_.SummaryPath.empty()) {
-        std::string temporary = options_.SummaryPath + ".part";
-        if (std::FILE* file = std::fopen(temporary.c_str(), "w")) {
-            std::fputs(text.c_str(), file);
-            std::fclose(file);
-            std::rename(temporary.c_str(), options_.SummaryPath.c_str());
-        }
+        // Whole or not at all for a file; in place for a device or FIFO.
+        std::string problem = platform::WriteWholeFile(options_.SummaryPath, text);
+        if (!problem.empty())
+            std::fprintf(stderr, "virtual-engraver: the summary was not written: %s\n",
+                         problem.c_str());
     }
 }

@@ -45,7 +45,9 @@ Information:
 
 Results:
   --output FILE       write every byte received to FILE.
-  --summary FILE      also write the summary to FILE (written whole at the end).
+  --summary FILE      also write the summary to FILE (written whole at the end;
+                      a device or FIFO is written in place, a link of yours or
+                      root's is followed, another user's link is refused).
 
 Control while it runs (one command a line on standard input, or a signal):
   hold      / SIGUSR1   hold the line: XOFF until released (an operator

@@ -11,6 +11,7 @@
 #include "job/JobFields.h"
 #include "job/NcDataFile.h"
 #include "platform/LeadingNumber.h"
+#include "platform/WholeFileWrite.h"
 #include "platform/ui/FileDialog.h"
 #include "platform/ui/Notifications.h"
 #include "platform/ui/Pictures.h"
@@ -277,12 +278,13 @@ void MainWindow::OnSaveNcFile() {
     if (const auto* block =
             static_cast<const platform::GlobalBlock*>(NcDataList.GetItemBuffer(selected)))
         content.append(block->Data(), block->Size());
-    // A file that cannot be created is not written, and nothing is said.
-    std::FILE* out = std::fopen(path->c_str(), "wb");
-    if (!out)
-        return;
-    std::fwrite(content.data(), 1, content.size(), out);
-    std::fclose(out);
+    // Whole or not at all: a full disk or a folder without rights leaves the
+    // earlier file as it was, and the operator is told.
+    std::string problem = platform::WriteWholeFile(*path, content);
+    if (!problem.empty())
+        MessageBox("Velmora could not save the NC data to " + problem +
+                       ". Any earlier file there is unchanged.",
+                   platform::BoxButtons::Ok, platform::BoxIcon::Warning);
 }
 
 } // namespace ui
