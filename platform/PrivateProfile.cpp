@@ -1,8 +1,10 @@
 #include "platform/PrivateProfile.h"
 
 #include "platform/FileBytes.h"
+#include "platform/FileLock.h"
 #include "platform/IniDocument.h"
 #include "platform/Paths.h"
+#include "platform/StaleTemporaries.h"
 #include "platform/WriteAll.h"
 
 #include <cerrno>
@@ -10,16 +12,13 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
-#include <dirent.h>
 #include <fcntl.h>
 #include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
 #include <string_view>
-#include <sys/file.h>
 #include <sys/stat.h>
-#include <thread>
 #include <unistd.h>
 
 namespace platform {
@@ -134,6 +133,7 @@ struct FileRead {
     FileState State = FileState::Missing;
     int Error = 0; // errno of an unreadable file
     FileStamp Stamp;
+    mode_t Mode = 0; // of a file read
     std::string Text;
 };
 
@@ -143,16 +143,20 @@ struct FileRead {
 // replace what they could not see.
 FileRead ReadWholeFile(const std::string& path) {
     FileRead result;
-    if (IsForeignLink(path)) {
-        result.State = FileState::Unreadable;
-        result.Error = EPERM;
-        return result;
-    }
+    // Opened first, then checked on what was opened: no link or file of
+    // another user can be swapped in between a check and the open.
     struct stat info {};
-    if (ReadRegularFile(path, result.Text, UINT64_MAX, false, info) == RegularFileRead::Read) {
+    switch (ReadRegularFile(path, result.Text, UINT64_MAX, true, info)) {
+    case RegularFileRead::Read:
         result.State = FileState::Read;
         result.Stamp = StampOf(info);
-    } else {
+        result.Mode = info.st_mode & 07777;
+        break;
+    case RegularFileRead::NotTrusted:
+        result.State = FileState::Unreadable;
+        result.Error = EPERM;
+        break;
+    default:
         result.Error = errno;
         result.State = errno == ENOENT ? FileState::Missing : FileState::Unreadable;
     }
@@ -182,93 +186,6 @@ std::string FolderOf(const std::string& path) {
 }
 
 std::string BaseNameOf(const std::string& path) { return path.substr(path.find_last_of('/') + 1); }
-
-// Holds an exclusive lock on the folder's lock file for the whole
-// read-change-write, so that two instances writing at once never lose each
-// other's change. A lock that another writer keeps is waited for a while
-// only: a hung program must not freeze the window.
-class FolderLock {
-public:
-    explicit FolderLock(const std::string& folder) {
-        const std::string path = JoinPath(folder, ".velmora.lock");
-        // Never through a link: a planted one would make us create or lock
-        // a file of someone else's choosing.
-        fd_ = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
-        if (fd_ < 0) {
-            error_ = errno;
-            return;
-        }
-        auto deadline = std::chrono::steady_clock::now() + kProfileLockWait;
-        while (flock(fd_, LOCK_EX | LOCK_NB) != 0) {
-            if ((errno != EWOULDBLOCK && errno != EINTR) ||
-                std::chrono::steady_clock::now() >= deadline) {
-                error_ = errno == EINTR ? EWOULDBLOCK : errno;
-                close(fd_);
-                fd_ = -1;
-                return;
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        }
-    }
-    ~FolderLock() {
-        if (fd_ >= 0)
-            close(fd_); // closing releases the lock
-    }
-    FolderLock(const FolderLock&) = delete;
-    FolderLock& operator=(const FolderLock&) = delete;
-    bool Held() const { return fd_ >= 0; }
-    bool Busy() const { return error_ == EWOULDBLOCK; }
-    int Error() const { return error_; }
-
-private:
-    int fd_ = -1;
-    int error_ = 0;
-};
-
-constexpr std::string_view kTemporaryInfix = ".velmora-";
-
-// True for the names our temporary files get: "<base>.velmora-XXXXXX", and
-// "<base>.XXXXXX" of earlier versions. Of the latter, six lower-case letters
-// or six digits are left alone: "material.ini.backup" is the operator's.
-bool IsTemporaryName(std::string_view name, std::string_view base) {
-    if (!name.starts_with(base))
-        return false;
-    std::string_view rest = name.substr(base.size());
-    bool legacy = !rest.starts_with(kTemporaryInfix);
-    rest.remove_prefix(legacy ? 1 : kTemporaryInfix.size());
-    if (name.size() != base.size() + (legacy ? 1 : kTemporaryInfix.size()) + 6 ||
-        (legacy && name[base.size()] != '.'))
-        return false;
-    for (char c : rest)
-        if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')))
-            return false;
-    bool lowerOnly = rest.find_first_not_of("abcdefghijklmnopqrstuvwxyz") == std::string_view::npos;
-    bool digitsOnly = rest.find_first_not_of("0123456789") == std::string_view::npos;
-    return !legacy || (!lowerOnly && !digitsOnly);
-}
-
-// Removes temporary files of ours that a crash between writing and renaming
-// left beside path. Only files older than a minute: a younger one may belong
-// to a write that runs right now without our lock (an older Velmora).
-void RemoveStaleTemporaries(const std::string& path) {
-    std::string folder = FolderOf(path);
-    std::string base = BaseNameOf(path);
-    DIR* dir = opendir(folder.c_str());
-    if (!dir)
-        return;
-    timespec now{};
-    clock_gettime(CLOCK_REALTIME, &now);
-    while (const dirent* entry = readdir(dir)) {
-        if (!IsTemporaryName(entry->d_name, base))
-            continue;
-        std::string candidate = JoinPath(folder, entry->d_name);
-        struct stat info {};
-        if (lstat(candidate.c_str(), &info) == 0 && S_ISREG(info.st_mode) &&
-            info.st_uid == geteuid() && info.st_mtim.tv_sec + 60 < now.tv_sec)
-            unlink(candidate.c_str());
-    }
-    closedir(dir);
-}
 
 // Writes text to a new file beside path and renames it over path, so that
 // readers see either the old or the new file, never a part of one. On
@@ -301,11 +218,9 @@ bool ReplaceFile(const std::string& path, const std::string& text, mode_t mode, 
     return FailErrno(path, error);
 }
 
-mode_t NewFileMode() {
-    mode_t mask = umask(0);
-    umask(mask);
-    return 0666 & ~mask;
-}
+// A new settings file is the user's alone, whatever the umask: another user
+// must not rewrite the presets of a folder that others may enter.
+constexpr mode_t kNewFileMode = 0600;
 
 // The file a write must replace: the target of a link of ours, so that a
 // profile kept elsewhere and linked into the folder stays where its owner
@@ -338,18 +253,28 @@ std::string WriteTarget(const std::string& path) {
 // replaces the file when that changed anything.
 bool ChangeFile(const std::string& file, const std::function<void(IniDocument&)>& change) {
     std::string path = ProfilePath(file);
+    {
+        // A change that changes nothing writes nothing, so it cannot fail
+        // either (a read-only folder, a folder of another user).
+        Document current = ReadDocument(file);
+        IniDocument changed = *current;
+        change(changed);
+        if (changed.Serialize() == current->Serialize())
+            return true;
+    }
     if (file.find('/') == std::string::npos && !EnsureWindowsDirectory())
         return FailErrno(path, errno);
     std::string target = WriteTarget(path);
     if (target.empty())
         return false;
-    FolderLock lock(FolderOf(target));
+    FileLock lock(JoinPath(FolderOf(target), ".velmora.lock"), kProfileLockWait);
     if (lock.Busy())
         return Fail(path, "the settings folder " + FolderOf(target) +
                               " is busy: another program holds its lock");
     if (!lock.Held())
         return FailErrno(path, lock.Error());
-    RemoveStaleTemporaries(target);
+    const std::string base = BaseNameOf(target);
+    RemoveStaleTemporaries(FolderOf(target), [&](std::string_view name) { return name == base; });
 
     FileRead before = ReadWholeFile(target);
     if (before.State == FileState::Unreadable)
@@ -361,8 +286,8 @@ bool ChangeFile(const std::string& file, const std::function<void(IniDocument&)>
     if (after == before.Text)
         return true; // nothing to change: the file (or its absence) stays as it is
 
-    struct stat info {};
-    mode_t mode = stat(target.c_str(), &info) == 0 ? (info.st_mode & 07777) : NewFileMode();
+    // The mode of the file that was read, not of whatever the name leads to now.
+    mode_t mode = before.State == FileState::Read ? before.Mode : kNewFileMode;
     FileStamp stamp;
     if (!ReplaceFile(target, after, mode, stamp))
         return false;

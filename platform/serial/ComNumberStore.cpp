@@ -1,14 +1,19 @@
 #include "platform/serial/ComNumberStore.h"
 
 #include "platform/FileBytes.h"
+#include "platform/FileLock.h"
 #include "platform/Paths.h"
+#include "platform/StaleTemporaries.h"
 #include "platform/WriteAll.h"
 
+#include <cerrno>
+#include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fcntl.h>
 #include <sstream>
-#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -17,6 +22,11 @@ namespace platform {
 namespace {
 
 constexpr unsigned kHighestNumber = 9999;
+// Far beyond any real store (a line per adapter ever seen).
+constexpr std::uint64_t kMaxStoreBytes = 1 << 20;
+// As long as a settings write waits: a program that holds the lock for
+// ever must not freeze discovery.
+constexpr std::chrono::milliseconds kLockWait{2000};
 
 std::string StorePath() {
     std::string folder = WindowsDirectory();
@@ -58,10 +68,13 @@ bool AssignNew(const std::vector<std::string>& keys, const std::set<unsigned>& r
 std::map<std::string, unsigned> ComNumberStore::Load(const std::string& path) {
     std::map<std::string, unsigned> numbers;
     std::set<unsigned> used;
-    // A regular file only: discovery must not wait on a FIFO put in its place.
+    // A regular file of ours or root's only, never through another user's
+    // link: discovery must not wait on a FIFO put in its place, nor take the
+    // numbers someone else wrote (they would choose which device a COM
+    // number means).
     std::string text;
     struct stat info {};
-    if (ReadRegularFile(path, text, UINT64_MAX, false, info) != RegularFileRead::Read)
+    if (ReadRegularFile(path, text, kMaxStoreBytes, true, info) != RegularFileRead::Read)
         return numbers;
     std::istringstream in(text);
     std::string line;
@@ -84,39 +97,61 @@ std::map<std::string, unsigned> ComNumberStore::Load(const std::string& path) {
 }
 
 bool ComNumberStore::Save(const std::string& path, const std::map<std::string, unsigned>& numbers) {
-    std::string temporary = path + ".XXXXXX";
-    int fd = mkstemp(temporary.data());
+    std::string temporary = path + std::string(kTemporaryInfix) + "XXXXXX";
+    int fd = mkostemp(temporary.data(), O_CLOEXEC);
     if (fd < 0)
         return false;
     std::string text;
     for (const auto& [key, number] : numbers)
         text += "COM" + std::to_string(number) + "\t" + key + "\n";
-    bool ok = WriteAll(fd, text);
-    ok = fsync(fd) == 0 && ok;
-    ok = ::close(fd) == 0 && ok;
+    bool ok = WriteAll(fd, text) && fsync(fd) == 0;
+    int error = errno;
+    if (::close(fd) != 0 && ok) {
+        ok = false;
+        error = errno;
+    }
     if (ok && std::rename(temporary.c_str(), path.c_str()) == 0)
         return true;
+    if (ok)
+        error = errno;
     ::unlink(temporary.c_str());
+    errno = error;
     return false;
 }
 
+std::string ComNumberStore::Store(const std::string& path, const std::vector<std::string>& keys,
+                                  const std::set<unsigned>& reserved,
+                                  std::map<std::string, unsigned>& numbers) {
+    if (!EnsureWindowsDirectory())
+        return std::string("the folder cannot be made: ") + std::strerror(errno);
+    const std::string folder = WindowsDirectory();
+    if (std::string problem = FolderWriteProblem(folder); !problem.empty())
+        return problem;
+    // Another program may give out numbers at the same moment: read again
+    // under the lock, then give out and write.
+    FileLock lock(path + ".lock", kLockWait);
+    if (lock.Busy())
+        return "the settings folder " + folder + " is busy: another program holds its lock";
+    if (!lock.Held())
+        return std::string("its lock cannot be taken: ") + std::strerror(lock.Error());
+    RemoveStaleTemporaries(folder, [](std::string_view base) { return base == kFileName; });
+    numbers = Load(path);
+    if (AssignNew(keys, reserved, numbers) && !Save(path, numbers))
+        return std::strerror(errno);
+    return {};
+}
+
 std::vector<unsigned> ComNumberStore::NumbersFor(const std::vector<std::string>& keys,
-                                                 const std::set<unsigned>& reserved) {
+                                                 const std::set<unsigned>& reserved,
+                                                 std::vector<std::string>* warnings) {
     const std::string path = StorePath();
     std::map<std::string, unsigned> numbers =
         path.empty() ? std::map<std::string, unsigned>() : Load(path);
-    if (!AllKnown(keys, numbers) && !path.empty() && EnsureWindowsDirectory()) {
-        // Another program may give out numbers at the same moment: read again
-        // under the lock, then give out and write.
-        std::string lockPath = path + ".lock";
-        int lock = ::open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
-        if (lock >= 0 && flock(lock, LOCK_EX) == 0) {
-            numbers = Load(path);
-            if (AssignNew(keys, reserved, numbers))
-                Save(path, numbers);
-        }
-        if (lock >= 0)
-            ::close(lock);
+    if (!AllKnown(keys, numbers) && !path.empty()) {
+        std::string problem = Store(path, keys, reserved, numbers);
+        if (!problem.empty() && warnings)
+            warnings->push_back("the COM numbers of new ports are not kept in " + path + ": " +
+                                problem);
     }
     AssignNew(keys, reserved, numbers); // whatever could not be stored
     std::vector<unsigned> result;

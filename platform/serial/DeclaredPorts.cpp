@@ -1,6 +1,7 @@
 #include "platform/serial/DeclaredPorts.h"
 
 #include "platform/Paths.h"
+#include "platform/StaleTemporaries.h"
 #include "platform/WriteAll.h"
 #include "platform/serial/ComNumber.h"
 
@@ -10,6 +11,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -83,6 +85,13 @@ bool ReadDeclaration(const std::string& path, Declaration& declaration, std::str
         reason = "not a regular file";
         return false;
     }
+    // Checked on the file opened: another user's declaration would send our
+    // jobs to a device of their choosing.
+    if (!IsTrustedOwner(info.st_uid)) {
+        ::close(fd);
+        reason = "a file of another user";
+        return false;
+    }
     std::string text(kMaxDeclarationBytes, '\0');
     std::size_t got = 0;
     while (got < text.size()) {
@@ -132,9 +141,19 @@ bool SamePort(const std::string& a, const std::string& b) {
     return number != 0 ? ComNumberOf(b) == number : a == b;
 }
 
+// Why the declarations in folder must not be trusted, or "" when they may
+// (a missing folder too): a link there that another user made, a folder of
+// another user, or one that every user may write to without the sticky bit.
+std::string FolderProblem(const std::string& folder) {
+    struct stat info {};
+    if (lstat(folder.c_str(), &info) == 0 && S_ISLNK(info.st_mode) && !IsTrustedOwner(info.st_uid))
+        return folder + " is a link that another user made";
+    return FolderWriteProblem(folder);
+}
+
 std::vector<std::string> DeclarationFiles(const std::string& folder) {
     std::vector<std::string> names;
-    DIR* dir = folder.empty() ? nullptr : opendir(folder.c_str());
+    DIR* dir = folder.empty() || !FolderProblem(folder).empty() ? nullptr : opendir(folder.c_str());
     if (!dir)
         return names;
     while (const dirent* entry = readdir(dir)) {
@@ -169,8 +188,18 @@ std::string DeclarePort(const SerialDevice& port, pid_t owner, std::string* why)
     std::string folder = DeclarationFolder();
     if (folder.empty() || !EnsureWindowsDirectory())
         return {};
+    auto refused = [&](const std::string& reason) {
+        if (why)
+            *why = "the port cannot be declared in " + folder + ": " + reason;
+        return std::string();
+    };
+    if (std::string problem = FolderWriteProblem(WindowsDirectory()); !problem.empty())
+        return refused(problem);
     if (mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST)
-        return {};
+        return refused(std::strerror(errno));
+    if (std::string problem = FolderProblem(folder); !problem.empty())
+        return refused(problem);
+    RemoveStaleTemporaries(folder, [](std::string_view base) { return base.ends_with(".port"); });
     auto taken = [&](const Declaration& other, const std::string& file) {
         if (why)
             *why = other.Port.PortName + " is already declared for " + other.Port.DevicePath +
@@ -189,10 +218,10 @@ std::string DeclarePort(const SerialDevice& port, pid_t owner, std::string* why)
                        "\nDescription=" + CleanField(port.Description) + "\n";
     if (owner > 0)
         text += "Process=" + std::to_string(owner) + "\n";
-    std::string temporary = path + ".XXXXXX";
-    int fd = mkstemp(temporary.data());
+    std::string temporary = path + std::string(kTemporaryInfix) + "XXXXXX";
+    int fd = mkostemp(temporary.data(), O_CLOEXEC);
     if (fd < 0)
-        return {};
+        return refused(std::strerror(errno));
     bool ok = WriteAll(fd, text);
     ok = ::close(fd) == 0 && ok;
     // link() never replaces: of two programs declaring one port at the same
@@ -206,10 +235,15 @@ std::string DeclarePort(const SerialDevice& port, pid_t owner, std::string* why)
             return taken(existing, fileName);
         }
         // What is there is stale (its device or owner has gone) or no file
-        // we could read: replace it.
+        // we could read: replace it. (A file of another user in a folder
+        // with the sticky bit cannot be replaced: the rename says so.)
         ok = ok && std::rename(temporary.c_str(), path.c_str()) == 0;
         if (ok)
             return path;
+        if (!reason.empty()) {
+            ::unlink(temporary.c_str());
+            return refused(path + " is " + reason);
+        }
     }
     ::unlink(temporary.c_str());
     return ok ? path : std::string();
@@ -222,6 +256,12 @@ bool WithdrawPort(const std::string& declarationPath) {
 std::vector<SerialDevice> ReadDeclaredPorts(std::vector<std::string>* warnings) {
     std::vector<SerialDevice> ports;
     const std::string folder = DeclarationFolder();
+    if (std::string problem = folder.empty() ? std::string() : FolderProblem(folder);
+        !problem.empty()) {
+        if (warnings)
+            warnings->push_back("port declarations in " + folder + " left out: " + problem);
+        return ports;
+    }
     for (const std::string& name : DeclarationFiles(folder)) {
         Declaration declaration;
         std::string reason;

@@ -19,8 +19,13 @@ namespace platform {
 
 //
 // The files are read with care, as anyone who may write the folder may put
-// anything there: only regular files, never through a link, at most
-// kMaxDeclarationBytes of each, LF or CR LF line ends.
+// anything there: only regular files of this user or root, never through a
+// link, at most kMaxDeclarationBytes of each, LF or CR LF line ends. The
+// folder is neither read nor written when it (or the Windows directory, for
+// a write) belongs to another user, is another user's link, or every user
+// may write to it without the sticky bit. Temporary files a crash left
+// ("<name>.port.velmora-XXXXXX", older "<name>.port.XXXXXX") are removed by
+// the next declaration once a minute old.
 
 // Longest declaration read, in bytes; the rest of a longer file is ignored.
 inline constexpr std::size_t kMaxDeclarationBytes = 4096;

@@ -52,7 +52,7 @@ bool EnumerateSerialDevices(std::vector<SerialDevice>& devices,
     keys.reserve(ttys.size());
     for (const SysfsTty& tty : ttys)
         keys.push_back(tty.Key);
-    std::vector<unsigned> numbers = ComNumberStore::NumbersFor(keys, reserved);
+    std::vector<unsigned> numbers = ComNumberStore::NumbersFor(keys, reserved, warnings);
 
     std::vector<std::pair<unsigned, SerialDevice>> found;
     for (std::size_t i = 0; i < ttys.size(); ++i) {
