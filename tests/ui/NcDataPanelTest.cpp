@@ -1,4 +1,5 @@
 #include "PanelFixture.h"
+#include "SmallDisk.h"
 #include "platform/WindowMessages.h"
 #include "platform/ui/Notifications.h"
 #include "support/CaseName.h"
@@ -272,6 +273,7 @@ TEST_F(NcDataPanelTest, CancelledFileDialogsAndAnUncreatableFileDoNothing) {
         window.PressButton(id::kSaveAs);
         EXPECT_EQ(files.Requests().size(), 2u);
     }
+    BoxRecorder boxes;
     {
         FileAnswer files(home_.File("no-such-folder/x.dat"));
         window.PressButton(id::kSaveAs);
@@ -279,6 +281,43 @@ TEST_F(NcDataPanelTest, CancelledFileDialogsAndAnUncreatableFileDoNothing) {
     }
     EXPECT_EQ(window.NcDataList.Count(), 1);
     EXPECT_FALSE(std::filesystem::exists(home_.File("no-such-folder")));
+    // The file that cannot be created is said, once; opening it says nothing.
+    EXPECT_EQ(CountBoxes(boxes, "Velmora could not save the NC data to " +
+                                    home_.File("no-such-folder/x.dat") +
+                                    ": No such file or directory. Any earlier file there is "
+                                    "unchanged."),
+              1);
+    EXPECT_EQ(boxes.Requests().size(), 1u);
+}
+
+// Onto a full disk: the earlier file keeps every byte, no cut file or
+// temporary is left, and the operator is told why.
+TEST_F(NcDataPanelTest, SaveAsOntoAFullDiskKeepsTheEarlierFileAndSaysSo) {
+    SmallDisk disk(home_.File("disk"));
+    if (!disk.Ready())
+        GTEST_SKIP() << disk.Why();
+    const std::string saved = disk.Path() + "/saved.dat";
+    const std::string earlier = "^20x10 FT1 50 0 0\r\n" + std::string(3000, 'e');
+    std::ofstream(saved, std::ios::binary) << earlier;
+    disk.Fill();
+    app::ParseJobFields(kFlatFields);
+    WriteSpool(std::string(8000, 'n'));
+    ui::MainWindow& window = Open();
+    BoxRecorder boxes;
+    {
+        FileAnswer files(saved);
+        window.PressButton(id::kSaveAs);
+    }
+    EXPECT_EQ(CountBoxes(boxes, "Velmora could not save the NC data to " + saved +
+                                    ": No space left on device. Any earlier file there is "
+                                    "unchanged."),
+              1);
+    EXPECT_EQ(home_.Read("disk/saved.dat"), earlier);
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(disk.Path()))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{".filler", "saved.dat"}));
 }
 
 } // namespace

@@ -196,4 +196,60 @@ TEST_F(PresetFileTest, ASpoolFileOfAnotherUserIsNotTaken) {
               0u);
 }
 
+// In a spool folder that others may write to (open to all with the sticky
+// bit, or a group's with setgid), another user's link to one of our files
+// would choose which of our files goes to the machine: it is refused and
+// the file stays unread; a link of our own is followed.
+struct SpoolFolderCase {
+    const char* Name;
+    mode_t Mode;
+};
+
+class SpoolLinkTest : public PanelTest, public testing::WithParamInterface<SpoolFolderCase> {};
+
+TEST_P(SpoolLinkTest, ALinkOfAnotherUserIsRefusedAndOursIsFollowed) {
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "giving a link to another user needs root";
+    ASSERT_EQ(::chmod(spool_.c_str(), GetParam().Mode), 0);
+    home_.Write("private.nc", "G01X9Y9\r\n");
+    ASSERT_EQ(::symlink(home_.File("private.nc").c_str(), SpoolPath().c_str()), 0);
+    ASSERT_EQ(::lchown(SpoolPath().c_str(), 65534, 65534), 0);
+    {
+        BoxRecorder boxes;
+        ui::MainWindow& window = Open();
+        EXPECT_EQ(window.NcDataList.Count(), 0);
+        ASSERT_EQ(boxes.Requests().size(), 1u);
+        EXPECT_EQ(boxes.Requests()[0].Text.rfind("The spool file " + SpoolPath() +
+                                                     " belongs to another user and is not read.",
+                                                 0),
+                  0u);
+    }
+    window_.reset();
+    ASSERT_EQ(::lchown(SpoolPath().c_str(), 0, 0), 0);
+    BoxRecorder boxes; // the window's own questions (no port, the vise) are not ours here
+    EXPECT_EQ(Open().NcDataList.Count(), 1);
+    for (const auto& request : boxes.Requests())
+        EXPECT_EQ(request.Text.find("spool file"), std::string::npos) << request.Text;
+}
+
+INSTANTIATE_TEST_SUITE_P(Folders, SpoolLinkTest,
+                         testing::Values(SpoolFolderCase{"OpenWithStickyBit", 01777},
+                                         SpoolFolderCase{"GroupWritableSetgid", 02770}),
+                         [](const auto& info) { return std::string(info.param.Name); });
+
+TEST_F(PresetFileTest, ASpoolFolderOpenToAllWithoutTheStickyBitIsNotTrusted) {
+    WriteSpool("G01X5Y3\r\n");
+    ASSERT_EQ(::chmod(spool_.c_str(), 0777), 0);
+    BoxRecorder boxes;
+    ui::MainWindow& window = Open();
+    EXPECT_EQ(window.NcDataList.Count(), 0);
+    ASSERT_EQ(boxes.Requests().size(), 1u);
+    EXPECT_EQ(boxes.Requests()[0].Text.rfind("The spool file " + SpoolPath() +
+                                                 " is not read: every user may write to the "
+                                                 "folder " +
+                                                 spool_ + ".",
+                                             0),
+              0u);
+}
+
 } // namespace

@@ -11,6 +11,7 @@
 #include "job/JobFields.h"
 #include "job/NcDataFile.h"
 #include "platform/LeadingNumber.h"
+#include "platform/Paths.h"
 #include "platform/WholeFileWrite.h"
 #include "platform/ui/FileDialog.h"
 #include "platform/ui/Notifications.h"
@@ -97,6 +98,23 @@ bool MainWindow::AddNcItem(const std::string& path, std::string bytes, const str
 
 bool MainWindow::ReadNcFile(const std::string& path, bool spoolFile, std::string& bytes,
                             struct stat& info) {
+    // The spool folder as the settings folder: in one that every user may
+    // write to without the sticky bit anyone could put the job there.
+    struct stat entry {};
+    if (spoolFile && ::lstat(path.c_str(), &entry) == 0) {
+        std::string folder = path.substr(0, path.find_last_of('/'));
+        if (std::string problem = platform::FolderWriteProblem(folder.empty() ? "/" : folder);
+            !problem.empty()) {
+            MessageBox("The spool file " + path + " is not read: " + problem +
+                           ".\r\n\r\nOnly a spool folder that other users cannot change "
+                           "is trusted; set VELMORA_SPOOL_DIR to a folder of your own.",
+                       platform::BoxButtons::Ok, platform::BoxIcon::Warning);
+            return false;
+        }
+    }
+    // A spool file is opened first and checked on what was opened: a file or
+    // a link of another user is refused (a link of theirs would choose which
+    // of our files goes to the machine).
     switch (platform::ReadRegularFile(path, bytes, kMaxNcFileBytes, spoolFile, info)) {
     case platform::RegularFileRead::Read:
         return true;
@@ -111,7 +129,8 @@ bool MainWindow::ReadNcFile(const std::string& path, bool spoolFile, std::string
     case platform::RegularFileRead::NotTrusted:
         MessageBox("The spool file " + path +
                        " belongs to another user and is not read.\r\n\r\nOnly a spool file of "
-                       "your own is taken as a job; remove this one or ask its owner to.",
+                       "your own (or a link you made) is taken as a job; remove this one or ask "
+                       "its owner to.",
                    platform::BoxButtons::Ok, platform::BoxIcon::Warning);
         return false;
     }
