@@ -12,6 +12,47 @@ include(GNUInstallDirs)
 set(CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
     OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
 
+# The umask of whoever installs must not decide the folders' modes either:
+# file(INSTALL) makes missing folders with mkdir, which the umask cuts (077
+# gives 0700 folders that no other user may enter, and lintian's
+# non-standard-dir-perm in the .deb). Once every rule has run, each folder
+# that holds an installed file, from the file up to the prefix, is set to
+# 0755; so is the prefix when the install made it (or in a staged install,
+# DESTDIR, as CPack makes the .deb), never a prefix that was there before.
+# Deferred to the end of the top folder, so the rules added after this file
+# still come first.
+install(CODE [[
+    set(velmora_prefix_is_new TRUE)
+    if(EXISTS "$ENV{DESTDIR}${CMAKE_INSTALL_PREFIX}" AND "$ENV{DESTDIR}" STREQUAL "")
+        set(velmora_prefix_is_new FALSE)
+    endif()
+]])
+function(velmora_install_folder_modes)
+    install(CODE [[
+        set(velmora_prefix "${CMAKE_INSTALL_PREFIX}")
+        set(velmora_folders)
+        if(velmora_prefix_is_new)
+            list(APPEND velmora_folders "$ENV{DESTDIR}${velmora_prefix}")
+        endif()
+        foreach(velmora_file IN LISTS CMAKE_INSTALL_MANIFEST_FILES)
+            get_filename_component(velmora_folder "${velmora_file}" DIRECTORY)
+            string(FIND "${velmora_folder}/" "${velmora_prefix}/" velmora_at)
+            while(velmora_at EQUAL 0 AND NOT velmora_folder STREQUAL velmora_prefix)
+                list(APPEND velmora_folders "$ENV{DESTDIR}${velmora_folder}")
+                get_filename_component(velmora_folder "${velmora_folder}" DIRECTORY)
+                string(FIND "${velmora_folder}/" "${velmora_prefix}/" velmora_at)
+            endwhile()
+        endforeach()
+        list(REMOVE_DUPLICATES velmora_folders)
+        if(velmora_folders)
+            file(CHMOD ${velmora_folders} DIRECTORY_PERMISSIONS
+                OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE
+                WORLD_READ WORLD_EXECUTE)
+        endif()
+    ]])
+endfunction()
+cmake_language(DEFER DIRECTORY ${CMAKE_SOURCE_DIR} CALL velmora_install_folder_modes)
+
 # Each program answers --version with the project's version.
 foreach(program velmora-job virtual-engraver)
     target_compile_definitions(${program} PRIVATE VELMORA_VERSION="${PROJECT_VERSION}")

@@ -411,11 +411,15 @@ TEST_F(InstallTest, ThePackageNamesItsMaintainerVersionAndCopyright) {
 
 // Whoever builds, whatever their umask: the installed folders and files, and
 // those of the .deb, get their modes from the install rules. With umask 000
-// every folder would otherwise be writable by every user.
-TEST_F(InstallTest, ModesComeFromTheInstallRulesNotFromTheUmask) {
-    const fs::path prefix = prefix_ / "umask000";
-    const fs::path out = prefix_ / "package-umask000";
-    const mode_t saved = umask(0);
+// every folder would otherwise be writable by every user; with umask 077 no
+// other user could enter one (and lintian reports non-standard-dir-perm).
+class InstallModesTest : public InstallTest, public testing::WithParamInterface<mode_t> {};
+
+TEST_P(InstallModesTest, ModesComeFromTheInstallRulesNotFromTheUmask) {
+    const std::string name = "umask" + std::to_string(GetParam());
+    const fs::path prefix = prefix_ / name;
+    const fs::path out = prefix_ / ("package-" + name);
+    const mode_t saved = umask(GetParam());
     ProgramRun install =
         Exec({VELMORA_CMAKE, "--install", VELMORA_BINARY_DIR, "--prefix", prefix.string()});
     ProgramRun cpack = Exec({VELMORA_CPACK, "-G", "DEB", "-B", out.string(), "--config",
@@ -424,14 +428,22 @@ TEST_F(InstallTest, ModesComeFromTheInstallRulesNotFromTheUmask) {
     ASSERT_EQ(install.Status, 0) << install.Out << install.Err;
     ASSERT_EQ(cpack.Status, 0) << cpack.Out << cpack.Err;
 
-    int checked = 0;
+    int folders = 0;
+    auto mode = [](const fs::path& path) {
+        struct stat info {};
+        return lstat(path.c_str(), &info) == 0 ? info.st_mode & 07777 : 0;
+    };
+    EXPECT_EQ(mode(prefix), 0755u) << "a prefix the install made";
     for (const auto& entry : fs::recursive_directory_iterator(prefix)) {
-        const fs::perms perms = fs::symlink_status(entry.path()).permissions();
-        EXPECT_EQ(perms & (fs::perms::group_write | fs::perms::others_write), fs::perms::none)
-            << entry.path();
-        ++checked;
+        if (entry.is_directory()) {
+            EXPECT_EQ(mode(entry.path()), 0755u) << entry.path();
+            ++folders;
+        } else {
+            const mode_t expected = entry.path().parent_path().filename() == "bin" ? 0755 : 0644;
+            EXPECT_EQ(mode(entry.path()), expected) << entry.path();
+        }
     }
-    EXPECT_GT(checked, 3);
+    EXPECT_GT(folders, 3);
 
     std::string deb;
     for (const auto& entry : fs::directory_iterator(out))
@@ -443,11 +455,23 @@ TEST_F(InstallTest, ModesComeFromTheInstallRulesNotFromTheUmask) {
     std::istringstream lines(contents.Out);
     std::string line;
     while (std::getline(lines, line)) {
-        // "drwxr-xr-x root/root 0 date time ./usr/": group and others may not write.
+        // "drwxr-xr-x root/root 0 date time ./usr/"
         ASSERT_GE(line.size(), 10u) << line;
-        EXPECT_NE(line[5], 'w') << line;
-        EXPECT_NE(line[8], 'w') << line;
+        if (line[0] == 'd')
+            EXPECT_EQ(line.substr(0, 10), "drwxr-xr-x") << line;
+        else
+            EXPECT_TRUE(line.rfind("-rw-r--r--", 0) == 0 || line.rfind("-rwxr-xr-x", 0) == 0)
+                << line;
     }
+    const std::string lintian = Tool("lintian");
+    if (lintian.empty())
+        return;
+    ProgramRun report = Exec({lintian, "--no-cfg", "--tags", "non-standard-dir-perm", deb});
+    EXPECT_EQ(LinesStartingWith(report.Out, {"E: ", "W: "}), std::vector<std::string>{})
+        << report.Out;
 }
+
+INSTANTIATE_TEST_SUITE_P(Umasks, InstallModesTest, testing::Values(mode_t{0}, mode_t{077}),
+                         [](const auto& info) { return "Umask" + std::to_string(info.param); });
 
 } // namespace
