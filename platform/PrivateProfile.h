@@ -66,8 +66,8 @@ bool GetPrivateProfileValue(const char* section, const char* key, std::string& v
 // creating the file and the Windows directory as needed. A null value removes
 // the key; a null key removes the section with everything in it. Returns false
 // when nothing could be written (refused name, no rights, full disk).
-bool WritePrivateProfileString(const char* section, const char* key, const char* value,
-                               const std::string& file);
+[[nodiscard]] bool WritePrivateProfileString(const char* section, const char* key,
+                                             const char* value, const std::string& file);
 
 // One key to set by WritePrivateProfileEntries.
 struct ProfileEntry {
@@ -80,7 +80,8 @@ struct ProfileEntry {
 // replacement of the file: either all of them reach the file or none does.
 // Returns false when nothing was written; an entry the file cannot hold
 // refuses the whole write.
-bool WritePrivateProfileEntries(const std::vector<ProfileEntry>& entries, const std::string& file);
+[[nodiscard]] bool WritePrivateProfileEntries(const std::vector<ProfileEntry>& entries,
+                                              const std::string& file);
 
 // Why the last failed write on this thread failed: the file it meant to
 // write and a reason in words ("No space left on device", "the folder

@@ -1,8 +1,11 @@
 #include "settings/BuiltInPresets.h"
 
+#include "platform/LeadingNumber.h"
 #include "platform/PrivateProfile.h"
 #include "settings/PresetStore.h"
 
+#include <algorithm>
+#include <cctype>
 #include <vector>
 
 namespace settings {
@@ -32,6 +35,40 @@ bool WriteBuiltInPresets() {
         entries.push_back({preset.Name, "Coolant", preset.Coolant});
     }
     return platform::WritePrivateProfileEntries(entries, kPresetFileName);
+}
+
+const BuiltInPreset* FindBuiltInPreset(const std::string& name) {
+    for (const BuiltInPreset& preset : kBuiltInPresets)
+        if (name == preset.Name)
+            return &preset;
+    return nullptr;
+}
+
+std::int32_t PresetInt(const PresetStore& store, const std::string& preset,
+                       const std::string& key) {
+    const BuiltInPreset* builtIn = FindBuiltInPreset(preset);
+    if (!builtIn)
+        return store.GetInt(preset, key);
+    // Section names match without regard to ASCII case, as the reads do.
+    auto sameName = [&](const std::string& name) {
+        return name.size() == preset.size() &&
+               std::equal(name.begin(), name.end(), preset.begin(), [](char a, char b) {
+                   return std::tolower(static_cast<unsigned char>(a)) ==
+                          std::tolower(static_cast<unsigned char>(b));
+               });
+    };
+    std::vector<std::string> names;
+    store.ListSections(names);
+    if (std::any_of(names.begin(), names.end(), sameName))
+        return store.GetInt(preset, key);
+    const char* value = key == "Type"      ? builtIn->Type
+                        : key == "Speed"   ? builtIn->Speed
+                        : key == "Measure" ? builtIn->Measure
+                        : key == "Vise"    ? builtIn->Vise
+                        : key == "Spindle" ? builtIn->Spindle
+                        : key == "Coolant" ? builtIn->Coolant
+                                           : "";
+    return platform::LeadingInt(value);
 }
 
 } // namespace settings

@@ -1,6 +1,11 @@
 #pragma once
 
+#include <cstdint>
+#include <string>
+
 namespace settings {
+
+class PresetStore;
 
 // One built-in preset: its section name and the literal texts of its six
 // keys, written in this order: Type, Speed, Measure, Vise, Spindle, Coolant.
@@ -20,6 +25,15 @@ extern const BuiltInPreset kBuiltInPresets[kBuiltInPresetCount];
 // Writes all seven built-in presets into "material.ini", in table order.
 // Existing sections keep their place and their other keys; these six keys get
 // the built-in values back. Returns false when any write failed.
-bool WriteBuiltInPresets();
+[[nodiscard]] bool WriteBuiltInPresets();
+
+// The built-in preset of that name, or null.
+const BuiltInPreset* FindBuiltInPreset(const std::string& name);
+
+// A key of a preset as an integer: the file's value while the file holds
+// the preset, else the built-in preset's when it is one (the built-ins are
+// listed from memory when they could not be written: a full disk on the
+// first start), else 0.
+std::int32_t PresetInt(const PresetStore& store, const std::string& preset, const std::string& key);
 
 } // namespace settings

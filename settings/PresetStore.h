@@ -30,17 +30,19 @@ public:
     // Writes the value, creating file, section and key as needed. Returns
     // false when the write was refused (a name the file cannot hold) or failed;
     // platform::LastProfileError() then says why.
-    bool SetString(const std::string& section, const std::string& key, const std::string& value);
-    bool SetInt(const std::string& section, const std::string& key, std::int32_t value);
+    [[nodiscard]] bool SetString(const std::string& section, const std::string& key,
+                                 const std::string& value);
+    [[nodiscard]] bool SetInt(const std::string& section, const std::string& key,
+                              std::int32_t value);
 
     // Writes several integer keys of one section in one replacement of the
     // file, so a crash or a full disk never leaves half of them written.
     // Returns false when nothing was written.
-    bool SetInts(const std::string& section,
-                 const std::vector<std::pair<std::string, std::int32_t>>& keys);
+    [[nodiscard]] bool SetInts(const std::string& section,
+                               const std::vector<std::pair<std::string, std::int32_t>>& keys);
 
     // Removes the section with all its keys; nothing happens when it is absent.
-    bool DeleteSection(const std::string& section);
+    [[nodiscard]] bool DeleteSection(const std::string& section);
 
     std::string FileName;
 

@@ -20,7 +20,8 @@ std::string GetProfileString(const char* section, const char* key, const char* d
 
 // Integers are written as "%d". Returns false when the write was refused or
 // failed; the callers of the original ignore it, new callers may report it.
-bool WriteProfileInt(const char* section, const char* key, int value);
-bool WriteProfileString(const char* section, const char* key, const std::string& value);
+[[nodiscard]] bool WriteProfileInt(const char* section, const char* key, int value);
+[[nodiscard]] bool WriteProfileString(const char* section, const char* key,
+                                      const std::string& value);
 
 } // namespace settings

@@ -50,15 +50,15 @@ TextKey LastMaterialKey(int presetType);
 
 int ReadInt(const IntKey& key);
 int ReadInt(const IntKey& key, int defaultOverride);
-bool WriteInt(const IntKey& key, int value);
+[[nodiscard]] bool WriteInt(const IntKey& key, int value);
 
 std::string ReadText(const TextKey& key);
-bool WriteText(const TextKey& key, const std::string& value);
+[[nodiscard]] bool WriteText(const TextKey& key, const std::string& value);
 
 // A dwell time: the text's leading decimal number, 0 when there is none.
 double ReadDwell(const TextKey& key);
 // Writes a dwell time formatted with "%g" (six significant digits).
-bool WriteDwell(const TextKey& key, double seconds);
+[[nodiscard]] bool WriteDwell(const TextKey& key, double seconds);
 
 // Keys to write together with WriteEntries: one replacement of the profile,
 // so either all of them reach it or none does.
@@ -66,6 +66,6 @@ platform::ProfileEntry IntEntry(const IntKey& key, int value);
 platform::ProfileEntry TextEntry(const TextKey& key, const std::string& value);
 platform::ProfileEntry DwellEntry(const TextKey& key, double seconds);
 // False when nothing was written; platform::LastProfileError() says why.
-bool WriteEntries(const std::vector<platform::ProfileEntry>& entries);
+[[nodiscard]] bool WriteEntries(const std::vector<platform::ProfileEntry>& entries);
 
 } // namespace settings

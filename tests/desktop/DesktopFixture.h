@@ -67,8 +67,8 @@ protected:
     std::string Received() const { return ReadFile(home_.File("received")); }
 
     void StoreModel(int model) {
-        platform::WritePrivateProfileString("Velmora", "MachineType", std::to_string(model).c_str(),
-                                            "velmora.INI");
+        EXPECT_TRUE(platform::WritePrivateProfileString(
+            "Velmora", "MachineType", std::to_string(model).c_str(), "velmora.INI"));
     }
     std::string ProfileValue(const std::string& key) {
         std::string value;

@@ -143,7 +143,8 @@ class EndToEnd : public EndToEndBase, public testing::WithParamInterface<JobCase
 TEST_P(EndToEnd, TheEngraverReceivesWhatVelmoraJobBuildsAndVelmoraEndsByItself) {
     const JobCase& c = GetParam();
     for (const auto& [key, value] : c.Profile)
-        platform::WritePrivateProfileString(kSection, key.c_str(), value.c_str(), kProfile);
+        EXPECT_TRUE(
+            platform::WritePrivateProfileString(kSection, key.c_str(), value.c_str(), kProfile));
     const std::string nc = DataFile(c.NcFile);
     const std::string spoolFile = spool_ + "/ncdata.dat";
     if (!c.Notify)
@@ -443,7 +444,7 @@ TEST_F(HandOver, ASecondStartDuringAJobHandsItsJobOverInsteadOfAskingToCloseIt) 
 }
 
 TEST_F(HandOver, NcDataFilesOnTheCommandLineAreOpenedAsOpenOpensThem) {
-    platform::WritePrivateProfileString(kSection, "MachineType", "0", kProfile);
+    EXPECT_TRUE(platform::WritePrivateProfileString(kSection, "MachineType", "0", kProfile));
     // No spool file: the list holds the two files, each with the job fields
     // of its header line; one named by its absolute path, one as ./relative.
     const std::string plate = Copy("plate-header.dat", "plate.dat");
@@ -473,7 +474,7 @@ TEST_F(HandOver, NcDataFilesOnTheCommandLineAreOpenedAsOpenOpensThem) {
 }
 
 TEST_F(HandOver, NcDataFilesNamedWhileVelmoraRunsAreHandedToItWithoutASecondWindow) {
-    platform::WritePrivateProfileString(kSection, "MachineType", "0", kProfile);
+    EXPECT_TRUE(platform::WritePrivateProfileString(kSection, "MachineType", "0", kProfile));
     const std::string ring = Copy("ring-header.dat", "ring.dat");
     EngraverProcess engraver({"--output", home_.File("received")});
     ASSERT_NE(engraver.WaitForEvent("ready "), "");

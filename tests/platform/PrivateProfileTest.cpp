@@ -220,7 +220,7 @@ TEST(PrivateProfile, ConcurrentWritersLoseNothing) {
         writers.emplace_back([t] {
             for (int k = 0; k < kKeys; ++k) {
                 std::string key = "k" + std::to_string(t) + "_" + std::to_string(k);
-                WritePrivateProfileString("Shared", key.c_str(), "v", kFile);
+                EXPECT_TRUE(WritePrivateProfileString("Shared", key.c_str(), "v", kFile));
             }
         });
     for (std::thread& writer : writers)

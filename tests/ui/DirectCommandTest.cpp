@@ -42,7 +42,7 @@ protected:
     }
 
     ui::MainWindow& Open(int model) {
-        settings::WriteInt(settings::kMachineType, model);
+        EXPECT_TRUE(settings::WriteInt(settings::kMachineType, model));
         serial::GetPortTable().Rebuild();
         window_ = std::make_unique<ui::MainWindow>();
         // Progress windows made without a parent belong to the main window.

@@ -58,7 +58,7 @@ protected:
     // The window as the start-up shows it, with a flat job from the spool
     // file and a machine model (so the engraver's port is selected).
     ui::MainWindow& Open() {
-        settings::WriteInt(settings::kMachineType, 0);
+        EXPECT_TRUE(settings::WriteInt(settings::kMachineType, 0));
         app::ParseJobFields("20x10 FT1 50 0 0");
         WriteSpool(DataFile("plate.nc"));
         serial::GetPortTable().Rebuild();

@@ -33,7 +33,7 @@ protected:
     void SetUp() override {
         // A machine model and a port, so the other instance opens without a
         // question of its own.
-        settings::WriteInt(settings::kMachineType, 0);
+        EXPECT_TRUE(settings::WriteInt(settings::kMachineType, 0));
         engraver_ = std::make_unique<Engraver>(folders_);
         ASSERT_TRUE(engraver_->Ready());
         serial::GetPortTable().Rebuild();

@@ -201,7 +201,7 @@ INSTANTIATE_TEST_SUITE_P(Pictures, MeasurePictures,
 // clang-format on
 
 TEST_F(JobSettingsPanelTest, FlatReReadsThePresetsCoolantAndMethodAndTheStoredSlope) {
-    settings::WriteInt(settings::kSlope, 0);
+    EXPECT_TRUE(settings::WriteInt(settings::kSlope, 0));
     ui::MainWindow& window = Open();
     window.CheckButton(id::kCoolantCheck, 0);
     BoxRecorder boxes;
@@ -214,7 +214,7 @@ TEST_F(JobSettingsPanelTest, FlatReReadsThePresetsCoolantAndMethodAndTheStoredSl
 }
 
 TEST_F(JobSettingsPanelTest, InsideOnZk9ClearsCoolantAndCuttingAndDisablesSlope) {
-    settings::WriteInt(settings::kMachineType, 0);
+    EXPECT_TRUE(settings::WriteInt(settings::kMachineType, 0));
     BoxRecorder boxes; // no engraver: the port list says so, and each command too
     ui::MainWindow& window = Open();
     window.SendCommand(id::kInsidePicture, platform::ui::STN_CLICKED);
@@ -228,7 +228,7 @@ TEST_F(JobSettingsPanelTest, InsideOnZk9ClearsCoolantAndCuttingAndDisablesSlope)
 }
 
 TEST_F(JobSettingsPanelTest, TheCuttingViseIsUndoneOnModelsWithoutIt) {
-    settings::WriteInt(settings::kMachineType, 3); // BL-30: flat vise only
+    EXPECT_TRUE(settings::WriteInt(settings::kMachineType, 3)); // BL-30: flat vise only
     BoxRecorder boxes;
     ui::MainWindow& window = Open();
     window.SendCommand(id::kCuttingPicture, platform::ui::STN_CLICKED);

@@ -30,8 +30,8 @@ TEST_P(MainWindowSaveTest, ShowAllPortsAlwaysAndTheLastMaterialUnlessTheFirstIte
     SerialTestFolders folders;
     Engraver engraver(folders); // a port, so the window opens without a box
     ASSERT_TRUE(engraver.Ready());
-    settings::WriteInt(settings::kMachineType, 0);
-    settings::WriteInt(settings::kShowAllPorts, 1);
+    EXPECT_TRUE(settings::WriteInt(settings::kMachineType, 0));
+    EXPECT_TRUE(settings::WriteInt(settings::kShowAllPorts, 1));
     serial::GetPortTable().Rebuild();
     const SaveCase& c = GetParam();
     {

@@ -350,7 +350,7 @@ TEST_F(MainWindowTest, OpensExpandedByDefaultAndTogglesWidthAndStoredValue) {
 }
 
 TEST_F(MainWindowTest, StoredCollapsedStateIsRestored) {
-    settings::WriteInt(settings::kExpand, 0);
+    EXPECT_TRUE(settings::WriteInt(settings::kExpand, 0));
     ui::MainWindow& window = Open();
     EXPECT_EQ(window.width(),
               window.ControlRect(id::kExpandButton).right() + 1 + ui::MainWindow::kExpandMargin);
@@ -385,7 +385,7 @@ TEST_F(MainWindowTest, FirstStartPromptsForTheModelAfterItsTimer) {
 }
 
 TEST_F(MainWindowTest, StoredModelIsShownAndNoPromptIsScheduled) {
-    settings::WriteInt(settings::kMachineType, 3);
+    EXPECT_TRUE(settings::WriteInt(settings::kMachineType, 3));
     // No port in this test's world: the port list reports it.
     BoxRecorder boxes;
     ui::MainWindow& window = Open();
@@ -408,7 +408,7 @@ TEST_F(MainWindowTest, ChoosingAModelStoresIt) {
 }
 
 TEST_F(MainWindowTest, FieldsStartAsTheTableSays) {
-    settings::WriteInt(settings::kShowAllPorts, 1);
+    EXPECT_TRUE(settings::WriteInt(settings::kShowAllPorts, 1));
     ui::MainWindow& window = Open();
     EXPECT_EQ(window.ShowAllPorts, 1);
     // The first preset of a new "material.ini" is applied.
@@ -429,7 +429,7 @@ TEST_F(MainWindowTest, FieldsStartAsTheTableSays) {
 }
 
 TEST_F(MainWindowTest, DestructionStoresShowAllPorts) {
-    settings::WriteInt(settings::kShowAllPorts, 1);
+    EXPECT_TRUE(settings::WriteInt(settings::kShowAllPorts, 1));
     Open();
     window_->ShowAllPorts = 0; // the check box still says 1
     window_.reset();

@@ -111,7 +111,7 @@ class ModelRulesPaths : public PanelTest, public testing::WithParamInterface<Rul
 
 TEST_P(ModelRulesPaths, LeaveNoSettingTheModelLacks) {
     const RulesPathCase& c = GetParam();
-    settings::WriteInt(settings::kMachineType, c.Model.Model);
+    EXPECT_TRUE(settings::WriteInt(settings::kMachineType, c.Model.Model));
     app::ParseJobFields(kFlatFields);
     WriteSpool("G01 X10 Y5\r\nG01 X20 Y10\r\n");
     BoxRecorder boxes; // no port: the vise commands say so

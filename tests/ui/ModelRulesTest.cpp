@@ -179,8 +179,9 @@ TEST_P(SettingsRulesTest, EnablesWhatTheModelAndViseAllowAndCorrectsTheSettings)
     const int stored[] = {-2, 0, 1, 2}; // -2: nothing stored
     for (int i = 0; i < 4; ++i) {
         SCOPED_TRACE(stored[i]);
-        if (stored[i] != -2)
-            settings::WriteInt(settings::kSlope, stored[i]);
+        if (stored[i] != -2) {
+            EXPECT_TRUE(settings::WriteInt(settings::kSlope, stored[i]));
+        }
         Set(row.Model, row.Vise, 1, 1, 0);
         window_->ApplySettingsRules();
         EXPECT_EQ(Enabled(id::kCoolantCheck), row.Coolant);
@@ -222,7 +223,7 @@ TEST_F(ModelRulesTest, WithoutAModelOnlyTheBaudRateAndTheMeasurementChange) {
     for (int model : {-1, 7, 42}) {
         SCOPED_TRACE(model);
         serial::GetPortTable().BaudRate = 19200;
-        settings::WriteInt(settings::kSlope, 2);
+        EXPECT_TRUE(settings::WriteInt(settings::kSlope, 2));
         Set(model, 3, 1, 1, 0);
         const bool slopeBefore = Enabled(id::kMeasureSlopeRadio);
         window_->ApplyModelLayout();

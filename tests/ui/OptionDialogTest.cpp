@@ -34,12 +34,15 @@ class OptionDialogCases : public PanelTest, public testing::WithParamInterface<O
 
 TEST_P(OptionDialogCases, ShowsTheStoredValuesAndWritesThemWithG) {
     const OptionCase& c = GetParam();
-    if (c.StoredOn)
-        settings::WriteText(settings::kDwellAfterCoolantOn, *c.StoredOn);
-    if (c.StoredOff)
-        settings::WriteText(settings::kDwellAfterCoolantOff, *c.StoredOff);
-    if (c.StoredModel != -2)
-        settings::WriteInt(settings::kMachineType, c.StoredModel);
+    if (c.StoredOn) {
+        EXPECT_TRUE(settings::WriteText(settings::kDwellAfterCoolantOn, *c.StoredOn));
+    }
+    if (c.StoredOff) {
+        EXPECT_TRUE(settings::WriteText(settings::kDwellAfterCoolantOff, *c.StoredOff));
+    }
+    if (c.StoredModel != -2) {
+        EXPECT_TRUE(settings::WriteInt(settings::kMachineType, c.StoredModel));
+    }
     BoxRecorder boxes; // a stored model lists no port here
     ui::MainWindow& window = Open();
     const int modelShown = window.ModelIndex;

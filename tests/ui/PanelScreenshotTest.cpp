@@ -38,7 +38,7 @@ using PanelScreenshots = PanelTest;
 TEST_F(PanelScreenshots, MainWindowWithAFlatJob) {
     app::ParseJobFields("20x10 FT1 50 0 0");
     WriteSpool(kNcText);
-    settings::WriteInt(settings::kMachineType, 0); // ZK-9, no engraver attached
+    EXPECT_TRUE(settings::WriteInt(settings::kMachineType, 0)); // ZK-9, no engraver attached
     BoxRecorder boxes;
     Save(Open(), "main-flat-job");
 }
@@ -46,7 +46,7 @@ TEST_F(PanelScreenshots, MainWindowWithAFlatJob) {
 TEST_F(PanelScreenshots, MainWindowWithARingJob) {
     app::ParseJobFields("ring TR 57 1 18.2");
     WriteSpool(kNcText);
-    settings::WriteInt(settings::kMachineType, 0); // ZK-9, no engraver attached
+    EXPECT_TRUE(settings::WriteInt(settings::kMachineType, 0)); // ZK-9, no engraver attached
     BoxRecorder boxes;
     Save(Open(), "main-ring-job");
 }

@@ -34,7 +34,7 @@ protected:
 
     // Opens the window on the ports declared so far.
     ui::MainWindow& Open(int model) {
-        settings::WriteInt(settings::kMachineType, model);
+        EXPECT_TRUE(settings::WriteInt(settings::kMachineType, model));
         serial::GetPortTable().Rebuild();
         window_ = std::make_unique<ui::MainWindow>();
         EXPECT_TRUE(window_->Create());
@@ -106,7 +106,7 @@ TEST_P(PortListShowAllTest, PortsWithoutUsbInTheirNameNeedShowAllPorts) {
     Engraver usb(folders_, {"--description", "Virtual USB Engraver"});
     Engraver plain(folders_, {"--description", "Communications Port"});
     ASSERT_TRUE(usb.Ready() && plain.Ready());
-    settings::WriteInt(settings::kShowAllPorts, GetParam().ShowAllPorts);
+    EXPECT_TRUE(settings::WriteInt(settings::kShowAllPorts, GetParam().ShowAllPorts));
     ui::MainWindow& window = Open(1);
     std::vector<std::string> names;
     serial::GetPortTable().GetDisplayNames(names);
@@ -144,7 +144,8 @@ TEST_P(PortListLastPortTest, LastPortPrefixSelectsFromTheSecondItemOnAndTheFirst
     Engraver first(folders_);
     Engraver second(folders_);
     ASSERT_TRUE(first.Ready() && second.Ready());
-    settings::WriteText(settings::kLastPort, GetParam().LastPort(first.Port(), second.Port()));
+    EXPECT_TRUE(
+        settings::WriteText(settings::kLastPort, GetParam().LastPort(first.Port(), second.Port())));
     ui::MainWindow& window = Open(0);
     ASSERT_EQ(window.PortList.Count(), 2);
     EXPECT_EQ(window.PortList.CurSel(), GetParam().Selected);
@@ -239,7 +240,7 @@ TEST_F(PortListTest, BusyPortIsGreyedWhileItsJobRunsAndBackAfterwards) {
 TEST_F(PortListTest, ShowAllCheckBoxRefillsFromTheFields) {
     Engraver plain(folders_, {"--description", "Communications Port"});
     ASSERT_TRUE(plain.Ready());
-    settings::WriteInt(settings::kShowAllPorts, 1);
+    EXPECT_TRUE(settings::WriteInt(settings::kShowAllPorts, 1));
     ui::MainWindow& window = Open(0);
     ASSERT_EQ(window.PortList.Count(), 1);
     BoxRecorder boxes;

@@ -1,4 +1,5 @@
 #include "PanelFixture.h"
+#include "SmallDisk.h"
 #include "platform/PrivateProfile.h"
 #include "platform/ui/Notifications.h"
 #include "settings/BuiltInPresets.h"
@@ -79,8 +80,8 @@ class PresetFamilies : public PanelTest, public testing::WithParamInterface<Fami
 
 TEST_P(PresetFamilies, NcDataChoosesTheFamilyAndItsRememberedPreset) {
     const FamilyCase& c = GetParam();
-    settings::WriteText(settings::LastMaterialKey(0), "3. metal");
-    settings::WriteText(settings::LastMaterialKey(1), "4. Inside Ring Engraving");
+    EXPECT_TRUE(settings::WriteText(settings::LastMaterialKey(0), "3. metal"));
+    EXPECT_TRUE(settings::WriteText(settings::LastMaterialKey(1), "4. Inside Ring Engraving"));
     app::ParseJobFields(c.Fields);
     WriteSpool("G01 X10 Y5\r\n");
     ui::MainWindow& window = Open();
@@ -120,10 +121,10 @@ class RememberedPrefix : public PanelTest, public testing::WithParamInterface<Re
 
 TEST_P(RememberedPrefix, SearchStartsAtTheSecondItemAndTriesTheFirstLast) {
     // Family 1 with one preset of the operator's at the end.
-    settings::WriteBuiltInPresets();
-    Store().SetInt("1. Ring Mine", "Type", 1);
-    Store().SetInt("1. Ring Mine", "Speed", 7);
-    settings::WriteText(settings::LastMaterialKey(1), GetParam().Remembered);
+    EXPECT_TRUE(settings::WriteBuiltInPresets());
+    EXPECT_TRUE(Store().SetInt("1. Ring Mine", "Type", 1));
+    EXPECT_TRUE(Store().SetInt("1. Ring Mine", "Speed", 7));
+    EXPECT_TRUE(settings::WriteText(settings::LastMaterialKey(1), GetParam().Remembered));
     app::ParseJobFields(kRingFields);
     WriteSpool("G01 X10 Y5\r\n");
     Open();
@@ -144,8 +145,8 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(PresetListTest, AFamilyWithoutPresetsGetsTheBuiltInsBack) {
     // An edited file: one flat preset of the operator's, every ring preset deleted.
-    Store().SetInt("Brass", "Type", 0);
-    Store().SetInt("Brass", "Speed", 3);
+    EXPECT_TRUE(Store().SetInt("Brass", "Type", 0));
+    EXPECT_TRUE(Store().SetInt("Brass", "Speed", 3));
     app::ParseJobFields(kRingFields);
     WriteSpool("G01 X10 Y5\r\n");
     Open();
@@ -156,11 +157,42 @@ TEST_F(PresetListTest, AFamilyWithoutPresetsGetsTheBuiltInsBack) {
     EXPECT_EQ(sections.front(), "Brass") << "the operator's preset keeps its place";
 }
 
-TEST_F(PresetListTest, AnUnwritableFileEndsWithAnEmptyListAfterOneRetry) {
+// Built-ins that cannot be written are said once and listed from memory,
+// with their own values: the list is never left empty without a word.
+TEST_F(PresetListTest, AnUnwritableFileIsSaidAndTheBuiltInsAreListedFromMemory) {
     std::filesystem::create_directories(home_.File("material.ini"));
+    BoxRecorder boxes;
     ui::MainWindow& window = Open();
-    EXPECT_EQ(Presets().count(), 0);
-    EXPECT_EQ(window.FeedRateText, "2mm/s") << "the first material stays";
+    EXPECT_EQ(PresetTexts(), kAllBuiltIns);
+    EXPECT_EQ(window.FeedRateText, "4mm/s") << "the first built-in, from memory";
+    int said = 0;
+    for (const auto& request : boxes.Requests())
+        said += request.Text.rfind("Velmora could not save the built-in presets to " +
+                                       home_.File("material.ini") + ": ",
+                                   0) == 0;
+    EXPECT_EQ(said, 1);
+}
+
+TEST_F(PresetListTest, AFirstStartOnAFullDiskSaysSoAndListsTheBuiltIns) {
+    SmallDisk disk(home_.File("disk"));
+    if (!disk.Ready())
+        GTEST_SKIP() << disk.Why();
+    disk.Fill();
+    ScopedEnv settingsFolder("VELMORA_HOME", disk.Path());
+    BoxRecorder boxes;
+    ui::MainWindow& window = Open();
+    EXPECT_EQ(PresetTexts(), kAllBuiltIns);
+    EXPECT_EQ(CountBoxes(boxes, "Velmora could not save the built-in presets to " + disk.Path() +
+                                    "/material.ini: No space left on device. Your earlier "
+                                    "settings are unchanged."),
+              1);
+    // A ring preset applies its own values, as written it would.
+    Presets().setCurrentRow(5);
+    window.SendCommand(id::kPresetList, platform::ui::LBN_SELCHANGE);
+    EXPECT_EQ(SelectedPreset(), "1. Ring Cutting - Silver (Default)");
+    EXPECT_EQ(window.FeedRateText, "5mm/s");
+    EXPECT_EQ(window.MethodIndex, 1);
+    EXPECT_EQ(window.CoolantOn, 1);
 }
 
 TEST_F(PresetListTest, AddingBeforeAnyNcDataGivesTypeMinusOneAndTheCurrentSettings) {
@@ -299,10 +331,10 @@ namespace {
 // A preset that gives no feed at all (Speed=0): applying it says so, and the
 // edit shows what the preset holds, to be mended before Transmit.
 TEST_F(PresetListTest, APresetWithoutAFeedRateSaysSoWhenApplied) {
-    settings::WriteBuiltInPresets();
+    EXPECT_TRUE(settings::WriteBuiltInPresets());
     settings::PresetStore store = Store();
     for (const char* key : {"Type", "Speed", "Measure", "Vise", "Spindle", "Coolant"})
-        store.SetInt("Zero feed", key, std::string(key) == "Type" ? -1 : 0);
+        EXPECT_TRUE(store.SetInt("Zero feed", key, std::string(key) == "Type" ? -1 : 0));
     ui::MainWindow& window = Open(); // the first built-in is applied: 4mm/s
     BoxRecorder boxes;
     const int row = static_cast<int>(PresetTexts().size()) - 1;

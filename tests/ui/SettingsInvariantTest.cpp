@@ -457,7 +457,7 @@ void RunSeed(std::uint32_t seed) {
     BoxRecorder boxes;
     // Started by the CAM program, with or without NC data and a stored model.
     const int stored = session.Pick(job::kModelCount + 1) - 1;
-    settings::WriteInt(settings::kMachineType, stored);
+    EXPECT_TRUE(settings::WriteInt(settings::kMachineType, stored));
     session.Note("start with stored model " + std::to_string(stored));
     if (session.Chance(60)) {
         const NcFixture& fixture = kNcFixtures[session.Pick(std::size(kNcFixtures))];

@@ -37,7 +37,7 @@ protected:
         spoolFolder_.emplace("VELMORA_SPOOL_DIR", spool);
         std::ofstream(spool + "/ncdata.dat", std::ios::binary) << nc;
         app::ParseJobFields(fields);
-        settings::WriteInt(settings::kMachineType, model);
+        EXPECT_TRUE(settings::WriteInt(settings::kMachineType, model));
         engraver_ = std::make_unique<Engraver>(folders_);
         ASSERT_TRUE(engraver_->Ready());
         serial::GetPortTable().Rebuild();

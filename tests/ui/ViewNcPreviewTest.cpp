@@ -44,8 +44,8 @@ protected:
               const std::function<void(ui::ViewNcDialog&)>& check) {
         app::ParseJobFields(fields);
         WriteSpool(nc);
-        settings::WriteInt(settings::kMachineType, 0); // ZK-9, no engraver attached
-        settings::WriteInt(settings::kSlope, 2);       // a flat job is measured by "Slope"
+        EXPECT_TRUE(settings::WriteInt(settings::kMachineType, 0)); // ZK-9, no engraver attached
+        EXPECT_TRUE(settings::WriteInt(settings::kSlope, 2)); // a flat job is measured by "Slope"
         BoxRecorder boxes;
         ui::MainWindow& window = Open();
         bool shown = false;

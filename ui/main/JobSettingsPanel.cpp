@@ -11,6 +11,7 @@
 #include "platform/ui/DialogUnits.h"
 #include "platform/ui/Notifications.h"
 #include "platform/ui/StaticControl.h"
+#include "settings/BuiltInPresets.h"
 #include "settings/PresetStore.h"
 #include "settings/ProfileKeys.h"
 #include "ui/main/MainWindowIds.h"
@@ -157,8 +158,8 @@ void MainWindow::ApplyPresetViseSettings() {
     settings::PresetStore store;
     store.SetFile(settings::kPresetFileName);
     std::string preset = SelectedPresetName();
-    CoolantOn = store.GetInt(preset, "Coolant");
-    MethodIndex = store.GetInt(preset, "Spindle");
+    CoolantOn = settings::PresetInt(store, preset, "Coolant");
+    MethodIndex = settings::PresetInt(store, preset, "Spindle");
     MeasureIndex = settings::ReadInt(settings::kSlope);
     WriteControls();
 }
@@ -221,7 +222,7 @@ void MainWindow::OnMethodCutting() {
     if (MethodIndex != 0) {
         settings::PresetStore store;
         store.SetFile(settings::kPresetFileName);
-        CoolantOn = store.GetInt(SelectedPresetName(), "Coolant");
+        CoolantOn = settings::PresetInt(store, SelectedPresetName(), "Coolant");
     } else {
         CoolantOn = 0;
     }

@@ -200,7 +200,9 @@ void MainWindow::FillListsAndLoadNcData() {
 
 void MainWindow::ApplyExpand() {
     int state = IsButtonChecked(id::kExpandButton);
-    settings::WriteInt(settings::kExpand, state);
+    // Only how the next start opens the window: a failed write is not worth
+    // a message on every click, and the window expands all the same.
+    static_cast<void>(settings::WriteInt(settings::kExpand, state));
     QRect anchor = ControlRect(state ? id::kClose : id::kExpandButton);
     SetItemText(id::kExpandButton, state ? "<<" : ">>");
     int width = anchor.x() + anchor.width() + kExpandMargin;

@@ -24,6 +24,7 @@
 #include <QSlider>
 #include <QWidget>
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -50,9 +51,6 @@ constexpr const char* kGroupEnds[] = {
     "2. Ring Cutting - Gold",       "3. Ring Engraving",
     "4. Inside Ring Engraving",
 };
-
-// Limits the self-repair of an empty list to one nested refill.
-int PresetRefillDepth = 0;
 
 bool IsGroupEnd(const std::string& name) {
     for (const char* end : kGroupEnds)
@@ -142,39 +140,54 @@ void MainWindow::FillPresetList(int type) {
     auto* list = ControlAs<QListWidget>(id::kPresetList);
     if (!list)
         return;
-    // A file without presets gets the built-ins.
     settings::PresetStore store = MaterialStore();
     std::vector<std::string> names;
-    if (store.ListSections(names) == 0) {
-        settings::WriteBuiltInPresets();
-        store.ListSections(names);
-    }
+    store.ListSections(names);
+    // The built-ins back in the file; when they cannot be written (a full
+    // disk, a read-only folder) the operator is told and they are listed
+    // from memory, so the list is never left empty without a word.
+    auto restoreBuiltIns = [&] {
+        if (settings::WriteBuiltInPresets()) {
+            names.clear();
+            store.ListSections(names);
+            return;
+        }
+        MessageBox(settings::SaveFailureText("the built-in presets"), platform::BoxButtons::Ok,
+                   platform::BoxIcon::Warning);
+        for (const settings::BuiltInPreset& preset : settings::kBuiltInPresets)
+            if (std::find(names.begin(), names.end(), preset.Name) == names.end())
+                names.push_back(preset.Name);
+    };
+    // A file without presets gets the built-ins.
+    if (names.empty())
+        restoreBuiltIns();
     // The presets of the family, a separator after each group's end.
-    list->clear();
-    int count = 0;
-    for (const std::string& name : names) {
-        if (type != -1 && store.GetInt(name, "Type") != type)
-            continue;
-        AddPresetItem(*list, name, kPresetData);
-        ++count;
-        if (IsGroupEnd(name))
-            AddPresetItem(*list, kSeparatorText, kSeparatorData);
-    }
-    if (count != 0) {
-        // The remembered preset of the family, else the first item.
-        std::string remembered = settings::ReadText(settings::LastMaterialKey(PresetType));
-        int row = remembered.empty() ? -1 : FindByPrefix(*list, remembered);
-        list->setCurrentRow(row < 0 ? 0 : row);
-        OnPresetSelChange();
-        return;
-    }
+    auto fill = [&] {
+        list->clear();
+        int count = 0;
+        for (const std::string& name : names) {
+            if (type != -1 && settings::PresetInt(store, name, "Type") != type)
+                continue;
+            AddPresetItem(*list, name, kPresetData);
+            ++count;
+            if (IsGroupEnd(name))
+                AddPresetItem(*list, kSeparatorText, kSeparatorData);
+        }
+        return count;
+    };
+    int count = fill();
     // No preset of the family: the built-ins once more, one retry only.
-    ++PresetRefillDepth;
-    settings::WriteBuiltInPresets();
-    if (PresetRefillDepth == 1) {
-        FillPresetList(type);
-        PresetRefillDepth = 0;
+    if (count == 0) {
+        restoreBuiltIns();
+        count = fill();
     }
+    if (count == 0)
+        return;
+    // The remembered preset of the family, else the first item.
+    std::string remembered = settings::ReadText(settings::LastMaterialKey(PresetType));
+    int row = remembered.empty() ? -1 : FindByPrefix(*list, remembered);
+    list->setCurrentRow(row < 0 ? 0 : row);
+    OnPresetSelChange();
 }
 
 void MainWindow::OnPresetSelChange() {
@@ -185,12 +198,12 @@ void MainWindow::OnPresetSelChange() {
     const int previousVise = ViseIndex;
     settings::PresetStore store = MaterialStore();
     const std::string preset = SelectedPresetName();
-    ViseIndex = store.GetInt(preset, "Vise");
+    ViseIndex = settings::PresetInt(store, preset, "Vise");
     char feed[32];
-    std::snprintf(feed, sizeof feed, "%dmm/s", store.GetInt(preset, "Speed"));
+    std::snprintf(feed, sizeof feed, "%dmm/s", settings::PresetInt(store, preset, "Speed"));
     FeedRateText = feed;
-    CoolantOn = store.GetInt(preset, "Coolant");
-    MethodIndex = store.GetInt(preset, "Spindle");
+    CoolantOn = settings::PresetInt(store, preset, "Coolant");
+    MethodIndex = settings::PresetInt(store, preset, "Spindle");
     WriteControls();
     ApplySettingsRules();
     if (MethodIndex != 0)

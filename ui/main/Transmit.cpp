@@ -87,13 +87,15 @@ void MainWindow::OnTransmit() {
 
 void MainWindow::RememberViseSetting() {
     // Written first, whatever follows: the ring vise of a rotary job, the
-    // surface measurement of a flat one.
+    // surface measurement of a flat one. Only the next job's preselection
+    // comes from these; the job sent now takes the window's own values, so
+    // a failed write (a full disk) must not hold it up with a message.
     if (ViseIndex == 2)
-        settings::WriteInt(settings::kRingMode, 0);
+        static_cast<void>(settings::WriteInt(settings::kRingMode, 0));
     else if (ViseIndex == 3)
-        settings::WriteInt(settings::kRingMode, 1);
+        static_cast<void>(settings::WriteInt(settings::kRingMode, 1));
     else
-        settings::WriteInt(settings::kSlope, MeasureIndex);
+        static_cast<void>(settings::WriteInt(settings::kSlope, MeasureIndex));
 }
 
 bool MainWindow::CanSendJob(int row) {
