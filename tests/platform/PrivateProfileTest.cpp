@@ -450,6 +450,40 @@ TEST(PrivateProfile, FoldersAndLinksOfAnotherUserAreNotWrittenThrough) {
     EXPECT_EQ(home.Read("victim.ini"), "[Mine]\nx=1\n");
 }
 
+// A new file is the user's alone whatever the umask: with umask 000 it
+// would otherwise be writable by every user.
+TEST(PrivateProfile, ANewFileIsTheUsersAloneWhateverTheUmask) {
+    TestHome home;
+    const mode_t saved = umask(0);
+    const bool written = WritePrivateProfileString("Main", "Key", "v", kFile);
+    umask(saved);
+    ASSERT_TRUE(written);
+    struct stat info {};
+    ASSERT_EQ(lstat(home.File(kFile).c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, 0600u);
+    // An existing file keeps the mode its owner gave it.
+    ASSERT_EQ(chmod(home.File(kFile).c_str(), 0640), 0);
+    ASSERT_TRUE(WritePrivateProfileString("Main", "Key", "w", kFile));
+    ASSERT_EQ(lstat(home.File(kFile).c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, 0640u);
+}
+
+// In a folder that everyone may write to (with the sticky bit), a file that
+// another user put in place of ours is neither read nor replaced.
+TEST(PrivateProfile, AFileOfAnotherUserInASharedFolderIsNeitherReadNorReplaced) {
+    if (geteuid() != 0)
+        GTEST_SKIP() << "giving a file to another user needs root";
+    TestHome home;
+    ASSERT_EQ(chmod(home.Path().c_str(), 01777), 0);
+    home.Write(kFile, "[Main]\nKey=theirs\n");
+    ASSERT_EQ(chown(home.File(kFile).c_str(), 65534, 65534), 0);
+    EXPECT_EQ(Read("Main", "Key"), "<none>");
+    EXPECT_FALSE(WritePrivateProfileString("Main", "Key", "ours", kFile));
+    EXPECT_EQ(LastProfileError().Reason, std::string("the file cannot be read (") +
+                                             std::strerror(EPERM) + ")");
+    EXPECT_EQ(home.Read(kFile), "[Main]\nKey=theirs\n");
+}
+
 // The parse is reused only while the file is unchanged: an in-place rewrite
 // of the same size, at once or after the file has settled, is seen.
 TEST(PrivateProfile, EveryReadSeesTheFileAsItIsNow) {

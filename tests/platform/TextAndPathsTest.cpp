@@ -204,6 +204,29 @@ TEST(ReadRegularFile, RefusesHugeFilesUnreadAndSpoolFilesOfOthers) {
               platform::RegularFileRead::Read);
 }
 
+// Opened first, then checked on what was opened: another user's link to one
+// of our files is refused (it would choose which of our files is read);
+// ours is followed.
+TEST(ReadRegularFile, ATrustedReadFollowsOnlyLinksOfOursOrRoots) {
+    if (geteuid() != 0)
+        GTEST_SKIP() << "giving a link to another user needs root";
+    TestHome home;
+    home.Write("private.txt", "mine");
+    ASSERT_EQ(symlink(home.File("private.txt").c_str(), home.File("link.txt").c_str()), 0);
+    struct stat info {};
+    std::string bytes;
+    EXPECT_EQ(platform::ReadRegularFile(home.File("link.txt"), bytes, 100, true, info),
+              platform::RegularFileRead::Read);
+    EXPECT_EQ(bytes, "mine");
+    ASSERT_EQ(lchown(home.File("link.txt").c_str(), 65534, 65534), 0);
+    EXPECT_EQ(platform::ReadRegularFile(home.File("link.txt"), bytes, 100, true, info),
+              platform::RegularFileRead::NotTrusted);
+    EXPECT_EQ(bytes, "");
+    bool foreign = false;
+    EXPECT_EQ(platform::OpenTrustedFile(home.File("link.txt"), O_RDONLY, foreign), -1);
+    EXPECT_TRUE(foreign);
+}
+
 TEST(Paths, AnUnusablePrivateFolderIsNamedWithTheReason) {
     TestHome home;
     const char* runtime = std::getenv("XDG_RUNTIME_DIR");

@@ -184,6 +184,33 @@ TEST_F(VelmoraJobTest, OutputGoesWhereTheNameLeadsAndDevicesStayDevices) {
     EXPECT_EQ(std::distance(fs::directory_iterator(dir_), fs::directory_iterator()), 3);
 }
 
+// When the folder where the windows are found cannot be used, notify says
+// so instead of only that no window was told.
+TEST_F(VelmoraJobTest, NotifySaysWhyNoWindowCanBeReached) {
+    const std::string folder = (dir_ / ("velmora-" + std::to_string(geteuid()))).string();
+    ASSERT_EQ(mkdir(folder.c_str(), 0700), 0);
+    ChildOptions options;
+    options.Unset = {"XDG_RUNTIME_DIR", "TMPDIR"};
+    std::vector<std::string> argv = {"/usr/bin/env", "TMPDIR=" + dir_.string(), kProgram, "notify"};
+
+    ASSERT_EQ(chmod(folder.c_str(), 0755), 0);
+    ProgramRun open = RunProgram(argv, options);
+    EXPECT_EQ(open.Status, 1);
+    EXPECT_EQ(open.Err, "velmora-job: no running Velmora window was told: other users may use "
+                        "the folder " +
+                            folder + ", so no window of yours can be reached there\n");
+
+    if (geteuid() != 0)
+        GTEST_SKIP() << "giving the folder to another user needs root";
+    ASSERT_EQ(chmod(folder.c_str(), 0700), 0);
+    ASSERT_EQ(chown(folder.c_str(), 65534, 65534), 0);
+    ProgramRun theirs = RunProgram(argv, options);
+    EXPECT_EQ(theirs.Status, 1);
+    EXPECT_EQ(theirs.Err, "velmora-job: no running Velmora window was told: the folder " + folder +
+                              " belongs to another user, so no window of yours can be reached "
+                              "there\n");
+}
+
 TEST_F(VelmoraJobTest, RefusedJobWritesNothing) {
     const fs::path out = dir_ / "job.out";
     ToolRun run = Exec({"build", "-o", out.string(), kData + "refused.nc"});

@@ -167,6 +167,48 @@ TEST_F(PresetFileTest, FailedWritesAreToldOnceAndLoseNothing) {
     EXPECT_EQ(FileBytes(profile), profileBefore);
 }
 
+// Closing writes only what changed: on a read-only settings folder a window
+// closed as it was opened says nothing; one whose settings changed says
+// that they could not be saved.
+TEST_F(PresetFileTest, ClosingOnAReadOnlyFolderSpeaksOnlyOfAChange) {
+    SmallDisk disk(home_.File("disk"));
+    if (!disk.Ready())
+        GTEST_SKIP() << disk.Why();
+    ::setenv("VELMORA_HOME", disk.Path().c_str(), 1);
+    const std::string profile = disk.Path() + "/" + settings::ProfileFileName();
+    {
+        BoxRecorder boxes; // the first start's own questions
+        Open();
+        window_.reset(); // the built-ins and the window's settings are written
+    }
+    const std::string profileBefore = FileBytes(profile);
+    ASSERT_TRUE(disk.MakeReadOnly());
+    auto saveFailures = [](const BoxRecorder& boxes) {
+        int count = 0;
+        for (const auto& request : boxes.Requests())
+            count += request.Text.find("could not save") != std::string::npos;
+        return count;
+    };
+    {
+        BoxRecorder boxes;
+        Open();
+        window_.reset();
+        EXPECT_EQ(saveFailures(boxes), 0);
+    }
+    {
+        BoxRecorder boxes;
+        ui::MainWindow& window = Open();
+        window.CheckButton(id::kShowAllPortsCheck, !window.IsButtonChecked(id::kShowAllPortsCheck));
+        window_.reset();
+        EXPECT_EQ(CountBoxes(boxes, "Velmora could not save the window's settings to " + profile +
+                                        ": " + std::strerror(EROFS) +
+                                        ". Your earlier settings are unchanged."),
+                  1);
+        EXPECT_EQ(saveFailures(boxes), 1);
+    }
+    EXPECT_EQ(FileBytes(profile), profileBefore);
+}
+
 // A spool file far beyond any job is refused with a message, before it is
 // read: a 2 GB sparse file does not fill the memory.
 TEST_F(PresetFileTest, AHugeSpoolFileIsRefusedUnread) {

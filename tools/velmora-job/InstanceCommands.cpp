@@ -52,6 +52,17 @@ std::string WindowName(const std::string& socket) {
     return "the Velmora window of process " + name.substr(dash + 1, dot - dash - 1);
 }
 
+// Why no window was told: none runs, or the folder where the windows are
+// found cannot be used (another user's, open to others), which also keeps
+// every window from being reached.
+std::string NobodyToldText() {
+    std::string problem = platform::InstanceFolderProblem();
+    if (problem.empty())
+        return "no running Velmora window was told";
+    return "no running Velmora window was told: " + problem +
+           ", so no window of yours can be reached there";
+}
+
 // Sends the message to every running window; returns how many handled it.
 // Each window that refused it or did not answer in time is named on stderr.
 int SendToAll(unsigned message, std::uintptr_t wParam, int& failed) {
@@ -102,7 +113,7 @@ int RunNotify(const std::vector<std::string>& args) {
         int told = SendToAll(platform::WM_NCDATA_ARRIVED, platform::kNcDataOnly, failed);
         std::printf("%d\n", told);
         if (told == 0) {
-            PrintError("no running Velmora window was told");
+            PrintError(NobodyToldText());
             return kExitFailed;
         }
         return kExitOk;
@@ -122,7 +133,7 @@ int RunNotify(const std::vector<std::string>& args) {
     }
     std::printf("%d\n", told);
     if (told == 0) {
-        PrintError("no running Velmora window was told");
+        PrintError(NobodyToldText());
         return kExitFailed;
     }
     if (added == 0) {
