@@ -3,6 +3,9 @@
 #include "SmallDisk.h"
 #include "TestHome.h"
 #include "support/CaseName.h"
+#include "support/OtherUser.h"
+#include "support/ReadFile.h"
+#include "support/ScopedEnv.h"
 
 #include <gtest/gtest.h>
 
@@ -11,7 +14,10 @@
 #include <ctime>
 #include <dirent.h>
 #include <fcntl.h>
+#include <filesystem>
+#include <fstream>
 #include <sys/file.h>
+#include <sys/wait.h>
 
 #include <sys/stat.h>
 #include <thread>
@@ -479,9 +485,63 @@ TEST(PrivateProfile, AFileOfAnotherUserInASharedFolderIsNeitherReadNorReplaced) 
     ASSERT_EQ(chown(home.File(kFile).c_str(), 65534, 65534), 0);
     EXPECT_EQ(Read("Main", "Key"), "<none>");
     EXPECT_FALSE(WritePrivateProfileString("Main", "Key", "ours", kFile));
-    EXPECT_EQ(LastProfileError().Reason, std::string("the file cannot be read (") +
-                                             std::strerror(EPERM) + ")");
+    EXPECT_EQ(LastProfileError().Reason,
+              std::string("the file cannot be read (") + std::strerror(EPERM) + ")");
     EXPECT_EQ(home.Read(kFile), "[Main]\nKey=theirs\n");
+}
+
+// Another user (a real process of a second account) keeps putting a link
+// to our private file where our profile is about to be made, in a folder
+// open to all with the sticky bit, while we write it again and again: not
+// one byte of the private file ever reaches the profile or its link.
+TEST(PrivateProfile, ALinkSwappedInWhileWritingNeverCopiesAPrivateFile) {
+    OtherUser other;
+    if (!other.Ready())
+        GTEST_SKIP() << other.Why();
+    char pattern[] = "/tmp/velmora-race-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    const std::string base = pattern;
+    ASSERT_EQ(chmod(base.c_str(), 0755), 0);
+    const std::string shared = base + "/shared";
+    ASSERT_EQ(mkdir(shared.c_str(), 0700), 0);
+    ASSERT_EQ(chmod(shared.c_str(), 01777), 0);
+    const std::string secret = base + "/secret.txt";
+    {
+        std::ofstream out(secret);
+        out << "[Main]\nSecret=the victim's\n";
+    }
+    ASSERT_EQ(chmod(secret.c_str(), 0644), 0); // readable for the attacker's link to point at
+    ScopedEnv home("VELMORA_HOME", shared);
+    const std::string profile = shared + "/" + kFile;
+
+    // The attacker: link, unlink, link... until told to stop.
+    const std::string stop = base + "/stop";
+    pid_t attacker = fork();
+    ASSERT_GE(attacker, 0);
+    if (attacker == 0) {
+        bool ran = other.Run([&] {
+            while (access(stop.c_str(), F_OK) != 0) {
+                symlink(secret.c_str(), profile.c_str());
+                unlink(profile.c_str());
+            }
+            return true;
+        });
+        _exit(ran ? 0 : 1);
+    }
+    int copied = 0;
+    for (int round = 0; round < 2000; ++round) {
+        if (WritePrivateProfileString("Main", "Key", "ours", kFile)) {
+            std::string text = ReadFile(profile);
+            copied += text.find("Secret") != std::string::npos;
+        }
+        unlink(profile.c_str()); // ours, or a link of theirs
+    }
+    { std::ofstream(stop) << "1"; }
+    int status = 0;
+    waitpid(attacker, &status, 0);
+    EXPECT_EQ(copied, 0);
+    EXPECT_EQ(ReadFile(secret), "[Main]\nSecret=the victim's\n");
+    std::filesystem::remove_all(base);
 }
 
 // The parse is reused only while the file is unchanged: an in-place rewrite
