@@ -266,13 +266,11 @@ void MainWindow::OnOpenNcFile() {
 }
 
 bool MainWindow::OpenNcFile(const std::string& path) {
-    // Only a regular file is read: a FIFO or a device (a dropped /dev/zero)
-    // would never end.
+    // Only a regular file is read, as the read checks on the file it opened
+    // (without waiting on a FIFO): a FIFO or a device (a dropped /dev/zero)
+    // would never end. Read once: the job fields of its header and the item
+    // come from the same bytes.
     struct stat info {};
-    if (::stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode))
-        return false;
-    // Read once: the job fields of its header and the item come from the
-    // same bytes.
     std::string bytes;
     if (!ReadNcFile(path, path == SpoolFile, bytes, info))
         return false;
