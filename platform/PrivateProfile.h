@@ -36,7 +36,13 @@ namespace platform {
 // - A write refuses a folder that another user owns (root excepted) or that
 //   every user may write to without the sticky bit, and a link there that
 //   another user owns: someone else could otherwise redirect it to a file of
-//   ours. A read treats such a link as an unreadable file.
+//   ours. Reads and writes take only a file of this user or root, reached
+//   through no link of another user, as checked on the file opened (never a
+//   look first and an open after); any other reads as an unreadable file.
+// - A new file is made 0600 whatever the umask; a replaced file keeps the
+//   mode of the file that was read.
+// - A write that changes nothing writes nothing, so it succeeds also where
+//   nothing could be written (a read-only folder).
 // - A name or value that the file format cannot hold faithfully (a line
 //   break, a NUL byte, blanks at either end, a "=" in a key, an empty name, a
 //   section name ending in "]"...) is refused: nothing is written and the
