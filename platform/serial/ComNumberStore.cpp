@@ -22,8 +22,6 @@ namespace platform {
 namespace {
 
 constexpr unsigned kHighestNumber = 9999;
-// Far beyond any real store (a line per adapter ever seen).
-constexpr std::uint64_t kMaxStoreBytes = 1 << 20;
 // As long as a settings write waits: a program that holds the lock for
 // ever must not freeze discovery.
 constexpr std::chrono::milliseconds kLockWait{2000};
@@ -74,7 +72,7 @@ std::map<std::string, unsigned> ComNumberStore::Load(const std::string& path) {
     // number means).
     std::string text;
     struct stat info {};
-    if (ReadRegularFile(path, text, kMaxStoreBytes, true, info) != RegularFileRead::Read)
+    if (ReadRegularFile(path, text, UINT64_MAX, true, info) != RegularFileRead::Read)
         return numbers;
     std::istringstream in(text);
     std::string line;
