@@ -102,6 +102,7 @@ PreviewScene BuildPreviewScene(const job::JobSettings& settings, std::string_vie
     }
     nc::NcModalState() = saved;
     scene.Moves = std::move(path.Moves);
+    scene.Moves.shrink_to_fit(); // kept while the picture is open: no spare room
 
     const job::RingRewrite rewrite = job::RingRewriteFor(settings);
     if (rewrite.Applies) {

@@ -6,16 +6,20 @@
 #include "preview/PreviewView.h"
 #include "settings/ProfileKeys.h"
 #include "support/ReadFile.h"
+#include "ui/dialogs/NcTextView.h"
 #include "ui/dialogs/ToolPathView.h"
 #include "ui/dialogs/ViewNcDialog.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QDir>
+#include <QLabel>
 #include <QPixmap>
 #include <QPlainTextEdit>
-#include <QTextBlock>
 #include <QWheelEvent>
 
+#include <algorithm>
+#include <chrono>
 #include <fstream>
 #include <sstream>
 
@@ -25,6 +29,18 @@ namespace id = ui::id;
 
 std::string Sample(const char* name) {
     return ReadFile(std::string(VELMORA_TEST_DATA) + "/../../samples/" + name);
+}
+
+// Runs the event loop until the picture's path layer is painted (at most
+// ten seconds, a loaded machine's worst).
+bool WaitDrawn(ui::ToolPathView& picture) {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    picture.repaint();
+    while (!picture.IsDrawn() && std::chrono::steady_clock::now() < until) {
+        QApplication::processEvents(QEventLoop::AllEvents, 10);
+        picture.repaint();
+    }
+    return picture.IsDrawn();
 }
 
 void SaveShot(QWidget& window, const char* name) {
@@ -76,9 +92,18 @@ TEST_F(ViewNcPreview, FlatJobShowsItsPlateExtentsAndProbePoints) {
         // The flat job is measured by "Slope": eight points.
         EXPECT_EQ(scene.ProbePoints.size(), 8u);
         EXPECT_FALSE(scene.Ring.has_value());
-        // The dialog keeps its text box and buttons.
+        // The dialog keeps its text box and buttons; the text shows every
+        // line of the job, read-only.
         EXPECT_NE(dialog.ControlAs<QPlainTextEdit>(ui::ViewNcDialog::kTextId), nullptr);
+        ASSERT_NE(dialog.Text(), nullptr);
+        EXPECT_EQ(dialog.Text()->LineCount(),
+                  std::count(dialog.NcText.begin(), dialog.NcText.end(), '\n'));
+        EXPECT_EQ(dialog.Text()->Line(6), "G01 X59 Y1 F900");
+        EXPECT_EQ(dialog.Text()->editTriggers(), QAbstractItemView::NoEditTriggers);
         EXPECT_TRUE(dialog.ControlRect(1).left() >= dialog.width()); // OK out of sight
+        EXPECT_EQ(dialog.Caption()->text().toStdString(),
+                  "Seen from above, as the job lies on the plate.");
+        EXPECT_TRUE(WaitDrawn(*dialog.Preview()));
         SaveShot(dialog, "view-nc-140-flat");
     });
 }
@@ -94,20 +119,23 @@ TEST_F(ViewNcPreview, RingJobIsUnwrappedAroundTheRing) {
         // Around the ring in degrees: the extents' width over the circumference.
         EXPECT_NEAR(scene.Extents.Width(), scene.ExtentsWidth / 57.0 * 360, 0.05);
         EXPECT_GT(scene.Extents.Width(), 90.0);
+        EXPECT_EQ(dialog.Caption()->text().toStdString(),
+                  "The ring unwrapped, as the machine turns it (across: degrees around the "
+                  "ring); turned half a turn, as this model's rotary vise holds it.");
+        EXPECT_TRUE(WaitDrawn(*dialog.Preview()));
         SaveShot(dialog, "view-nc-140-ring");
     });
 }
 
-TEST_F(ViewNcPreview, SelectingALineHighlightsItsMovesAndHoveringShowsItsLine) {
+TEST_F(ViewNcPreview, ALineChosenInTheTextOrThePictureIsHighlightedInBoth) {
     View("60x20 FT1 50 0 0", Sample("nameplate.nc"), [](ui::ViewNcDialog& dialog) {
         ui::ToolPathView& picture = *dialog.Preview();
+        ui::NcTextView& text = *dialog.Text();
         dialog.show();
-        auto* edit = dialog.ControlAs<QPlainTextEdit>(ui::ViewNcDialog::kTextId);
-        ASSERT_NE(edit, nullptr);
         // Line 6 is "G01 X59 Y1 F900": the first cut along the frame.
-        QTextCursor cursor(edit->document()->findBlockByNumber(5));
-        edit->setTextCursor(cursor);
+        text.SetCurrentLine(6);
         EXPECT_EQ(picture.HighlightedLine(), 6);
+        EXPECT_TRUE(text.selectionModel()->isRowSelected(5, QModelIndex()));
         const preview::PathMove* move = nullptr;
         for (const preview::PathMove& m : picture.Scene().Moves)
             if (m.Line == 6)
@@ -121,7 +149,39 @@ TEST_F(ViewNcPreview, SelectingALineHighlightsItsMovesAndHoveringShowsItsLine) {
         preview::Point at = picture.View().ToPixel(midX, move->StartY);
         picture.ZoomAt(QPoint(static_cast<int>(at.X), static_cast<int>(at.Y)), 40.0);
         at = picture.View().ToPixel(midX, move->StartY);
-        EXPECT_EQ(picture.LineAt(QPoint(static_cast<int>(at.X), static_cast<int>(at.Y))), 6);
+        const QPointF point(at.X, at.Y);
+        EXPECT_EQ(picture.LineAt(point.toPoint()), 6);
+
+        // Hovering it marks its line in the text; a click on it chooses it.
+        text.SetCurrentLine(1);
+        QMouseEvent hover(QEvent::MouseMove, point, picture.mapToGlobal(point), Qt::NoButton,
+                          Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(&picture, &hover);
+        EXPECT_EQ(picture.HoveredLine(), 6);
+        EXPECT_EQ(text.MarkedLine(), 6);
+        EXPECT_EQ(text.CurrentLine(), 1);
+        QMouseEvent press(QEvent::MouseButtonPress, point, picture.mapToGlobal(point),
+                          Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+        QMouseEvent release(QEvent::MouseButtonRelease, point, picture.mapToGlobal(point),
+                            Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(&picture, &press);
+        QApplication::sendEvent(&picture, &release);
+        EXPECT_EQ(text.CurrentLine(), 6);
+        EXPECT_EQ(picture.HighlightedLine(), 6);
+    });
+}
+
+TEST_F(ViewNcPreview, ChosenLinesAreCopiedAsTheyStandInTheJob) {
+    View("60x20 FT1 50 0 0", Sample("nameplate.nc"), [](ui::ViewNcDialog& dialog) {
+        ui::NcTextView& text = *dialog.Text();
+        text.SetCurrentLine(6);
+        text.selectionModel()->select(text.model()->index(6, 0), QItemSelectionModel::Select);
+        EXPECT_EQ(text.SelectedText(),
+                  std::string(text.Line(6)) + "\r\n" + std::string(text.Line(7)) + "\r\n");
+        QKeyEvent copy(QEvent::KeyPress, Qt::Key_C, Qt::ControlModifier);
+        QApplication::sendEvent(&text, &copy);
+        EXPECT_EQ(QApplication::clipboard()->text().toStdString(),
+                  std::string(text.Line(6)) + "\n" + std::string(text.Line(7)) + "\n");
     });
 }
 
