@@ -35,7 +35,11 @@ public:
     SimplifiedPath(const std::vector<PathMove>& moves, double tolerance, double xScale);
 
     double Tolerance() const { return tolerance_; }
-    const std::vector<Point>& Vertices() const { return vertices_; }
+    // A vertex in picture units, in single precision (like the moves).
+    struct Vertex {
+        float X = 0, Y = 0;
+    };
+    const std::vector<Vertex>& Vertices() const { return vertices_; }
     const std::vector<Run>& Runs() const { return runs_; }
 
     // The index of the move nearest to (x, y), picture units, no farther than
@@ -46,13 +50,14 @@ public:
 
 private:
     void StartRun(bool rapid, std::uint32_t move, double x, double y);
+    void AddVertex(double x, double y);
     void AddPoint(double x, double y);
     void EndRun(double x, double y);
     void AddArc(const PathMove& m);
 
     double tolerance_ = 0.0;
     double xScale_ = 1.0;
-    std::vector<Point> vertices_;
+    std::vector<Vertex> vertices_;
     std::vector<Run> runs_;
     Point lastKept_;
 };

@@ -190,7 +190,7 @@ TEST_F(ViewNcPreview, WheelZoomsDragPansAndFitShowsTheWholeJobAgain) {
         ui::ToolPathView& picture = *dialog.Preview();
         dialog.show();
         const double fitted = picture.View().PixelsPerMillimetre();
-        const std::size_t coarse = picture.PathForView().Vertices().size();
+        const std::size_t coarse = picture.PathForView()->Vertices().size();
         const QPointF centre(picture.width() / 2.0, picture.height() / 2.0);
         for (int i = 0; i < 8; ++i) {
             QWheelEvent wheel(centre, picture.mapToGlobal(centre), QPoint(), QPoint(0, 120),
@@ -199,8 +199,8 @@ TEST_F(ViewNcPreview, WheelZoomsDragPansAndFitShowsTheWholeJobAgain) {
         }
         EXPECT_NEAR(picture.View().PixelsPerMillimetre(), fitted * std::pow(1.25, 8), 1e-6);
         // Zoomed in, the path is drawn with finer detail.
-        EXPECT_LT(picture.PathForView().Tolerance(), fitted > 0 ? 1.0 / fitted : 0);
-        EXPECT_GE(picture.PathForView().Vertices().size(), coarse);
+        EXPECT_LT(picture.PathForView()->Tolerance(), fitted > 0 ? 1.0 / fitted : 0);
+        EXPECT_GE(picture.PathForView()->Vertices().size(), coarse);
         const preview::Point before = picture.View().ToPicture(10, 10);
         picture.PanBy(QPoint(30, 0));
         EXPECT_LT(picture.View().ToPicture(10, 10).X, before.X);

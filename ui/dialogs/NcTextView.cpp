@@ -10,6 +10,7 @@
 #include <QStyledItemDelegate>
 
 #include <algorithm>
+#include <limits>
 
 namespace ui {
 
@@ -20,7 +21,9 @@ public:
 
     void SetText(std::string_view text) {
         beginResetModel();
-        text_ = text;
+        // Offsets of 32 bits: a text past 4 GiB (which no job is) is cut.
+        text_ = text.substr(0, std::numeric_limits<std::uint32_t>::max());
+        text = text_;
         starts_.clear();
         starts_.push_back(0);
         for (std::size_t i = 0; i < text.size(); ++i) {
@@ -28,7 +31,7 @@ public:
             if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n')
                 ++i;
             if (c == '\r' || c == '\n')
-                starts_.push_back(i + 1);
+                starts_.push_back(static_cast<std::uint32_t>(i + 1));
         }
         // A text that ends in a line break has no empty line after it.
         if (starts_.size() > 1 && starts_.back() == text.size())
@@ -68,7 +71,7 @@ public:
 
 private:
     std::string_view text_;
-    std::vector<std::size_t> starts_;
+    std::vector<std::uint32_t> starts_;
 };
 
 // Each row as "number  text": the numbers right-aligned in a grey gutter

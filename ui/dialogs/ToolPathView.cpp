@@ -35,6 +35,11 @@ ToolPathView::Levels::For(const preview::PreviewView& view) {
         const double tolerance = BaseTolerance / std::pow(4.0, level);
         auto path = std::make_shared<const preview::SimplifiedPath>(Scene->Moves, tolerance,
                                                                     Scene->XScale());
+        // The level of the whole job and the one in use are kept: a job
+        // whose moves barely simplify would otherwise keep a copy of its
+        // path for every zoom level visited.
+        for (auto kept = ByLevel.begin(); kept != ByLevel.end();)
+            kept = kept->first != 0 ? ByLevel.erase(kept) : std::next(kept);
         it = ByLevel.emplace(level, std::move(path)).first;
     }
     return it->second;
@@ -92,7 +97,9 @@ void ToolPathView::HighlightLine(std::int32_t line) {
     update();
 }
 
-const preview::SimplifiedPath& ToolPathView::PathForView() { return *levels_->For(view_); }
+std::shared_ptr<const preview::SimplifiedPath> ToolPathView::PathForView() {
+    return levels_->For(view_);
+}
 
 bool ToolPathView::IsDrawn() const { return !picture_.isNull() && pictureView_ == view_; }
 

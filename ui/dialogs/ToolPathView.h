@@ -54,7 +54,7 @@ public:
     // or 0; as the mouse is hovered there, the line shows as a tool tip.
     std::int32_t LineAt(const QPoint& at) const;
     // The simplified path the picture is drawn from at the current scale.
-    const preview::SimplifiedPath& PathForView();
+    std::shared_ptr<const preview::SimplifiedPath> PathForView();
     // True once the path layer of the current view is painted whole.
     bool IsDrawn() const;
 
