@@ -14,7 +14,9 @@ Box BoundsOf(const PathMove& m, double xScale) {
     b.Add(m.StartX, m.StartY);
     b.Add(m.EndX, m.EndY);
     if (m.IsArc()) { // the whole circle: a little more than the arc may need
-        const double r = std::hypot((m.StartX - m.CentreX) * xScale, m.StartY - m.CentreY);
+        // A faulty arc spirals from its start's radius to its end's.
+        const double r = std::max(std::hypot((m.StartX - m.CentreX) * xScale, m.StartY - m.CentreY),
+                                  std::hypot((m.EndX - m.CentreX) * xScale, m.EndY - m.CentreY));
         b.Add(m.CentreX - r / xScale, m.CentreY - r);
         b.Add(m.CentreX + r / xScale, m.CentreY + r);
     }

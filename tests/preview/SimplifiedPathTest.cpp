@@ -1,4 +1,5 @@
 #include "preview/SimplifiedPath.h"
+#include "PathMoves.h"
 
 #include <gtest/gtest.h>
 
@@ -10,17 +11,6 @@ namespace {
 using nc::NcMotionKind;
 using preview::PathMove;
 using preview::SimplifiedPath;
-
-PathMove Move(NcMotionKind kind, double x0, double y0, double x1, double y1, int line) {
-    PathMove m;
-    m.Kind = kind;
-    m.StartX = x0;
-    m.StartY = y0;
-    m.EndX = x1;
-    m.EndY = y1;
-    m.Line = line;
-    return m;
-}
 
 // A line of count steps of step mm along X from (x, y).
 std::vector<PathMove> Steps(int count, double step, double x = 0, double y = 0) {
