@@ -16,6 +16,7 @@
 #include <QLabel>
 #include <QPixmap>
 #include <QPlainTextEdit>
+#include <QScreen>
 #include <QWheelEvent>
 
 #include <algorithm>
@@ -168,6 +169,43 @@ TEST_F(ViewNcPreview, ALineChosenInTheTextOrThePictureIsHighlightedInBoth) {
         QApplication::sendEvent(&picture, &release);
         EXPECT_EQ(text.CurrentLine(), 6);
         EXPECT_EQ(picture.HighlightedLine(), 6);
+    });
+}
+
+TEST_F(ViewNcPreview, TheDialogGrowsWithThePictureTakingTheRoomAndKeepsItsSize) {
+    using ui::ViewNcDialog;
+    QSize smallest, grown(300, 200);
+    View("60x20 FT1 50 0 0", Sample("nameplate.nc"), [&](ViewNcDialog& dialog) {
+        smallest = dialog.size();
+        EXPECT_EQ(dialog.minimumSize(), smallest);
+        EXPECT_GT(dialog.maximumWidth(), 4000);
+        EXPECT_TRUE(dialog.windowFlags() & Qt::WindowMaximizeButtonHint);
+        const QRect text = dialog.ControlRect(ViewNcDialog::kTextId);
+        const QRect frame = dialog.ControlRect(ViewNcDialog::kPreviewId);
+        const QRect fit = dialog.ControlRect(ViewNcDialog::kFitId);
+        const QRect close = dialog.ControlRect(2);
+        const QSize picture = dialog.Preview()->size();
+        grown += smallest;
+        dialog.resize(grown);
+        // The text grows in height, the picture both ways; "Fit" stays at
+        // the top, "Close" follows the bottom edge.
+        EXPECT_EQ(dialog.ControlRect(ViewNcDialog::kTextId), text.adjusted(0, 0, 0, 200));
+        EXPECT_EQ(dialog.ControlRect(ViewNcDialog::kPreviewId), frame.adjusted(0, 0, 300, 200));
+        EXPECT_EQ(dialog.ControlRect(ViewNcDialog::kFitId), fit);
+        EXPECT_EQ(dialog.ControlRect(2), close.translated(0, 200));
+        EXPECT_EQ(dialog.Text()->size(), dialog.Control(ViewNcDialog::kTextId)->size());
+        EXPECT_EQ(dialog.Preview()->size(), picture + QSize(300, 200));
+        EXPECT_TRUE(WaitDrawn(*dialog.Preview()));
+    });
+    EXPECT_EQ(settings::ReadInt(ViewNcDialog::kWidthKey), grown.width());
+    EXPECT_EQ(settings::ReadInt(ViewNcDialog::kHeightKey), grown.height());
+    View("60x20 FT1 50 0 0", Sample("nameplate.nc"), [&](ViewNcDialog& dialog) {
+        // As large as the screen's room allows (the test screen is
+        // 800 x 800), never smaller than the template.
+        const QSize room = dialog.screen()->availableSize();
+        EXPECT_EQ(dialog.size(), grown.boundedTo(room).expandedTo(smallest));
+        dialog.resize(smallest - QSize(100, 100)); // never smaller than its template
+        EXPECT_EQ(dialog.size(), smallest);
     });
 }
 

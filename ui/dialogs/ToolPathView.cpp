@@ -54,7 +54,11 @@ ToolPathView::ToolPathView(QWidget* parent)
     setCursor(Qt::OpenHandCursor);
 }
 
-ToolPathView::~ToolPathView() { StopPainting(); }
+ToolPathView::~ToolPathView() {
+    StopPainting();
+    for (Painter& painter : stopped_)
+        painter.Thread.join();
+}
 
 void ToolPathView::SetScene(preview::PreviewScene scene) {
     StopPainting();
@@ -114,48 +118,68 @@ void ToolPathView::StopPainting() {
     // A picture already on its way from the stopped thread is left unused.
     ++request_;
     requested_ = false;
-    if (!painter_.joinable())
+    if (!painter_)
         return;
-    stop_->store(true);
-    painter_.join();
+    painter_->Stop->store(true);
+    stopped_.push_back(std::move(*painter_));
+    painter_.reset();
+}
+
+void ToolPathView::JoinEnded() {
+    for (auto it = stopped_.begin(); it != stopped_.end();) {
+        if (it->Done->load()) {
+            it->Thread.join();
+            it = stopped_.erase(it);
+        } else {
+            ++it;
+        }
+    }
 }
 
 void ToolPathView::RequestPicture() {
     if (requested_ && requestedView_ == view_)
         return;
     StopPainting();
+    JoinEnded();
     requested_ = true;
     requestedView_ = view_;
-    const std::uint64_t request = ++request_;
-    stop_ = std::make_shared<std::atomic<bool>>(false);
+    const std::uint64_t request = request_;
+    auto stop = std::make_shared<std::atomic<bool>>(false);
+    auto done = std::make_shared<std::atomic<bool>>(false);
     const qreal ratio = devicePixelRatioF();
     const QSize pixels(static_cast<int>(std::ceil(view_.Width() * ratio)),
                        static_cast<int>(std::ceil(view_.Height() * ratio)));
-    // The thread holds what it draws; this widget joins it before it goes.
-    painter_ = std::thread([this, levels = levels_, scene = scene_, view = view_, stop = stop_,
-                            pixels, ratio, request] {
-        const auto path = levels->For(view);
-        if (stop->load())
-            return;
-        QImage image(pixels, QImage::Format_RGB32);
-        image.setDevicePixelRatio(ratio);
-        if (!preview::PaintPathLayerImage(image, *scene, *path, view, *stop))
-            return;
-        QMetaObject::invokeMethod(
-            this,
-            [this, image = std::move(image), view, request] {
-                OnPicturePainted(image, view, request);
-            },
-            Qt::QueuedConnection);
-    });
+    // The thread holds what it draws; this widget joins it before it goes,
+    // so the picture it posts always finds the widget.
+    std::thread thread(
+        [this, levels = levels_, scene = scene_, view = view_, stop, done, pixels, ratio, request] {
+            const auto path = levels->For(view);
+            QImage image;
+            if (!stop->load()) {
+                image = QImage(pixels, QImage::Format_RGB32);
+                image.setDevicePixelRatio(ratio);
+            }
+            if (!image.isNull() && preview::PaintPathLayerImage(image, *scene, *path, view, *stop))
+                QMetaObject::invokeMethod(
+                    this,
+                    [this, image = std::move(image), view, request] {
+                        OnPicturePainted(image, view, request);
+                    },
+                    Qt::QueuedConnection);
+            done->store(true);
+        });
+    painter_ = Painter{std::move(thread), std::move(stop), std::move(done)};
 }
 
 void ToolPathView::OnPicturePainted(QImage image, preview::PreviewView view,
                                     std::uint64_t request) {
     if (request != request_)
         return;
-    if (painter_.joinable())
-        painter_.join();
+    if (painter_) {
+        painter_->Thread.join();
+        painter_.reset();
+    }
+    JoinEnded();
     requested_ = false;
     picture_ = std::move(image);
     pictureView_ = view;

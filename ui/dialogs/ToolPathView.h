@@ -14,7 +14,9 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <thread>
+#include <vector>
 
 namespace ui {
 
@@ -103,12 +105,21 @@ private:
     // The last path layer painted, and the view it was painted for.
     QImage picture_;
     preview::PreviewView pictureView_;
+    // A thread that paints one view; Stop tells it to give up, and it sets
+    // Done as it ends. A stopped one is left to end by itself (it may be
+    // building a zoom level), so that the widget never waits for it, and
+    // joined once done or when the widget goes.
+    struct Painter {
+        std::thread Thread;
+        std::shared_ptr<std::atomic<bool>> Stop, Done;
+    };
+    void JoinEnded();
     // The view being painted in the background, and its thread.
     preview::PreviewView requestedView_;
     bool requested_ = false;
     std::uint64_t request_ = 0;
-    std::thread painter_;
-    std::shared_ptr<std::atomic<bool>> stop_;
+    std::optional<Painter> painter_;
+    std::vector<Painter> stopped_;
 };
 
 } // namespace ui

@@ -4,7 +4,6 @@
 #include "platform/ui/Notifications.h"
 #include "preview/PreviewPainter.h"
 #include "preview/PreviewScene.h"
-#include "settings/ProfileKeys.h"
 #include "ui/dialogs/NcTextView.h"
 #include "ui/dialogs/ToolPathView.h"
 
@@ -20,10 +19,6 @@
 namespace ui {
 
 namespace {
-
-// The size the operator last gave the dialog, in pixels (0: the template's).
-constexpr settings::IntKey kViewWidth{settings::kSectionVelmora, "ViewWidth", 0};
-constexpr settings::IntKey kViewHeight{settings::kSectionVelmora, "ViewHeight", 0};
 
 // A row of samples of what the picture draws, each with its name.
 class Legend : public QWidget {
@@ -196,7 +191,7 @@ bool ViewNcDialog::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void ViewNcDialog::RestoreSize() {
-    QSize wanted(settings::ReadInt(kViewWidth), settings::ReadInt(kViewHeight));
+    QSize wanted(settings::ReadInt(kWidthKey), settings::ReadInt(kHeightKey));
     if (wanted.width() <= 0 || wanted.height() <= 0)
         return;
     // Never larger than the screen's room, never smaller than the template.
@@ -209,8 +204,8 @@ void ViewNcDialog::KeepSize() {
     // A maximized dialog keeps the size it had before.
     if (startSize_.isEmpty() || isMaximized() || isFullScreen())
         return;
-    settings::WriteInt(kViewWidth, width());
-    settings::WriteInt(kViewHeight, height());
+    settings::WriteInt(kWidthKey, width());
+    settings::WriteInt(kHeightKey, height());
 }
 
 } // namespace ui

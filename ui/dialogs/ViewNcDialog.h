@@ -2,6 +2,7 @@
 
 #include "job/JobSettings.h"
 #include "platform/ui/Dialog.h"
+#include "settings/ProfileKeys.h"
 
 #include <QRect>
 #include <QSize>
@@ -38,6 +39,11 @@ public:
     static constexpr int kTextId = 1025;
     static constexpr int kPreviewId = 1026;
     static constexpr int kFitId = 1027;
+
+    // The size the operator last gave the dialog, in pixels (0: the
+    // template's).
+    static constexpr settings::IntKey kWidthKey{settings::kSectionVelmora, "ViewWidth", 0};
+    static constexpr settings::IntKey kHeightKey{settings::kSectionVelmora, "ViewHeight", 0};
 
     explicit ViewNcDialog(QWidget* owner = nullptr);
     ~ViewNcDialog() override;
