@@ -128,8 +128,9 @@ void ViewOpened(benchmark::State& state) {
     state.SetLabel(JobName(which));
 }
 
-// One repaint after a line of the text is chosen, and one after a pan step.
-void Repaint(benchmark::State& state, bool pan) {
+// One repaint after a line of the text is chosen, and one after a pan step
+// (the last picture moved); with whole, until the moved view is painted.
+void Repaint(benchmark::State& state, bool pan, bool whole = false) {
     const int which = static_cast<int>(state.range(0));
     WithView(which, [&](ui::ViewNcDialog& dialog) {
         ui::ToolPathView& picture = *dialog.Preview();
@@ -142,12 +143,15 @@ void Repaint(benchmark::State& state, bool pan) {
                 picture.HighlightLine(line);
             ++line;
             picture.repaint();
+            if (whole)
+                WaitPainted(picture);
         }
     });
     state.SetLabel(JobName(which));
 }
 void Highlight(benchmark::State& state) { Repaint(state, false); }
 void Pan(benchmark::State& state) { Repaint(state, true); }
+void PanPainted(benchmark::State& state) { Repaint(state, true, true); }
 
 // The memory View holds while open, against the job's size: the heap it
 // holds (view_MB) and the growth of the resident set (rss_MB, which is
@@ -175,11 +179,12 @@ void WriteJobs(const std::string& folder) {
 
 } // namespace
 
+BENCHMARK(Memory)->Arg(2)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(Picture)->DenseRange(0, 2)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(ViewOpened)->DenseRange(0, 2)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(Highlight)->DenseRange(0, 2)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(Pan)->DenseRange(0, 2)->Unit(benchmark::kMillisecond)->Iterations(5);
-BENCHMARK(Memory)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(PanPainted)->DenseRange(0, 2)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 int main(int argc, char** argv) {
     setenv("QT_QPA_PLATFORM", "offscreen", 0);

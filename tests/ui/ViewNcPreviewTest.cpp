@@ -212,6 +212,11 @@ TEST_F(ViewNcPreview, TheDialogGrowsWithThePictureTakingTheRoomAndKeepsItsSize) 
 TEST_F(ViewNcPreview, ChosenLinesAreCopiedAsTheyStandInTheJob) {
     View("60x20 FT1 50 0 0", Sample("nameplate.nc"), [](ui::ViewNcDialog& dialog) {
         ui::NcTextView& text = *dialog.Text();
+        // The text box's Tab stop leads to the lines.
+        QWidget* stop = dialog.FocusTargetOf(ui::ViewNcDialog::kTextId);
+        ASSERT_NE(stop, nullptr);
+        stop->setFocus();
+        EXPECT_EQ(dialog.focusWidget(), &text);
         text.SetCurrentLine(6);
         text.selectionModel()->select(text.model()->index(6, 0), QItemSelectionModel::Select);
         EXPECT_EQ(text.SelectedText(),
