@@ -154,7 +154,7 @@ std::int32_t SimplifiedPath::NearestMove(const std::vector<PathMove>& moves, dou
     double bestDistance = radius;
     const double rx = radius / xScale_;
     for (const Run& run : runs_) {
-        const Box& b = run.Bounds;
+        const BoxF& b = run.Bounds;
         if (x < b.Left - rx || x > b.Right + rx || y < b.Bottom - radius || y > b.Top + radius)
             continue;
         for (std::uint32_t i = run.FirstMove; i <= run.LastMove && i < moves.size(); ++i) {

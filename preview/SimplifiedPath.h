@@ -23,7 +23,7 @@ public:
         bool Rapid = false;
         std::uint32_t Begin = 0, End = 0;          // vertices [Begin, End)
         std::uint32_t FirstMove = 0, LastMove = 0; // moves [FirstMove, LastMove]
-        Box Bounds;                                // of the moves, picture units
+        BoxF Bounds;                               // of the moves, picture units
     };
     static constexpr std::uint32_t kRunVertices = 2048;
     static constexpr std::uint32_t kRunMoves = 4096;

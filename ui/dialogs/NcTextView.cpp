@@ -10,52 +10,43 @@
 #include <QStyledItemDelegate>
 
 #include <algorithm>
-#include <limits>
+#include <utility>
 
 namespace ui {
 
-// The rows: the offset where each line starts, and the text's end.
+// The rows: the number of lines and where every kStride-th line starts; a
+// line is found from the start before it (a few hundred bytes to read), so
+// that a text of millions of lines costs a few kilobytes here.
 class NcTextView::Lines : public QAbstractListModel {
 public:
     using QAbstractListModel::QAbstractListModel;
+    static constexpr std::size_t kStride = 64;
 
     void SetText(std::string_view text) {
         beginResetModel();
-        // Offsets of 32 bits: a text past 4 GiB (which no job is) is cut.
-        text_ = text.substr(0, std::numeric_limits<std::uint32_t>::max());
-        text = text_;
+        text_ = text;
+        lines_ = 0;
         starts_.clear();
-        starts_.push_back(0);
-        for (std::size_t i = 0; i < text.size(); ++i) {
-            const char c = text[i];
-            if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n')
-                ++i;
-            if (c == '\r' || c == '\n')
-                starts_.push_back(static_cast<std::uint32_t>(i + 1));
+        for (std::size_t at = 0; at < text.size(); at = EndOfLine(at).second) {
+            if (lines_ % kStride == 0)
+                starts_.push_back(at);
+            ++lines_;
         }
-        // A text that ends in a line break has no empty line after it.
-        if (starts_.size() > 1 && starts_.back() == text.size())
-            starts_.pop_back();
-        if (text.empty())
-            starts_.clear();
         starts_.shrink_to_fit();
         endResetModel();
     }
 
     std::string_view Line(int row) const {
-        if (row < 0 || static_cast<std::size_t>(row) >= starts_.size())
+        if (row < 0 || static_cast<std::size_t>(row) >= lines_)
             return {};
-        const std::size_t begin = starts_[static_cast<std::size_t>(row)];
-        std::size_t end = static_cast<std::size_t>(row) + 1 < starts_.size()
-                              ? starts_[static_cast<std::size_t>(row) + 1]
-                              : text_.size();
-        while (end > begin && (text_[end - 1] == '\n' || text_[end - 1] == '\r'))
-            --end;
-        return text_.substr(begin, end - begin);
+        std::size_t at = starts_[static_cast<std::size_t>(row) / kStride];
+        for (std::size_t skip = static_cast<std::size_t>(row) % kStride; skip > 0; --skip)
+            at = EndOfLine(at).second;
+        return text_.substr(at, EndOfLine(at).first - at);
     }
 
     int rowCount(const QModelIndex& parent = QModelIndex()) const override {
-        return parent.isValid() ? 0 : static_cast<int>(starts_.size());
+        return parent.isValid() ? 0 : static_cast<int>(lines_);
     }
 
     QVariant data(const QModelIndex& index, int role) const override {
@@ -70,8 +61,20 @@ public:
     }
 
 private:
+    // Where the line starting at `at` ends, and where the next one starts
+    // (past its CR LF, CR or LF).
+    std::pair<std::size_t, std::size_t> EndOfLine(std::size_t at) const {
+        const std::size_t end = std::min(text_.find_first_of("\r\n", at), text_.size());
+        std::size_t next = end;
+        if (next < text_.size())
+            next +=
+                text_[next] == '\r' && next + 1 < text_.size() && text_[next + 1] == '\n' ? 2 : 1;
+        return {end, next};
+    }
+
     std::string_view text_;
-    std::vector<std::uint32_t> starts_;
+    std::size_t lines_ = 0;
+    std::vector<std::size_t> starts_; // of lines 0, kStride, 2 kStride...
 };
 
 // Each row as "number  text": the numbers right-aligned in a grey gutter

@@ -9,9 +9,9 @@
 namespace ui {
 
 // An NC text shown read-only, one row per line with its line number, over
-// the text's own bytes: only the offsets of the lines are kept, and a line
-// becomes a string only while it is painted, so that a text of millions of
-// lines opens at once in a few bytes per line. Lines end at CR LF, CR or LF.
+// the text's own bytes: only where every 64th line starts is kept, and a
+// line becomes a string only while it is painted, so that a text of millions
+// of lines opens at once in a few kilobytes. Lines end at CR LF, CR or LF.
 // Lines can be selected (click, Shift, Ctrl) and copied (Ctrl+C, as lines
 // ending in CR LF); the current line is highlighted, and one line can be
 // marked as the one the mouse points at in the picture.
