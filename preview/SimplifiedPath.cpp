@@ -148,24 +148,4 @@ void SimplifiedPath::EndRun(double x, double y) {
     run.End = static_cast<std::uint32_t>(vertices_.size());
 }
 
-std::int32_t SimplifiedPath::NearestMove(const std::vector<PathMove>& moves, double x, double y,
-                                         double radius) const {
-    std::int32_t best = -1;
-    double bestDistance = radius;
-    const double rx = radius / xScale_;
-    for (const Run& run : runs_) {
-        const BoxF& b = run.Bounds;
-        if (x < b.Left - rx || x > b.Right + rx || y < b.Bottom - radius || y > b.Top + radius)
-            continue;
-        for (std::uint32_t i = run.FirstMove; i <= run.LastMove && i < moves.size(); ++i) {
-            const double d = DistanceToMove(moves[i], x, y, xScale_);
-            if (d < bestDistance) { // of moves on top of each other, the first
-                bestDistance = d;
-                best = static_cast<std::int32_t>(i);
-            }
-        }
-    }
-    return best;
-}
-
 } // namespace preview

@@ -15,8 +15,8 @@ namespace preview {
 // moves drawn at screen size keeps a few thousand vertices.
 //
 // The polylines are cut into runs of a bounded number of vertices and moves,
-// each with the bounding box of its moves, so that drawing and the search for
-// the move under the mouse look only at the runs in view.
+// each with the bounding box of its moves, so that drawing looks only at the
+// runs in view (MoveIndex finds the move under the mouse).
 class SimplifiedPath {
 public:
     struct Run {
@@ -41,12 +41,6 @@ public:
     };
     const std::vector<Vertex>& Vertices() const { return vertices_; }
     const std::vector<Run>& Runs() const { return runs_; }
-
-    // The index of the move nearest to (x, y), picture units, no farther than
-    // radius (mm); of moves on top of each other the first one; -1 when there
-    // is none.
-    std::int32_t NearestMove(const std::vector<PathMove>& moves, double x, double y,
-                             double radius) const;
 
 private:
     void StartRun(bool rapid, std::uint32_t move, double x, double y);

@@ -95,6 +95,19 @@ INSTANTIATE_TEST_SUITE_P(Jobs, MoveIndexCases,
                              return std::string(info.param.Name);
                          });
 
+TEST(MoveIndex, FindsTheMoveUnderAPointAmongTinyAndLongMoves) {
+    std::vector<PathMove> moves;
+    for (int i = 0; i < 100; ++i) // 0 .. 0.1 mm at y 0
+        moves.push_back(Move(NcMotionKind::Cut, i * 0.001, 0, (i + 1) * 0.001, 0, i + 1));
+    moves.push_back(Move(NcMotionKind::Cut, 0.1, 0, 0.1, 5, 101));  // up
+    moves.push_back(Move(NcMotionKind::Rapid, 0.1, 5, 20, 5, 102)); // across
+    const MoveIndex index(moves, 1.0);
+    EXPECT_EQ(index.NearestMove(moves, 0.0505, 0.01, 0.1), 50);
+    EXPECT_EQ(index.NearestMove(moves, 0.15, 2.5, 0.1), 100);
+    EXPECT_EQ(index.NearestMove(moves, 10, 5.05, 0.1), 101);
+    EXPECT_EQ(index.NearestMove(moves, 10, 2.5, 0.1), -1);
+}
+
 TEST(MoveIndex, OfMovesOnTopOfEachOtherFindsTheFirst) {
     std::vector<PathMove> moves = Hatch();
     moves.push_back(moves[1234]);

@@ -109,15 +109,4 @@ TEST(SimplifiedPath, ArcsOfARingAreRoundInMillimetres) {
     EXPECT_NEAR(path.Runs()[0].Bounds.Top - path.Runs()[0].Bounds.Bottom, 20.0, 0.05);
 }
 
-TEST(SimplifiedPath, NearestMoveFindsTheMoveUnderAPoint) {
-    std::vector<PathMove> moves = Steps(100, 0.001);                // 0 .. 0.1 mm at y 0
-    moves.push_back(Move(NcMotionKind::Cut, 0.1, 0, 0.1, 5, 101));  // up
-    moves.push_back(Move(NcMotionKind::Rapid, 0.1, 5, 20, 5, 102)); // across
-    SimplifiedPath path(moves, 0.5, 1.0);
-    EXPECT_EQ(path.NearestMove(moves, 0.0505, 0.01, 0.1), 50);
-    EXPECT_EQ(path.NearestMove(moves, 0.15, 2.5, 0.1), 100);
-    EXPECT_EQ(path.NearestMove(moves, 10, 5.05, 0.1), 101);
-    EXPECT_EQ(path.NearestMove(moves, 10, 2.5, 0.1), -1);
-}
-
 } // namespace
