@@ -13,34 +13,39 @@ struct Point {
 };
 
 // An axis-aligned rectangle of the picture; empty until a point is added.
-struct Box {
-    double Left = std::numeric_limits<double>::infinity();
-    double Bottom = std::numeric_limits<double>::infinity();
-    double Right = -std::numeric_limits<double>::infinity();
-    double Top = -std::numeric_limits<double>::infinity();
+// Box in double precision; BoxF in single, where many are kept (one per run
+// of a simplified path).
+template <class T> struct BasicBox {
+    T Left = std::numeric_limits<T>::infinity();
+    T Bottom = std::numeric_limits<T>::infinity();
+    T Right = -std::numeric_limits<T>::infinity();
+    T Top = -std::numeric_limits<T>::infinity();
 
-    static Box Of(double left, double bottom, double right, double top) {
-        return Box{left, bottom, right, top};
+    static BasicBox Of(double left, double bottom, double right, double top) {
+        return BasicBox{T(left), T(bottom), T(right), T(top)};
     }
     bool Empty() const { return !(Left <= Right && Bottom <= Top); }
-    double Width() const { return Empty() ? 0.0 : Right - Left; }
-    double Height() const { return Empty() ? 0.0 : Top - Bottom; }
+    double Width() const { return Empty() ? 0.0 : double(Right) - double(Left); }
+    double Height() const { return Empty() ? 0.0 : double(Top) - double(Bottom); }
     void Add(double x, double y) {
-        Left = std::min(Left, x);
-        Right = std::max(Right, x);
-        Bottom = std::min(Bottom, y);
-        Top = std::max(Top, y);
+        Left = std::min(Left, T(x));
+        Right = std::max(Right, T(x));
+        Bottom = std::min(Bottom, T(y));
+        Top = std::max(Top, T(y));
     }
-    void Add(const Box& other) {
+    template <class U> void Add(const BasicBox<U>& other) {
         if (other.Empty())
             return;
         Add(other.Left, other.Bottom);
         Add(other.Right, other.Top);
     }
-    bool Intersects(const Box& other) const {
+    template <class U> bool Intersects(const BasicBox<U>& other) const {
         return !Empty() && !other.Empty() && Left <= other.Right && other.Left <= Right &&
                Bottom <= other.Top && other.Bottom <= Top;
     }
 };
+
+using Box = BasicBox<double>;
+using BoxF = BasicBox<float>;
 
 } // namespace preview

@@ -1,5 +1,6 @@
 #include "preview/PreviewImage.h"
 
+#include "preview/PathLayerImage.h"
 #include "preview/PreviewPainter.h"
 #include "preview/SimplifiedPath.h"
 
@@ -22,13 +23,28 @@ bool EndsWith(const std::string& text, const char* tail) {
 
 // The picture for one view: vector drawings keep detail down to a quarter
 // pixel, since they are often zoomed; images one pixel.
-void Paint(QPainter& painter, const PreviewScene& scene, int width, int height, double pixels) {
+PreviewView FittedView(const PreviewScene& scene, int width, int height) {
     PreviewView view;
     view.SetViewport(width, height);
     view.SetXScale(scene.XScale());
     view.Fit(scene.Bounds());
+    return view;
+}
+
+void Paint(QPainter& painter, const PreviewScene& scene, int width, int height, double pixels) {
+    const PreviewView view = FittedView(scene, width, height);
     SimplifiedPath path(scene.Moves, view.MillimetresPerPixel() * pixels, scene.XScale());
     PaintPreview(painter, scene, path, view);
+}
+
+// The image as the View dialog draws it: the path layer on all cores.
+void PaintImage(QImage& image, const PreviewScene& scene) {
+    const PreviewView view = FittedView(scene, image.width(), image.height());
+    SimplifiedPath path(scene.Moves, view.MillimetresPerPixel(), scene.XScale());
+    const std::atomic<bool> never = false;
+    PaintPathLayerImage(image, scene, path, view, never);
+    QPainter painter(&image);
+    PaintOverlay(painter, scene, view);
 }
 
 bool Save(const QString& path, const QByteArray& bytes, std::string& error) {
@@ -53,10 +69,7 @@ bool WritePreviewPicture(const PreviewScene& scene, const std::string& path, int
     QByteArray bytes;
     if (EndsWith(path, ".png")) {
         QImage image(width, height, QImage::Format_RGB32);
-        {
-            QPainter painter(&image);
-            Paint(painter, scene, width, height, 1.0);
-        }
+        PaintImage(image, scene);
         QBuffer buffer(&bytes);
         buffer.open(QIODevice::WriteOnly);
         if (!image.save(&buffer, "PNG")) {

@@ -8,6 +8,7 @@
 #include <QString>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 
 namespace preview {
@@ -22,6 +23,7 @@ const QColor kExtents(30, 110, 200);
 const QColor kRapid(200, 80, 60);
 const QColor kCut(20, 30, 60);
 const QColor kHighlight(255, 140, 0);
+const QColor kHover(90, 170, 255);
 const QColor kProbe(200, 0, 120);
 const QColor kNote(160, 40, 0);
 
@@ -84,13 +86,32 @@ void DrawExtents(QPainter& p, const PreviewScene& scene, const PreviewView& view
     p.drawText(QPointF(x, y), label);
 }
 
-void DrawPath(QPainter& p, const SimplifiedPath& path, const PreviewView& view) {
-    const Box visible = view.Visible();
+// Cuts with a one-pixel cosmetic pen and rapids with its cheap dash: the
+// raster engine draws these line by line, so that the cost grows with the
+// pixels a move covers, never with the area its polyline's joins span.
+// Returns false when stop was raised before the path was whole.
+bool DrawPath(QPainter& p, const SimplifiedPath& path, const PreviewView& view,
+              const std::atomic<bool>* stop) {
+    Box visible = view.Visible();
+    // Only the band the painter can reach (a stripe of a larger image).
+    const QRectF clip = p.hasClipping() ? p.clipBoundingRect() : QRectF();
+    if (!clip.isEmpty()) {
+        const Point a = view.ToPicture(clip.left() - 2, clip.top() - 2);
+        const Point b = view.ToPicture(clip.right() + 2, clip.bottom() + 2);
+        Box band;
+        band.Add(a.X, a.Y);
+        band.Add(b.X, b.Y);
+        visible = band;
+    }
     const auto& vertices = path.Vertices();
-    QPen rapid(kRapid, 0.8, Qt::DashLine);
-    QPen cut(kCut, 1.4, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
+    QPen rapid(kRapid, 1.0, Qt::DashLine);
+    rapid.setCosmetic(true);
+    QPen cut(kCut, 1.0, Qt::SolidLine);
+    cut.setCosmetic(true);
     std::vector<QPointF> points;
     for (const SimplifiedPath::Run& run : path.Runs()) {
+        if (stop && stop->load(std::memory_order_relaxed))
+            return false;
         if (!run.Bounds.Intersects(visible) || run.End - run.Begin < 2)
             continue;
         points.clear();
@@ -99,10 +120,11 @@ void DrawPath(QPainter& p, const SimplifiedPath& path, const PreviewView& view) 
         p.setPen(run.Rapid ? rapid : cut);
         p.drawPolyline(points.data(), static_cast<int>(points.size()));
     }
+    return true;
 }
 
 void DrawHighlight(QPainter& p, const PreviewScene& scene, const PreviewView& view,
-                   std::int32_t line) {
+                   std::int32_t line, const QPen& pen) {
     if (line <= 0)
         return;
     // Moves are in text order, so the moves of one line lie together.
@@ -114,7 +136,7 @@ void DrawHighlight(QPainter& p, const PreviewScene& scene, const PreviewView& vi
     if (moves.empty())
         return;
     SimplifiedPath fine(moves, view.MillimetresPerPixel() / 2, scene.XScale());
-    p.setPen(QPen(kHighlight, 3.0, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    p.setPen(pen);
     const auto& vertices = fine.Vertices();
     for (const SimplifiedPath::Run& run : fine.Runs()) {
         QPainterPath outline(Px(view, vertices[run.Begin].X, vertices[run.Begin].Y));
@@ -148,6 +170,10 @@ void DrawNote(QPainter& p, const PreviewScene& scene, const PreviewView& view) {
 
 } // namespace
 
+PreviewColours Colours() {
+    return {kCut, kRapid, kExtents, kPlateFill, kPlateEdge, kProbe, kHighlight};
+}
+
 std::string ExtentsLabel(const PreviewScene& scene) {
     const std::string times = " \u00D7 ";
     if (scene.Ring) {
@@ -158,19 +184,37 @@ std::string ExtentsLabel(const PreviewScene& scene) {
     return Short(scene.ExtentsWidth) + times + Short(scene.ExtentsHeight) + " mm";
 }
 
-void PaintPreview(QPainter& painter, const PreviewScene& scene, const SimplifiedPath& path,
-                  const PreviewView& view, std::int32_t highlightLine) {
+bool PaintPathLayer(QPainter& painter, const PreviewScene& scene, const SimplifiedPath& path,
+                    const PreviewView& view, const std::atomic<bool>* stop) {
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing, true);
     painter.fillRect(QRectF(0, 0, view.Width(), view.Height()), kPaper);
     DrawPlate(painter, scene, view);
     DrawRing(painter, scene, view);
     DrawExtents(painter, scene, view);
-    DrawPath(painter, path, view);
-    DrawHighlight(painter, scene, view, highlightLine);
+    const bool whole = DrawPath(painter, path, view, stop);
+    painter.restore();
+    return whole;
+}
+
+void PaintOverlay(QPainter& painter, const PreviewScene& scene, const PreviewView& view,
+                  std::int32_t highlightLine, std::int32_t hoverLine) {
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing, true);
+    if (hoverLine != highlightLine)
+        DrawHighlight(painter, scene, view, hoverLine,
+                      QPen(kHover, 3.0, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    DrawHighlight(painter, scene, view, highlightLine,
+                  QPen(kHighlight, 3.0, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
     DrawProbes(painter, scene, view);
     DrawNote(painter, scene, view);
     painter.restore();
+}
+
+void PaintPreview(QPainter& painter, const PreviewScene& scene, const SimplifiedPath& path,
+                  const PreviewView& view, std::int32_t highlightLine) {
+    PaintPathLayer(painter, scene, path, view, nullptr);
+    PaintOverlay(painter, scene, view, highlightLine);
 }
 
 } // namespace preview

@@ -4,6 +4,9 @@
 #include "preview/PreviewView.h"
 #include "preview/SimplifiedPath.h"
 
+#include <QColor>
+
+#include <atomic>
 #include <cstdint>
 
 class QPainter;
@@ -17,6 +20,24 @@ namespace preview {
 // path must be simplified for about one pixel of view.
 void PaintPreview(QPainter& painter, const PreviewScene& scene, const SimplifiedPath& path,
                   const PreviewView& view, std::int32_t highlightLine = 0);
+
+// The part of the picture that only changes with the view: the paper, the
+// plate, the ring's seams, the extents and the path. Stops early, returning
+// false, once stop is raised (checked between runs of the path). Only what
+// lies in the painter's clip is drawn when it has one.
+bool PaintPathLayer(QPainter& painter, const PreviewScene& scene, const SimplifiedPath& path,
+                    const PreviewView& view, const std::atomic<bool>* stop = nullptr);
+// What is drawn on top of the path layer: the moves of the line under the
+// mouse (hoverLine) and of the highlighted line, the probe points and the
+// scene's note. Line 0 is none.
+void PaintOverlay(QPainter& painter, const PreviewScene& scene, const PreviewView& view,
+                  std::int32_t highlightLine = 0, std::int32_t hoverLine = 0);
+
+// The colours of the picture, for its legend.
+struct PreviewColours {
+    QColor Cut, Rapid, Extents, PlateFill, PlateEdge, Probe, Highlight;
+};
+PreviewColours Colours();
 
 // The extents' size as the picture labels it: "40 x 10 mm", and around a
 // ring "40 mm (52.4°) x 10 mm", with the multiplication sign (UTF-8).

@@ -59,8 +59,10 @@ Box PreviewScene::Bounds() const {
         b.Add(m.EndX, m.EndY);
         if (m.IsArc()) {
             // The whole circle: a little more than the arc may need.
-            const double dx = (m.StartX - m.CentreX) * XScale(), dy = m.StartY - m.CentreY;
-            const double r = std::hypot(dx, dy);
+            // A faulty arc spirals from its start's radius to its end's.
+            const double r =
+                std::max(std::hypot((m.StartX - m.CentreX) * XScale(), m.StartY - m.CentreY),
+                         std::hypot((m.EndX - m.CentreX) * XScale(), m.EndY - m.CentreY));
             b.Add(m.CentreX - r / XScale(), m.CentreY - r);
             b.Add(m.CentreX + r / XScale(), m.CentreY + r);
         }
@@ -102,6 +104,7 @@ PreviewScene BuildPreviewScene(const job::JobSettings& settings, std::string_vie
     }
     nc::NcModalState() = saved;
     scene.Moves = std::move(path.Moves);
+    scene.Moves.shrink_to_fit(); // kept while the picture is open: no spare room
 
     const job::RingRewrite rewrite = job::RingRewriteFor(settings);
     if (rewrite.Applies) {

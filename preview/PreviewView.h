@@ -35,6 +35,8 @@ public:
     double Height() const { return height_; }
     double XScale() const { return xScale_; }
 
+    bool operator==(const PreviewView&) const = default;
+
 private:
     double width_ = 1.0, height_ = 1.0;
     double centreX_ = 0.0, centreY_ = 0.0;

@@ -106,6 +106,9 @@ SimplifiedPath::SimplifiedPath(const std::vector<PathMove>& moves, double tolera
     }
     if (open)
         EndRun(endX, endY);
+    // Kept while the view shows this scale: no spare room.
+    vertices_.shrink_to_fit();
+    runs_.shrink_to_fit();
 }
 
 void SimplifiedPath::StartRun(bool rapid, std::uint32_t move, double x, double y) {
@@ -114,14 +117,18 @@ void SimplifiedPath::StartRun(bool rapid, std::uint32_t move, double x, double y
     run.Begin = static_cast<std::uint32_t>(vertices_.size());
     run.FirstMove = run.LastMove = move;
     runs_.push_back(run);
-    vertices_.push_back({x / xScale_, y});
+    AddVertex(x, y);
     lastKept_ = {x, y};
+}
+
+void SimplifiedPath::AddVertex(double x, double y) {
+    vertices_.push_back({static_cast<float>(x / xScale_), static_cast<float>(y)});
 }
 
 void SimplifiedPath::AddPoint(double x, double y) {
     if (std::hypot(x - lastKept_.X, y - lastKept_.Y) < tolerance_)
         return;
-    vertices_.push_back({x / xScale_, y});
+    AddVertex(x, y);
     lastKept_ = {x, y};
 }
 
@@ -136,29 +143,9 @@ void SimplifiedPath::AddArc(const PathMove& m) {
 void SimplifiedPath::EndRun(double x, double y) {
     // The run ends exactly where its last move does, however short the step.
     if (lastKept_.X != x || lastKept_.Y != y)
-        vertices_.push_back({x / xScale_, y});
+        AddVertex(x, y);
     Run& run = runs_.back();
     run.End = static_cast<std::uint32_t>(vertices_.size());
-}
-
-std::int32_t SimplifiedPath::NearestMove(const std::vector<PathMove>& moves, double x, double y,
-                                         double radius) const {
-    std::int32_t best = -1;
-    double bestDistance = radius;
-    const double rx = radius / xScale_;
-    for (const Run& run : runs_) {
-        const Box& b = run.Bounds;
-        if (x < b.Left - rx || x > b.Right + rx || y < b.Bottom - radius || y > b.Top + radius)
-            continue;
-        for (std::uint32_t i = run.FirstMove; i <= run.LastMove && i < moves.size(); ++i) {
-            const double d = DistanceToMove(moves[i], x, y, xScale_);
-            if (d < bestDistance) { // of moves on top of each other, the first
-                bestDistance = d;
-                best = static_cast<std::int32_t>(i);
-            }
-        }
-    }
-    return best;
 }
 
 } // namespace preview

@@ -15,15 +15,15 @@ namespace preview {
 // moves drawn at screen size keeps a few thousand vertices.
 //
 // The polylines are cut into runs of a bounded number of vertices and moves,
-// each with the bounding box of its moves, so that drawing and the search for
-// the move under the mouse look only at the runs in view.
+// each with the bounding box of its moves, so that drawing looks only at the
+// runs in view (MoveIndex finds the move under the mouse).
 class SimplifiedPath {
 public:
     struct Run {
         bool Rapid = false;
         std::uint32_t Begin = 0, End = 0;          // vertices [Begin, End)
         std::uint32_t FirstMove = 0, LastMove = 0; // moves [FirstMove, LastMove]
-        Box Bounds;                                // of the moves, picture units
+        BoxF Bounds;                               // of the moves, picture units
     };
     static constexpr std::uint32_t kRunVertices = 2048;
     static constexpr std::uint32_t kRunMoves = 4096;
@@ -35,24 +35,23 @@ public:
     SimplifiedPath(const std::vector<PathMove>& moves, double tolerance, double xScale);
 
     double Tolerance() const { return tolerance_; }
-    const std::vector<Point>& Vertices() const { return vertices_; }
+    // A vertex in picture units, in single precision (like the moves).
+    struct Vertex {
+        float X = 0, Y = 0;
+    };
+    const std::vector<Vertex>& Vertices() const { return vertices_; }
     const std::vector<Run>& Runs() const { return runs_; }
-
-    // The index of the move nearest to (x, y), picture units, no farther than
-    // radius (mm); of moves on top of each other the first one; -1 when there
-    // is none.
-    std::int32_t NearestMove(const std::vector<PathMove>& moves, double x, double y,
-                             double radius) const;
 
 private:
     void StartRun(bool rapid, std::uint32_t move, double x, double y);
+    void AddVertex(double x, double y);
     void AddPoint(double x, double y);
     void EndRun(double x, double y);
     void AddArc(const PathMove& m);
 
     double tolerance_ = 0.0;
     double xScale_ = 1.0;
-    std::vector<Point> vertices_;
+    std::vector<Vertex> vertices_;
     std::vector<Run> runs_;
     Point lastKept_;
 };

@@ -8,12 +8,14 @@
 namespace preview {
 
 // One move of the tool in the picture's plane (millimetres, or degrees and
-// millimetres for an unwrapped ring), with the line of its block.
+// millimetres for an unwrapped ring), with the line of its block. Single
+// precision: far finer than a pixel at any zoom a job needs, and half the
+// memory of a job of millions of moves.
 struct PathMove {
     nc::NcMotionKind Kind = nc::NcMotionKind::Cut;
-    double StartX = 0, StartY = 0;
-    double EndX = 0, EndY = 0;
-    double CentreX = 0, CentreY = 0; // arcs only
+    float StartX = 0, StartY = 0;
+    float EndX = 0, EndY = 0;
+    float CentreX = 0, CentreY = 0; // arcs only
     std::int32_t Line = 0;
 
     bool IsArc() const {

@@ -109,6 +109,110 @@ INSTANTIATE_TEST_SUITE_P(Jobs, DesktopView,
                          });
 // clang-format on
 
+// A job of long moves from one random point of a 100 x 100 mm square to the
+// next, each crossing much of the picture.
+std::string RandomMoves(int moves) {
+    std::string text = "G21\r\nG90\r\nG00 X0 Y0 Z1\r\nG01 Z-0.1 F300\r\n";
+    unsigned state = 28;
+    auto next = [&state] {
+        state = state * 1103515245u + 12345u;
+        return (state >> 8) % 100000 / 1000.0;
+    };
+    for (int i = 0; i < moves; ++i) {
+        const double x = next(), y = next();
+        text += "G01 X" + std::to_string(x) + " Y" + std::to_string(y) + "\r\n";
+    }
+    return text + "G00 Z1\r\nM30\r\n";
+}
+
+class DesktopViewSize : public DesktopView {
+protected:
+    // The picture's frame in a View dialog that had its template's size at
+    // the start (frame, on the screen) and grew to its size now.
+    QRect PictureFrame(WindowId dialog, const QRect& start, const QRect& frame) {
+        const QRect now = session_.Geometry(dialog);
+        const QSize grown = now.size() - start.size();
+        return frame.translated(now.topLeft() - start.topLeft())
+            .adjusted(0, 0, grown.width(), grown.height());
+    }
+};
+
+TEST_F(DesktopViewSize, AJobOf100000LongMovesIsPaintedWithinTwoSeconds) {
+    StoreModel(0);
+    Spool(RandomMoves(100000));
+    EngraverProcess engraver({});
+    ASSERT_NE(engraver.WaitForEvent("ready "), "");
+    auto velmora = StartVelmora("100x100 FT1 60 0 0");
+    const WindowId main = session_.WaitForWindow(velmora->Pid(), kMainName);
+    ASSERT_NE(main, 0u);
+    ASSERT_TRUE(desktop::WaitUntil([&] { return session_.ActiveWindow() == main; }));
+    const WindowId dialog = OpenView(velmora->Pid(), main);
+    ASSERT_NE(dialog, 0u);
+    // Dense long moves cover much of the frame once they are painted.
+    const auto shown = std::chrono::steady_clock::now();
+    EXPECT_TRUE(desktop::WaitUntil(
+        [&] {
+            const QImage picture = Picture(dialog);
+            return Drawn(picture) > picture.width() * picture.height() / 4;
+        },
+        std::chrono::seconds(2)))
+        << "the picture was not painted within 2 s";
+    RecordProperty("painted_ms",
+                   static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                        std::chrono::steady_clock::now() - shown)
+                                        .count()));
+    session_.Key("Escape");
+    ASSERT_TRUE(WaitUntilGone(dialog));
+    session_.Key("alt+c");
+    EXPECT_EQ(velmora->Wait(), 0) << velmora->Errors();
+    EXPECT_EQ(engraver.Quit(), 0);
+}
+
+TEST_F(DesktopViewSize, TheDialogCanBeMaximizedAndResizedAndKeepsItsSize) {
+    StoreModel(0);
+    Spool(Sample("nameplate.nc"));
+    EngraverProcess engraver({});
+    ASSERT_NE(engraver.WaitForEvent("ready "), "");
+    auto velmora = StartVelmora("60x20 FT1 60 0 0");
+    const WindowId main = session_.WaitForWindow(velmora->Pid(), kMainName);
+    ASSERT_NE(main, 0u);
+    ASSERT_TRUE(desktop::WaitUntil([&] { return session_.ActiveWindow() == main; }));
+    const WindowId dialog = OpenView(velmora->Pid(), main);
+    ASSERT_NE(dialog, 0u);
+    EXPECT_NE(session_.Property(dialog, "_NET_WM_ALLOWED_ACTIONS").find("MAXIMIZE"),
+              std::string::npos)
+        << "the window manager offers no maximize";
+    // Grown by the window manager, the picture takes the room: drawn near
+    // the bottom right corner of the grown frame.
+    const QRect start = session_.Geometry(dialog);
+    const QRect frame = session_.ControlRect(dialog, kViewNc, kPreview);
+    const QSize grown(1200, 640);
+    session_.Tool({"xdotool", "windowsize", std::to_string(dialog), std::to_string(grown.width()),
+                   std::to_string(grown.height())});
+    ASSERT_TRUE(desktop::WaitUntil([&] { return session_.Geometry(dialog).size() == grown; }))
+        << "the dialog did not grow";
+    EXPECT_TRUE(desktop::WaitUntil([&] {
+        const QImage picture =
+            session_.Grab().copy(PictureFrame(dialog, start, frame).adjusted(2, 2, -2, -2));
+        const QImage corner = picture.copy(picture.width() * 3 / 4, picture.height() / 2,
+                                           picture.width() / 4, picture.height() / 4);
+        return Drawn(corner) > corner.width() * corner.height() / 50;
+    })) << "the picture did not take the room";
+    session_.Screenshot("view-nc-140-grown", dialog);
+    session_.Key("Escape");
+    ASSERT_TRUE(WaitUntilGone(dialog));
+    // Opened again, it has the size it was given.
+    const WindowId again = OpenView(velmora->Pid(), main);
+    ASSERT_NE(again, 0u);
+    EXPECT_TRUE(desktop::WaitUntil([&] { return session_.Geometry(again).size() == grown; }))
+        << "the size was not kept";
+    session_.Key("Escape");
+    ASSERT_TRUE(WaitUntilGone(again));
+    session_.Key("alt+c");
+    EXPECT_EQ(velmora->Wait(), 0) << velmora->Errors();
+    EXPECT_EQ(engraver.Quit(), 0);
+}
+
 TEST_F(DesktopTest, ThePacedJobsProgressWindowShowsTheTimeLeftOnceItHasRunAWhile) {
     StoreModel(0);
     const std::string nc = Spool(Sample("nameplate.nc"));

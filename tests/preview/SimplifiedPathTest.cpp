@@ -1,4 +1,5 @@
 #include "preview/SimplifiedPath.h"
+#include "PathMoves.h"
 
 #include <gtest/gtest.h>
 
@@ -10,17 +11,6 @@ namespace {
 using nc::NcMotionKind;
 using preview::PathMove;
 using preview::SimplifiedPath;
-
-PathMove Move(NcMotionKind kind, double x0, double y0, double x1, double y1, int line) {
-    PathMove m;
-    m.Kind = kind;
-    m.StartX = x0;
-    m.StartY = y0;
-    m.EndX = x1;
-    m.EndY = y1;
-    m.Line = line;
-    return m;
-}
 
 // A line of count steps of step mm along X from (x, y).
 std::vector<PathMove> Steps(int count, double step, double x = 0, double y = 0) {
@@ -117,17 +107,6 @@ TEST(SimplifiedPath, ArcsOfARingAreRoundInMillimetres) {
     SimplifiedPath path({arc}, 0.05, 0.5);
     EXPECT_NEAR(path.Runs()[0].Bounds.Right - path.Runs()[0].Bounds.Left, 40.0, 0.1);
     EXPECT_NEAR(path.Runs()[0].Bounds.Top - path.Runs()[0].Bounds.Bottom, 20.0, 0.05);
-}
-
-TEST(SimplifiedPath, NearestMoveFindsTheMoveUnderAPoint) {
-    std::vector<PathMove> moves = Steps(100, 0.001);                // 0 .. 0.1 mm at y 0
-    moves.push_back(Move(NcMotionKind::Cut, 0.1, 0, 0.1, 5, 101));  // up
-    moves.push_back(Move(NcMotionKind::Rapid, 0.1, 5, 20, 5, 102)); // across
-    SimplifiedPath path(moves, 0.5, 1.0);
-    EXPECT_EQ(path.NearestMove(moves, 0.0505, 0.01, 0.1), 50);
-    EXPECT_EQ(path.NearestMove(moves, 0.15, 2.5, 0.1), 100);
-    EXPECT_EQ(path.NearestMove(moves, 10, 5.05, 0.1), 101);
-    EXPECT_EQ(path.NearestMove(moves, 10, 2.5, 0.1), -1);
 }
 
 } // namespace

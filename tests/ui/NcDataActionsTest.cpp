@@ -156,7 +156,7 @@ TEST_F(NcDataActionsTest, EachMenuItemDoesWhatItsButtonDoes) {
     std::vector<std::string> viewed;
     {
         ModalAnswer answer([&](platform::ui::Dialog& dialog) {
-            viewed.push_back(dialog.ItemText(ui::ViewNcDialog::kTextId));
+            viewed.emplace_back(dynamic_cast<ui::ViewNcDialog&>(dialog).NcText);
             dialog.PressButton(1);
             return 1;
         });

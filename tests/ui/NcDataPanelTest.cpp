@@ -3,9 +3,8 @@
 #include "platform/WindowMessages.h"
 #include "platform/ui/Notifications.h"
 #include "support/CaseName.h"
+#include "ui/dialogs/NcTextView.h"
 #include "ui/dialogs/ViewNcDialog.h"
-
-#include <QPlainTextEdit>
 
 #include <filesystem>
 
@@ -185,20 +184,21 @@ TEST_F(NcDataPanelTest, RemoveLeavesNoSelectionAndDisablesTransmitWithTheLastIte
     EXPECT_EQ(window.NcDataOwned.Count(), 0u);
 }
 
-TEST_F(NcDataPanelTest, ViewShowsTheNcTextAndKeepsNothingTyped) {
+TEST_F(NcDataPanelTest, ViewShowsTheNcTextReadOnly) {
     app::ParseJobFields(kFlatFields);
     WriteSpool("G01 X1\r\nG01 X2\r\n");
     ui::MainWindow& window = Open();
     std::vector<std::string> shown;
     bool focusOnOk = false;
     ModalAnswer answer([&](platform::ui::Dialog& dialog) {
-        shown.push_back(dialog.ItemText(ui::ViewNcDialog::kTextId));
+        auto& view = dynamic_cast<ui::ViewNcDialog&>(dialog);
+        shown.emplace_back(view.NcText);
         focusOnOk = dialog.focusWidget() == dialog.Control(1);
-        auto* edit = dialog.ControlAs<QPlainTextEdit>(ui::ViewNcDialog::kTextId);
         if (!shown.back().empty()) {
-            EXPECT_EQ(edit->toPlainText(), QStringLiteral("G01 X1\nG01 X2\n"));
+            EXPECT_EQ(view.Text()->LineCount(), 2);
+            EXPECT_EQ(view.Text()->Line(2), "G01 X2");
         }
-        dialog.SetItemText(ui::ViewNcDialog::kTextId, "typed over");
+        EXPECT_EQ(view.Text()->editTriggers(), QAbstractItemView::NoEditTriggers);
         dialog.PressButton(1);
         return 1;
     });

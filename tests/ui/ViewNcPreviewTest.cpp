@@ -6,16 +6,21 @@
 #include "preview/PreviewView.h"
 #include "settings/ProfileKeys.h"
 #include "support/ReadFile.h"
+#include "ui/dialogs/NcTextView.h"
 #include "ui/dialogs/ToolPathView.h"
 #include "ui/dialogs/ViewNcDialog.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QDir>
+#include <QLabel>
 #include <QPixmap>
 #include <QPlainTextEdit>
-#include <QTextBlock>
+#include <QScreen>
 #include <QWheelEvent>
 
+#include <algorithm>
+#include <chrono>
 #include <fstream>
 #include <sstream>
 
@@ -25,6 +30,18 @@ namespace id = ui::id;
 
 std::string Sample(const char* name) {
     return ReadFile(std::string(VELMORA_TEST_DATA) + "/../../samples/" + name);
+}
+
+// Runs the event loop until the picture's path layer is painted (at most
+// ten seconds, a loaded machine's worst).
+bool WaitDrawn(ui::ToolPathView& picture) {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    picture.repaint();
+    while (!picture.IsDrawn() && std::chrono::steady_clock::now() < until) {
+        QApplication::processEvents(QEventLoop::AllEvents, 10);
+        picture.repaint();
+    }
+    return picture.IsDrawn();
 }
 
 void SaveShot(QWidget& window, const char* name) {
@@ -76,9 +93,18 @@ TEST_F(ViewNcPreview, FlatJobShowsItsPlateExtentsAndProbePoints) {
         // The flat job is measured by "Slope": eight points.
         EXPECT_EQ(scene.ProbePoints.size(), 8u);
         EXPECT_FALSE(scene.Ring.has_value());
-        // The dialog keeps its text box and buttons.
+        // The dialog keeps its text box and buttons; the text shows every
+        // line of the job, read-only.
         EXPECT_NE(dialog.ControlAs<QPlainTextEdit>(ui::ViewNcDialog::kTextId), nullptr);
+        ASSERT_NE(dialog.Text(), nullptr);
+        EXPECT_EQ(dialog.Text()->LineCount(),
+                  std::count(dialog.NcText.begin(), dialog.NcText.end(), '\n'));
+        EXPECT_EQ(dialog.Text()->Line(6), "G01 X59 Y1 F900");
+        EXPECT_EQ(dialog.Text()->editTriggers(), QAbstractItemView::NoEditTriggers);
         EXPECT_TRUE(dialog.ControlRect(1).left() >= dialog.width()); // OK out of sight
+        EXPECT_EQ(dialog.Caption()->text().toStdString(),
+                  "Seen from above, as the job lies on the plate.");
+        EXPECT_TRUE(WaitDrawn(*dialog.Preview()));
         SaveShot(dialog, "view-nc-140-flat");
     });
 }
@@ -94,20 +120,23 @@ TEST_F(ViewNcPreview, RingJobIsUnwrappedAroundTheRing) {
         // Around the ring in degrees: the extents' width over the circumference.
         EXPECT_NEAR(scene.Extents.Width(), scene.ExtentsWidth / 57.0 * 360, 0.05);
         EXPECT_GT(scene.Extents.Width(), 90.0);
+        EXPECT_EQ(dialog.Caption()->text().toStdString(),
+                  "The ring unwrapped, as the machine turns it (across: degrees around the "
+                  "ring); turned half a turn, as this model's rotary vise holds it.");
+        EXPECT_TRUE(WaitDrawn(*dialog.Preview()));
         SaveShot(dialog, "view-nc-140-ring");
     });
 }
 
-TEST_F(ViewNcPreview, SelectingALineHighlightsItsMovesAndHoveringShowsItsLine) {
+TEST_F(ViewNcPreview, ALineChosenInTheTextOrThePictureIsHighlightedInBoth) {
     View("60x20 FT1 50 0 0", Sample("nameplate.nc"), [](ui::ViewNcDialog& dialog) {
         ui::ToolPathView& picture = *dialog.Preview();
+        ui::NcTextView& text = *dialog.Text();
         dialog.show();
-        auto* edit = dialog.ControlAs<QPlainTextEdit>(ui::ViewNcDialog::kTextId);
-        ASSERT_NE(edit, nullptr);
         // Line 6 is "G01 X59 Y1 F900": the first cut along the frame.
-        QTextCursor cursor(edit->document()->findBlockByNumber(5));
-        edit->setTextCursor(cursor);
+        text.SetCurrentLine(6);
         EXPECT_EQ(picture.HighlightedLine(), 6);
+        EXPECT_TRUE(text.selectionModel()->isRowSelected(5, QModelIndex()));
         const preview::PathMove* move = nullptr;
         for (const preview::PathMove& m : picture.Scene().Moves)
             if (m.Line == 6)
@@ -121,7 +150,81 @@ TEST_F(ViewNcPreview, SelectingALineHighlightsItsMovesAndHoveringShowsItsLine) {
         preview::Point at = picture.View().ToPixel(midX, move->StartY);
         picture.ZoomAt(QPoint(static_cast<int>(at.X), static_cast<int>(at.Y)), 40.0);
         at = picture.View().ToPixel(midX, move->StartY);
-        EXPECT_EQ(picture.LineAt(QPoint(static_cast<int>(at.X), static_cast<int>(at.Y))), 6);
+        const QPointF point(at.X, at.Y);
+        EXPECT_EQ(picture.LineAt(point.toPoint()), 6);
+
+        // Hovering it marks its line in the text; a click on it chooses it.
+        text.SetCurrentLine(1);
+        QMouseEvent hover(QEvent::MouseMove, point, picture.mapToGlobal(point), Qt::NoButton,
+                          Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(&picture, &hover);
+        EXPECT_EQ(picture.HoveredLine(), 6);
+        EXPECT_EQ(text.MarkedLine(), 6);
+        EXPECT_EQ(text.CurrentLine(), 1);
+        QMouseEvent press(QEvent::MouseButtonPress, point, picture.mapToGlobal(point),
+                          Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+        QMouseEvent release(QEvent::MouseButtonRelease, point, picture.mapToGlobal(point),
+                            Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(&picture, &press);
+        QApplication::sendEvent(&picture, &release);
+        EXPECT_EQ(text.CurrentLine(), 6);
+        EXPECT_EQ(picture.HighlightedLine(), 6);
+    });
+}
+
+TEST_F(ViewNcPreview, TheDialogGrowsWithThePictureTakingTheRoomAndKeepsItsSize) {
+    using ui::ViewNcDialog;
+    QSize smallest, grown(300, 200);
+    View("60x20 FT1 50 0 0", Sample("nameplate.nc"), [&](ViewNcDialog& dialog) {
+        smallest = dialog.size();
+        EXPECT_EQ(dialog.minimumSize(), smallest);
+        EXPECT_GT(dialog.maximumWidth(), 4000);
+        EXPECT_TRUE(dialog.windowFlags() & Qt::WindowMaximizeButtonHint);
+        const QRect text = dialog.ControlRect(ViewNcDialog::kTextId);
+        const QRect frame = dialog.ControlRect(ViewNcDialog::kPreviewId);
+        const QRect fit = dialog.ControlRect(ViewNcDialog::kFitId);
+        const QRect close = dialog.ControlRect(2);
+        const QSize picture = dialog.Preview()->size();
+        grown += smallest;
+        dialog.resize(grown);
+        // The text grows in height, the picture both ways; "Fit" stays at
+        // the top, "Close" follows the bottom edge.
+        EXPECT_EQ(dialog.ControlRect(ViewNcDialog::kTextId), text.adjusted(0, 0, 0, 200));
+        EXPECT_EQ(dialog.ControlRect(ViewNcDialog::kPreviewId), frame.adjusted(0, 0, 300, 200));
+        EXPECT_EQ(dialog.ControlRect(ViewNcDialog::kFitId), fit);
+        EXPECT_EQ(dialog.ControlRect(2), close.translated(0, 200));
+        EXPECT_EQ(dialog.Text()->size(), dialog.Control(ViewNcDialog::kTextId)->size());
+        EXPECT_EQ(dialog.Preview()->size(), picture + QSize(300, 200));
+        EXPECT_TRUE(WaitDrawn(*dialog.Preview()));
+    });
+    EXPECT_EQ(settings::ReadInt(ViewNcDialog::kWidthKey), grown.width());
+    EXPECT_EQ(settings::ReadInt(ViewNcDialog::kHeightKey), grown.height());
+    View("60x20 FT1 50 0 0", Sample("nameplate.nc"), [&](ViewNcDialog& dialog) {
+        // As large as the screen's room allows (the test screen is
+        // 800 x 800), never smaller than the template.
+        const QSize room = dialog.screen()->availableSize();
+        EXPECT_EQ(dialog.size(), grown.boundedTo(room).expandedTo(smallest));
+        dialog.resize(smallest - QSize(100, 100)); // never smaller than its template
+        EXPECT_EQ(dialog.size(), smallest);
+    });
+}
+
+TEST_F(ViewNcPreview, ChosenLinesAreCopiedAsTheyStandInTheJob) {
+    View("60x20 FT1 50 0 0", Sample("nameplate.nc"), [](ui::ViewNcDialog& dialog) {
+        ui::NcTextView& text = *dialog.Text();
+        // The text box's Tab stop leads to the lines.
+        QWidget* stop = dialog.FocusTargetOf(ui::ViewNcDialog::kTextId);
+        ASSERT_NE(stop, nullptr);
+        stop->setFocus();
+        EXPECT_EQ(dialog.focusWidget(), &text);
+        text.SetCurrentLine(6);
+        text.selectionModel()->select(text.model()->index(6, 0), QItemSelectionModel::Select);
+        EXPECT_EQ(text.SelectedText(),
+                  std::string(text.Line(6)) + "\r\n" + std::string(text.Line(7)) + "\r\n");
+        QKeyEvent copy(QEvent::KeyPress, Qt::Key_C, Qt::ControlModifier);
+        QApplication::sendEvent(&text, &copy);
+        EXPECT_EQ(QApplication::clipboard()->text().toStdString(),
+                  std::string(text.Line(6)) + "\n" + std::string(text.Line(7)) + "\n");
     });
 }
 
@@ -130,7 +233,7 @@ TEST_F(ViewNcPreview, WheelZoomsDragPansAndFitShowsTheWholeJobAgain) {
         ui::ToolPathView& picture = *dialog.Preview();
         dialog.show();
         const double fitted = picture.View().PixelsPerMillimetre();
-        const std::size_t coarse = picture.PathForView().Vertices().size();
+        const std::size_t coarse = picture.PathForView()->Vertices().size();
         const QPointF centre(picture.width() / 2.0, picture.height() / 2.0);
         for (int i = 0; i < 8; ++i) {
             QWheelEvent wheel(centre, picture.mapToGlobal(centre), QPoint(), QPoint(0, 120),
@@ -139,8 +242,8 @@ TEST_F(ViewNcPreview, WheelZoomsDragPansAndFitShowsTheWholeJobAgain) {
         }
         EXPECT_NEAR(picture.View().PixelsPerMillimetre(), fitted * std::pow(1.25, 8), 1e-6);
         // Zoomed in, the path is drawn with finer detail.
-        EXPECT_LT(picture.PathForView().Tolerance(), fitted > 0 ? 1.0 / fitted : 0);
-        EXPECT_GE(picture.PathForView().Vertices().size(), coarse);
+        EXPECT_LT(picture.PathForView()->Tolerance(), fitted > 0 ? 1.0 / fitted : 0);
+        EXPECT_GE(picture.PathForView()->Vertices().size(), coarse);
         const preview::Point before = picture.View().ToPicture(10, 10);
         picture.PanBy(QPoint(30, 0));
         EXPECT_LT(picture.View().ToPicture(10, 10).X, before.X);

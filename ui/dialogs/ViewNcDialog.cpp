@@ -1,14 +1,87 @@
 #include "ui/dialogs/ViewNcDialog.h"
 
+#include "job/RingRewrite.h"
 #include "platform/ui/Notifications.h"
+#include "preview/PreviewPainter.h"
 #include "preview/PreviewScene.h"
+#include "ui/dialogs/NcTextView.h"
 #include "ui/dialogs/ToolPathView.h"
 
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
 #include <QPlainTextEdit>
-#include <QTextBlock>
+#include <QResizeEvent>
+#include <QScreen>
 #include <QVBoxLayout>
 
 namespace ui {
+
+namespace {
+
+// A row of samples of what the picture draws, each with its name.
+class Legend : public QWidget {
+public:
+    explicit Legend(QWidget* parent) : QWidget(parent) {
+        setMinimumHeight(fontMetrics().height() + 4);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        const preview::PreviewColours c = preview::Colours();
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing, true);
+        const int mid = height() / 2;
+        int x = 4;
+        auto name = [&](const QString& text) {
+            p.setPen(palette().color(QPalette::WindowText));
+            const QRect box(x, 0, fontMetrics().horizontalAdvance(text) + 2, height());
+            p.drawText(box, Qt::AlignLeft | Qt::AlignVCenter, text);
+            x = box.right() + 12;
+        };
+        auto line = [&](const QColor& colour, Qt::PenStyle style, const QString& text) {
+            QPen pen(colour, 1.0, style);
+            pen.setCosmetic(true);
+            p.setPen(pen);
+            p.drawLine(QPointF(x, mid + 0.5), QPointF(x + 18, mid + 0.5));
+            x += 22;
+            name(text);
+        };
+        line(c.Cut, Qt::SolidLine, tr("cut"));
+        line(c.Rapid, Qt::DashLine, tr("rapid"));
+        line(c.Extents, Qt::DashLine, tr("extents"));
+        p.setPen(c.PlateEdge);
+        p.setBrush(c.PlateFill);
+        p.drawRect(QRectF(x, mid - 5, 16, 10));
+        p.setBrush(Qt::NoBrush);
+        x += 20;
+        name(tr("plate"));
+        p.setPen(QPen(c.Probe, 1.5));
+        p.drawEllipse(QPointF(x + 6, mid), 4.0, 4.0);
+        x += 16;
+        name(tr("probe points"));
+        p.setPen(QPen(c.Highlight, 3.0));
+        p.drawLine(QPointF(x, mid), QPointF(x + 18, mid));
+        x += 22;
+        name(tr("chosen line"));
+    }
+};
+
+} // namespace
+
+std::string ViewCaption(const job::JobSettings& settings, bool ring) {
+    if (!ring)
+        return "Seen from above, as the job lies on the plate.";
+    const bool inside = settings.ViseIndex == job::kViseInside;
+    const bool mirrored = job::RingRewriteFor(settings).Mirror != 0;
+    std::string caption = "The ring unwrapped, as the machine turns it (across: degrees around "
+                          "the ring)";
+    if (mirrored)
+        caption += inside ? "; mirrored for the inside vise"
+                          : "; turned half a turn, as this model's rotary vise holds it";
+    return caption + ".";
+}
 
 ViewNcDialog::ViewNcDialog(QWidget* owner) : Dialog(kTemplateId, owner) {}
 
@@ -19,33 +92,120 @@ void ViewNcDialog::DeclareMessageMap() {
         if (preview_)
             preview_->Fit();
     });
+    OnMessage(platform::ui::WM_DESTROY, [this](std::uintptr_t, std::intptr_t) -> std::intptr_t {
+        KeepSize();
+        return 0;
+    });
 }
-
-void ViewNcDialog::DoDataExchange(platform::ui::DataExchange& dx) { dx.Text(kTextId, NcText); }
 
 bool ViewNcDialog::OnInitDialog() {
     const bool focusFirst = Dialog::OnInitDialog();
-    // The picture fills the preview frame, inside its one-pixel edge.
-    if (QWidget* frame = Control(kPreviewId)) {
-        auto* layout = new QVBoxLayout(frame);
-        layout->setContentsMargins(1, 1, 1, 1);
-        preview_ = new ToolPathView(frame);
-        layout->addWidget(preview_);
-        preview_->resize(frame->size() - QSize(2, 2));
-        // The line numbers of the picture are the lines of this text.
-        preview_->SetScene(preview::BuildPreviewScene(Settings, NcText, SizeField, 1));
+    if (QWidget* box = Control(kTextId))
+        BuildText(box);
+    if (QWidget* frame = Control(kPreviewId))
+        BuildPicture(frame);
+    if (preview_ && text_) {
+        connect(text_, &NcTextView::CurrentLineChanged, preview_, &ToolPathView::HighlightLine);
+        connect(preview_, &ToolPathView::LineClicked, text_, &NcTextView::SetCurrentLine);
+        connect(preview_, &ToolPathView::LineHovered, text_, &NcTextView::MarkLine);
     }
-    if (auto* edit = ControlAs<QPlainTextEdit>(kTextId))
-        connect(edit, &QPlainTextEdit::cursorPositionChanged, this,
-                [this] { OnTextCursorMoved(); });
+    // The template's size is the smallest; the text and the picture grow.
+    startSize_ = size();
+    Anchor(kTextId, false, true, false, false);
+    Anchor(kFitId, false, false, false, false);
+    Anchor(2, false, false, false, true);
+    Anchor(kPreviewId, true, true, false, false);
+    Anchor(1, false, false, true, false);
+    setMinimumSize(startSize_);
+    setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+    setWindowFlag(Qt::WindowMaximizeButtonHint, true);
+    setSizeGripEnabled(true);
+    RestoreSize();
     return focusFirst;
 }
 
-void ViewNcDialog::OnTextCursorMoved() {
-    auto* edit = ControlAs<QPlainTextEdit>(kTextId);
-    if (!edit || !preview_)
+void ViewNcDialog::BuildText(QWidget* box) {
+    // The template's box stays (its place, its Tab stop) and hands the
+    // focus to the lines shown over it.
+    text_ = new NcTextView(box);
+    text_->SetText(NcText);
+    text_->setGeometry(box->rect());
+    box->setFocusProxy(text_);
+    if (auto* edit = qobject_cast<QPlainTextEdit*>(box)) {
+        edit->setReadOnly(true);
+        edit->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        edit->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    }
+    box->installEventFilter(this);
+}
+
+void ViewNcDialog::BuildPicture(QWidget* frame) {
+    // The picture fills the preview frame inside its one-pixel edge, above
+    // its legend and caption.
+    auto* layout = new QVBoxLayout(frame);
+    layout->setContentsMargins(1, 1, 1, 1);
+    layout->setSpacing(2);
+    preview_ = new ToolPathView(frame);
+    layout->addWidget(preview_, 1);
+    layout->addWidget(new Legend(frame));
+    // The line numbers of the picture are the lines of this text.
+    preview::PreviewScene scene = preview::BuildPreviewScene(Settings, NcText, SizeField, 1);
+    caption_ =
+        new QLabel(QString::fromStdString(ViewCaption(Settings, scene.Ring.has_value())), frame);
+    caption_->setWordWrap(true);
+    caption_->setContentsMargins(4, 0, 4, 2);
+    layout->addWidget(caption_);
+    findings_ = new QLabel(frame);
+    findings_->setWordWrap(true);
+    findings_->setContentsMargins(4, 0, 4, 2);
+    findings_->hide();
+    layout->addWidget(findings_);
+    preview_->SetScene(std::move(scene));
+}
+
+void ViewNcDialog::Anchor(int id, bool growsRight, bool growsDown, bool followsRight,
+                          bool followsBottom) {
+    if (QWidget* widget = Control(id))
+        anchors_.push_back(
+            {widget, widget->geometry(), growsRight, growsDown, followsRight, followsBottom});
+}
+
+void ViewNcDialog::resizeEvent(QResizeEvent* event) {
+    Dialog::resizeEvent(event);
+    if (startSize_.isEmpty())
         return;
-    preview_->HighlightLine(edit->textCursor().block().blockNumber() + 1);
+    const int dx = std::max(0, width() - startSize_.width());
+    const int dy = std::max(0, height() - startSize_.height());
+    for (const Anchoring& a : anchors_) {
+        QRect r = a.Start;
+        r.adjust(0, 0, a.GrowsRight ? dx : 0, a.GrowsDown ? dy : 0);
+        r.translate(a.FollowsRight ? dx : 0, a.FollowsBottom ? dy : 0);
+        a.Widget->setGeometry(r);
+    }
+}
+
+bool ViewNcDialog::eventFilter(QObject* watched, QEvent* event) {
+    if (text_ && watched == Control(kTextId) && event->type() == QEvent::Resize)
+        text_->setGeometry(static_cast<QWidget*>(watched)->rect());
+    return Dialog::eventFilter(watched, event);
+}
+
+void ViewNcDialog::RestoreSize() {
+    QSize wanted(settings::ReadInt(kWidthKey), settings::ReadInt(kHeightKey));
+    if (wanted.width() <= 0 || wanted.height() <= 0)
+        return;
+    // Never larger than the screen's room, never smaller than the template.
+    if (const QScreen* screen = this->screen())
+        wanted = wanted.boundedTo(screen->availableSize());
+    resize(wanted.expandedTo(startSize_));
+}
+
+void ViewNcDialog::KeepSize() {
+    // A maximized dialog keeps the size it had before.
+    if (startSize_.isEmpty() || isMaximized() || isFullScreen())
+        return;
+    settings::WriteInt(kWidthKey, width());
+    settings::WriteInt(kHeightKey, height());
 }
 
 } // namespace ui

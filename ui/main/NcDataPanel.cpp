@@ -245,7 +245,7 @@ void MainWindow::OnViewNcData() {
     if (selected >= 0) {
         if (const auto* block =
                 static_cast<const platform::GlobalBlock*>(NcDataList.GetItemBuffer(selected)))
-            view.NcText.assign(block->Data(), block->Size());
+            view.NcText = std::string_view(block->Data(), block->Size());
         // The picture shows the job as "7. Transmit" would build it now.
         ReadControls();
         view.Settings = CurrentJobSettings();
