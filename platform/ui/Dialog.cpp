@@ -6,6 +6,7 @@
 #include "platform/ui/Notifications.h"
 #include "platform/ui/StaticControl.h"
 #include "platform/ui/TextConversion.h"
+#include "platform/ui/WindowPlacement.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -20,6 +21,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpression>
+#include <QShowEvent>
 #include <QShortcut>
 #include <QSlider>
 #include <QThread>
@@ -237,10 +239,15 @@ void Dialog::FocusFromLabel(const ControlTemplate* label) {
 void Dialog::SetTabOrder(std::vector<int> ids) { tabOrder_ = std::move(ids); }
 
 bool Dialog::Available(const QWidget* widget) const {
-    // Outside the visible area counts: the templates place controls there
-    // on purpose.
     return widget && widget->isEnabled() && !widget->isHidden() &&
-           widget->focusPolicy() != Qt::NoFocus;
+           widget->focusPolicy() != Qt::NoFocus && InVisibleArea(widget);
+}
+
+bool Dialog::InVisibleArea(const QWidget* widget) const {
+    // A control that the templates place outside the client area (or that a
+    // window's narrowed width cuts off) cannot be seen: the focus on it
+    // would vanish from the screen. Its action stays on its shortcut.
+    return rect().intersects(widget->geometry());
 }
 
 QWidget* Dialog::FocusTargetOf(int id) const {
@@ -643,9 +650,9 @@ bool Dialog::MoveWithinRadioGroup(QWidget* from, int step) {
     for (int tried = 1; tried < count; ++tried) {
         int next = ((index + step * tried) % count + count) % count;
         auto* target = qobject_cast<QRadioButton*>(Control(group[static_cast<std::size_t>(next)]));
-        // Hidden or disabled buttons are skipped; a button outside the
-        // visible client area still counts.
-        if (target && target->isEnabled() && !target->isHidden()) {
+        // Hidden, disabled and unseen buttons (outside the client area)
+        // are skipped.
+        if (target && target->isEnabled() && !target->isHidden() && InVisibleArea(target)) {
             target->setFocus(Qt::OtherFocusReason);
             target->click();
             return true;
@@ -709,6 +716,14 @@ void Dialog::closeEvent(QCloseEvent* event) {
     // by default is the cancel command; the window ends through EndDialog.
     event->ignore();
     Dispatch(WM_CLOSE, 0, 0);
+}
+
+void Dialog::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    if (!isWindow() || event->spontaneous())
+        return;
+    PlaceOnScreen(*this, cascadeSteps_);
+    cascadeSteps_ = 0;
 }
 
 void Dialog::contextMenuEvent(QContextMenuEvent* event) {

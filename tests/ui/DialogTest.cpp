@@ -268,9 +268,35 @@ TEST(QtMessageBox, BoxFromAWorkerIsShownOnTheUiThreadAndAnswered) {
     EXPECT_TRUE(shownOnUiThread);
 }
 
-TEST(FileDialog, FiltersAndTheTestHook) {
-    EXPECT_EQ(ps::QtNameFilters("NC Data Files(*.dat)|*.dat|All Files(*.*)|*.*||"),
-              "NC Data Files(*.dat) (*.dat);;All Files(*.*) (*)");
+TEST(FileDialog, FiltersShowEachPatternListOnce) {
+    EXPECT_EQ(ps::QtNameFilters("NC Data Files|*.dat|All Files|*.*||"),
+              "NC Data Files (*.dat);;All Files (*)");
+    EXPECT_EQ(ps::QtNameFilters("NC files (*.nc *.dat)|*.nc;*.dat|All files (*)|*||"),
+              "NC files (*.nc *.dat);;All files (*)");
+}
+
+TEST(FileDialog, ASavedNameWithoutExtensionGetsTheDefaultOne) {
+    struct Case {
+        const char* Chosen;
+        const char* Saved;
+    };
+    for (const Case& c : {Case{"/tmp/job", "/tmp/job.nc"}, Case{"/tmp/job.ngc", "/tmp/job.ngc"},
+                          Case{"/tmp/a.b/job", "/tmp/a.b/job.nc"},
+                          Case{"/tmp/.job", "/tmp/.job.nc"}, Case{"job", "job.nc"}}) {
+        auto previous = ps::SetFileDialogHandler(
+            [&](const ps::FileDialogRequest&) { return std::optional<std::string>(c.Chosen); });
+        ps::FileDialogRequest request;
+        request.Save = true;
+        request.DefaultExtension = "nc";
+        EXPECT_EQ(ps::RunFileDialog(request), std::optional<std::string>(c.Saved)) << c.Chosen;
+        // An open dialog's answer is the file chosen, as it is.
+        request.Save = false;
+        EXPECT_EQ(ps::RunFileDialog(request), std::optional<std::string>(c.Chosen));
+        ps::SetFileDialogHandler(std::move(previous));
+    }
+}
+
+TEST(FileDialog, TheTestHookAnswersAndSeesTheRequest) {
     ps::FileDialogRequest seen;
     auto previous = ps::SetFileDialogHandler([&](const ps::FileDialogRequest& request) {
         seen = request;

@@ -425,7 +425,9 @@ TEST_F(MainWindowTest, FieldsStartAsTheTableSays) {
     EXPECT_FALSE(window.windowFlags() & Qt::WindowMaximizeButtonHint);
     EXPECT_EQ(window.PortList.Count(), 0) << "no model, no ports";
     EXPECT_EQ(window.SpoolFile.substr(window.SpoolFile.size() - 11), "/ncdata.dat");
-    EXPECT_EQ(window.ControlAs<QListWidget>(id::kPresetList)->font().pixelSize() > 0, true);
+    // Sized in points, so that it grows with the screen's DPI.
+    EXPECT_GT(window.ControlAs<QListWidget>(id::kPresetList)->font().pointSizeF(), 0.0);
+    EXPECT_EQ(window.ControlAs<QListWidget>(id::kPresetList)->font().pixelSize(), -1);
 }
 
 TEST_F(MainWindowTest, DestructionStoresShowAllPorts) {

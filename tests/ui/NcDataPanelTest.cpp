@@ -222,12 +222,16 @@ TEST_F(NcDataPanelTest, SaveAsThenOpenGivesTheSameItemAndSetsTheJobFields) {
         window.PressButton(id::kSaveAs);
         ASSERT_EQ(files.Requests().size(), 1u);
         EXPECT_TRUE(files.Requests()[0].Save);
-        EXPECT_EQ(files.Requests()[0].Filter, "NC Data Files(*.dat)|*.dat|All Files(*.*)|*.*||");
+        EXPECT_EQ(files.Requests()[0].Filter, "NC files (*.nc *.ngc *.tap *.gcode *.dat)|"
+                                              "*.nc;*.ngc;*.tap;*.gcode;*.dat|All files (*)|*||");
+        EXPECT_EQ(files.Requests()[0].DefaultExtension, "nc");
     }
-    EXPECT_EQ(home_.Read("saved-without-extension"), "^ring TR 57 1 18.2\r\n%\r\nG01 X1\r\n");
+    // The name without an extension is saved as an NC file.
+    EXPECT_EQ(home_.Read("saved-without-extension.nc"),
+              "^ring TR 57 1 18.2\r\n%\r\nG01 X1\r\n");
     app::ParseJobFields(kFlatFields);
     {
-        FileAnswer files(saved);
+        FileAnswer files(saved + ".nc");
         window.PressButton(id::kOpen);
         ASSERT_EQ(files.Requests().size(), 1u);
         EXPECT_FALSE(files.Requests()[0].Save);

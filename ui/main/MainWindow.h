@@ -207,6 +207,12 @@ private:
     // pictures and the vise command for the machine.
     void SetUpRotaryJob(double ringSize, double ringDiameter);
     void SetUpFlatJob();
+    // Shows and enables the vise buttons and pictures of a job's family
+    // (rotary: "Rotary" and "Inside"; flat: "Flat" and "Cutting"), hides
+    // and disables the others.
+    void ShowJobVises(bool rotary);
+    // An empty selection: the job's information, ring and vise cleared.
+    void ShowNoJob();
     void ShowVisePicture(int control, int bitmap);
     void OnRemoveNcData();
     void OnViewNcData();

@@ -62,12 +62,19 @@ void MainWindow::ApplyModelLayout() {
     serial::GetPortTable().BaudRate = job::BaudRateOf(ModelIndex);
     if (job::IsModel(ModelIndex)) {
         const job::ModelLayout layout = job::LayoutOf(ModelIndex);
-        ShowOption(id::kViseFlatRadio, layout.Flat);
-        ShowOption(id::kFlatPicture, layout.Flat);
-        ShowOption(id::kViseRotaryRadio, layout.RotaryAndInside);
-        ShowOption(id::kRotaryPicture, layout.RotaryAndInside);
-        ShowOption(id::kViseInsideRadio, layout.RotaryAndInside);
-        ShowOption(id::kInsidePicture, layout.RotaryAndInside);
+        // With a job selected the vises are those of its family, as
+        // selecting it set them: a model chosen afterwards must not offer a
+        // flat job the ring vises (or a ring job the flat ones).
+        if (NcDataList.CurSel() >= 0 && PresetType != -1) {
+            ShowJobVises(PresetType == 1);
+        } else {
+            ShowOption(id::kViseFlatRadio, layout.Flat);
+            ShowOption(id::kFlatPicture, layout.Flat);
+            ShowOption(id::kViseRotaryRadio, layout.RotaryAndInside);
+            ShowOption(id::kRotaryPicture, layout.RotaryAndInside);
+            ShowOption(id::kViseInsideRadio, layout.RotaryAndInside);
+            ShowOption(id::kInsidePicture, layout.RotaryAndInside);
+        }
         ViseIndex = job::ViseForModel(ModelIndex, ViseIndex);
         ShowItem(id::kCoolantGroup, layout.Coolant);
         ShowItem(id::kCoolantPicture, layout.Coolant);

@@ -69,6 +69,10 @@ settings::PresetStore MaterialStore() {
 
 void AddPresetItem(QListWidget& list, const std::string& name, int data) {
     auto* item = new QListWidgetItem(ToQString(platform::DecodeFileText(name)));
+    // The narrow list cuts long names: the whole name is its tooltip (and
+    // the list scrolls sideways to it).
+    if (data == kPresetData)
+        item->setToolTip(item->text());
     item->setData(Qt::UserRole, data);
     item->setData(kPresetNameRole, QByteArray(name.data(), static_cast<qsizetype>(name.size())));
     list.addItem(item);
@@ -128,6 +132,38 @@ bool OperatorSaysYes(unsigned stringId, const char* caption, const std::string& 
     return platform::ShowMessageBox(request) == platform::kIdYes;
 }
 
+// The presets of the family (type, -1 for all) into the list, a separator
+// after each group's end; the number of presets. Nothing is selected.
+int FillPresetItems(QListWidget& list, int type) {
+    // A file without presets gets the built-ins.
+    settings::PresetStore store = MaterialStore();
+    std::vector<std::string> names;
+    if (store.ListSections(names) == 0) {
+        settings::WriteBuiltInPresets();
+        store.ListSections(names);
+    }
+    list.clear();
+    int count = 0;
+    for (const std::string& name : names) {
+        if (type != -1 && store.GetInt(name, "Type") != type)
+            continue;
+        AddPresetItem(list, name, kPresetData);
+        ++count;
+        if (IsGroupEnd(name))
+            AddPresetItem(list, kSeparatorText, kSeparatorData);
+    }
+    return count;
+}
+
+// The row of the preset that the file names name; -1 when there is none.
+int RowOfPreset(const QListWidget& list, const std::string& name) {
+    for (int row = 0; row < list.count(); ++row)
+        if (list.item(row)->data(Qt::UserRole).toInt() == kPresetData &&
+            PresetNameOf(*list.item(row)) == name)
+            return row;
+    return -1;
+}
+
 } // namespace
 
 void MainWindow::DeclarePresetHandlers() {
@@ -142,24 +178,7 @@ void MainWindow::FillPresetList(int type) {
     auto* list = ControlAs<QListWidget>(id::kPresetList);
     if (!list)
         return;
-    // A file without presets gets the built-ins.
-    settings::PresetStore store = MaterialStore();
-    std::vector<std::string> names;
-    if (store.ListSections(names) == 0) {
-        settings::WriteBuiltInPresets();
-        store.ListSections(names);
-    }
-    // The presets of the family, a separator after each group's end.
-    list->clear();
-    int count = 0;
-    for (const std::string& name : names) {
-        if (type != -1 && store.GetInt(name, "Type") != type)
-            continue;
-        AddPresetItem(*list, name, kPresetData);
-        ++count;
-        if (IsGroupEnd(name))
-            AddPresetItem(*list, kSeparatorText, kSeparatorData);
-    }
+    const int count = FillPresetItems(*list, type);
     if (count != 0) {
         // The remembered preset of the family, else the first item.
         std::string remembered = settings::ReadText(settings::LastMaterialKey(PresetType));
@@ -244,7 +263,13 @@ void MainWindow::OnAddPreset() {
         ReportPresetWriteFailure(name);
         return;
     }
-    FillPresetList(PresetType);
+    // The new preset holds the settings on screen: it is selected and
+    // nothing is applied, so they stay as they are.
+    auto* list = ControlAs<QListWidget>(id::kPresetList);
+    if (!list)
+        return;
+    FillPresetItems(*list, PresetType);
+    list->setCurrentRow(RowOfPreset(*list, name));
 }
 
 void MainWindow::OnDeletePreset() {
