@@ -21,8 +21,8 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpression>
-#include <QShowEvent>
 #include <QShortcut>
+#include <QShowEvent>
 #include <QSlider>
 #include <QThread>
 #include <QTimer>
@@ -211,7 +211,7 @@ void Dialog::FocusFromLabel(const ControlTemplate* label) {
                  entry->Kind == ControlKind::RadioButton ? RadioGroup(id) : std::vector<int>{id})
                 if (const ControlTemplate* m = EntryOf(member))
                     inside = inside || frame.contains(QRect(m->X, m->Y, m->Width, m->Height));
-            if (inside && (target = FocusTargetOf(id)))
+            if (inside && (target = FocusTargetOf(id, true)))
                 break;
         }
     } else {
@@ -228,7 +228,7 @@ void Dialog::FocusFromLabel(const ControlTemplate* label) {
             if (entry->Kind == ControlKind::RadioButton && !RadioGroup(id).empty())
                 id = RadioGroup(id).front();
             if (std::find(tabOrder_.begin(), tabOrder_.end(), id) != tabOrder_.end() &&
-                (target = FocusTargetOf(id)))
+                (target = FocusTargetOf(id, true)))
                 break;
         }
     }
@@ -238,9 +238,9 @@ void Dialog::FocusFromLabel(const ControlTemplate* label) {
 
 void Dialog::SetTabOrder(std::vector<int> ids) { tabOrder_ = std::move(ids); }
 
-bool Dialog::Available(const QWidget* widget) const {
+bool Dialog::Available(const QWidget* widget, bool seenOnly) const {
     return widget && widget->isEnabled() && !widget->isHidden() &&
-           widget->focusPolicy() != Qt::NoFocus && InVisibleArea(widget);
+           widget->focusPolicy() != Qt::NoFocus && (!seenOnly || InVisibleArea(widget));
 }
 
 bool Dialog::InVisibleArea(const QWidget* widget) const {
@@ -250,14 +250,14 @@ bool Dialog::InVisibleArea(const QWidget* widget) const {
     return rect().intersects(widget->geometry());
 }
 
-QWidget* Dialog::FocusTargetOf(int id) const {
+QWidget* Dialog::FocusTargetOf(int id, bool seenOnly) const {
     QWidget* widget = Control(id);
     if (!qobject_cast<QRadioButton*>(widget))
-        return Available(widget) ? widget : nullptr;
+        return Available(widget, seenOnly) ? widget : nullptr;
     QWidget* first = nullptr;
     for (int member : RadioGroup(id)) {
         auto* radio = qobject_cast<QRadioButton*>(Control(member));
-        if (!Available(radio))
+        if (!Available(radio, seenOnly))
             continue;
         if (radio->isChecked())
             return radio;
@@ -294,7 +294,7 @@ bool Dialog::focusNextPrevChild(bool next) {
     int from = at < 0 ? (next ? -1 : count) : at;
     for (int tried = 1; tried <= count; ++tried) {
         const int i = ((from + step * tried) % count + count) % count;
-        if (QWidget* target = FocusTargetOf(tabOrder_[static_cast<std::size_t>(i)])) {
+        if (QWidget* target = FocusTargetOf(tabOrder_[static_cast<std::size_t>(i)], true)) {
             target->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
             return true;
         }

@@ -111,9 +111,12 @@ public:
     // and those outside the visible client area; entering a radio group
     // focuses its checked button (else its first available one).
     void SetTabOrder(std::vector<int> ids);
-    // Where the focus goes for a tab-order entry; nullptr when unavailable.
-    QWidget* FocusTargetOf(int id) const;
-    // Focuses the first available control of the Tab order.
+    // Where the focus goes for a tab-order entry; nullptr when unavailable
+    // (hidden, disabled, or with seenOnly outside the visible area).
+    QWidget* FocusTargetOf(int id, bool seenOnly = false) const;
+    // Focuses the first available control of the Tab order, also one
+    // outside the visible area (a dialog may keep its default button there
+    // on purpose, so that Enter ends it).
     void FocusFirstTabStop();
 
     // Sends a window message with send semantics; any thread.
@@ -183,7 +186,7 @@ private:
     // box, or for a label to the next one after it in template order.
     void BindLabelMnemonic(const ControlTemplate& entry, QWidget* label);
     void FocusFromLabel(const ControlTemplate* label);
-    bool Available(const QWidget* widget) const;
+    bool Available(const QWidget* widget, bool seenOnly) const;
     // Whether any of the control lies inside the client area.
     bool InVisibleArea(const QWidget* widget) const;
     const ControlTemplate* EntryOf(int id) const;

@@ -23,10 +23,10 @@ int PlaceSpan(int start, int size, int low, int high) {
 QRect PlaceInside(const QRect& frame, const QRect& available) {
     if (available.isEmpty())
         return frame;
-    const int x = PlaceSpan(frame.x(), frame.width(), available.x(),
-                            available.x() + available.width());
-    const int y = PlaceSpan(frame.y(), frame.height(), available.y(),
-                            available.y() + available.height());
+    const int x =
+        PlaceSpan(frame.x(), frame.width(), available.x(), available.x() + available.width());
+    const int y =
+        PlaceSpan(frame.y(), frame.height(), available.y(), available.y() + available.height());
     return QRect(QPoint(x, y), frame.size());
 }
 
@@ -42,8 +42,7 @@ void PlaceOnScreen(QWidget& window, int cascadeSteps) {
     const QRect known = window.frameGeometry();
     const QMargins margins =
         known != client ? QMargins(client.left() - known.left(), client.top() - known.top(),
-                                   known.right() - client.right(),
-                                   known.bottom() - client.bottom())
+                                   known.right() - client.right(), known.bottom() - client.bottom())
                         : kAssumedFrame;
     const QRect frame = client.marginsAdded(margins).translated(cascadeSteps * kCascadeStep,
                                                                 cascadeSteps * kCascadeStep);

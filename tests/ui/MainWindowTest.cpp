@@ -157,7 +157,7 @@ TEST_F(MainWindowTest, GeometryIsTheTemplatesInDialogUnits) {
     EXPECT_EQ(transmit.bottom() + 1, platform::ui::MulDiv(330, units.Cy, 8));
 }
 
-TEST_F(MainWindowTest, TabGoesThroughTheWindowInTheOperatorsOrderIncludingControlsOutOfSight) {
+TEST_F(MainWindowTest, TabGoesThroughTheWindowInTheOperatorsOrderOverWhatCannotBeSeen) {
     ui::MainWindow& window = Open();
     window.show();
     QApplication::setActiveWindow(&window);
@@ -165,13 +165,13 @@ TEST_F(MainWindowTest, TabGoesThroughTheWindowInTheOperatorsOrderIncludingContro
     EXPECT_EQ(QApplication::focusWidget(), window.Control(id::kNcDataList))
         << "the window opens on the job, not in the feed rate edit";
     // Left column, steps 1. to 5. (a radio group at its checked button), the
-    // port, the NC data and its buttons (Open..., Save as... and Remove below
-    // the visible area, the material list too), "7. Transmit", then the
-    // right-hand column. Hidden controls (the preset editing buttons, "Show
-    // All") are skipped.
+    // port, the NC data and "View", "7. Transmit", then the right-hand
+    // column. Hidden controls (the preset editing buttons, "Show All") and
+    // those below the visible area (the material list, Open..., Save as...
+    // and Remove) are skipped.
     const std::vector<int> expected = {
-        1049, 1040, 1051, 1016, 1036, 1039, 1004, 1034, 1033, 1035, 1001, 1011,
-        1013, 1022, 1025, 1012, 1014, 1002, 1030, 1031, 1029, 1026, 1046, 2,
+        1049, 1040, 1051, 1016, 1036, 1039, 1004, 1034, 1033, 1001,
+        1011, 1013, 1014, 1002, 1030, 1031, 1029, 1026, 1046, 2,
     };
     window.Control(id::kModelList)->setFocus();
     std::vector<int> visited;
@@ -187,6 +187,13 @@ TEST_F(MainWindowTest, TabGoesThroughTheWindowInTheOperatorsOrderIncludingContro
         back.insert(back.begin(), QApplication::focusWidget()->property("controlId").toInt());
     }
     EXPECT_EQ(back, expected) << "Shift+Tab goes the same way back";
+    // Narrowed, the window cuts off its right-hand column: Tab goes from
+    // ">>" back to the start.
+    window.PressButton(id::kExpandButton);
+    ASSERT_FALSE(window.IsButtonChecked(id::kExpandButton));
+    window.Control(id::kExpandButton)->setFocus();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), window.Control(id::kModelList));
 }
 
 TEST_F(MainWindowTest, TabSkipsDisabledControlsAndReachesARadioGroupWhoseFirstButtonIsHidden) {
@@ -200,8 +207,8 @@ TEST_F(MainWindowTest, TabSkipsDisabledControlsAndReachesARadioGroupWhoseFirstBu
     window.EnableItem(id::kCoolantCheck, false);
     window.Control(id::kEditPreset)->setFocus();
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
-    EXPECT_EQ(QApplication::focusWidget(), window.Control(id::kViseCuttingRadio))
-        << "the group's first available button";
+    EXPECT_EQ(QApplication::focusWidget(), window.Control(id::kViseRotaryRadio))
+        << "the group's first available button that can be seen";
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
     EXPECT_EQ(QApplication::focusWidget()->property("controlId").toInt(), id::kMethodCuttingRadio)
         << "the disabled coolant check box is skipped";
@@ -241,27 +248,30 @@ INSTANTIATE_TEST_SUITE_P(
     [](const testing::TestParamInfo<MnemonicCase>& info) { return std::string(info.param.Name); });
 // clang-format on
 
-TEST_F(MainWindowTest, ArrowKeysReachTheViseCuttingButtonOutOfSight) {
+TEST_F(MainWindowTest, ArrowKeysPassOverTheViseCuttingButtonOutOfSight) {
     BoxRecorder boxes; // each vise tells the machine, and there is no port
     ui::MainWindow& window = Open();
     window.show();
     QApplication::setActiveWindow(&window);
     ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    // The vise chosen after each key, from "Flat": never "Cutting" (1),
+    // whose button lies below the visible area.
+    struct Step {
+        Qt::Key Key;
+        int From;
+        int Vise;
+    };
     window.Control(id::kViseFlatRadio)->setFocus();
-    QTest::keyClick(window.Control(id::kViseFlatRadio), Qt::Key_Down);
-    EXPECT_EQ(QApplication::focusWidget(), window.Control(id::kViseCuttingRadio));
-    window.ReadControls();
-    EXPECT_EQ(window.ViseIndex, 1);
-    QTest::keyClick(window.Control(id::kViseCuttingRadio), Qt::Key_Right);
-    window.ReadControls();
-    EXPECT_EQ(window.ViseIndex, 2);
-    QTest::keyClick(window.Control(id::kViseRotaryRadio), Qt::Key_Up);
-    QTest::keyClick(window.Control(id::kViseCuttingRadio), Qt::Key_Up);
-    window.ReadControls();
-    EXPECT_EQ(window.ViseIndex, 0);
-    QTest::keyClick(window.Control(id::kViseFlatRadio), Qt::Key_Left);
-    window.ReadControls();
-    EXPECT_EQ(window.ViseIndex, 3) << "wraps to the group's last button";
+    for (const Step& step :
+         {Step{Qt::Key_Down, id::kViseFlatRadio, 2}, Step{Qt::Key_Right, id::kViseRotaryRadio, 3},
+          Step{Qt::Key_Down, id::kViseInsideRadio, 0}, Step{Qt::Key_Up, id::kViseFlatRadio, 3},
+          Step{Qt::Key_Left, id::kViseInsideRadio, 2}, Step{Qt::Key_Up, id::kViseRotaryRadio, 0}}) {
+        QTest::keyClick(window.Control(step.From), step.Key);
+        window.ReadControls();
+        EXPECT_EQ(window.ViseIndex, step.Vise) << "from " << step.From;
+        EXPECT_TRUE(QApplication::focusWidget()->isVisibleTo(&window));
+        EXPECT_TRUE(window.rect().intersects(QApplication::focusWidget()->geometry()));
+    }
 }
 
 struct RadioCase {

@@ -184,7 +184,32 @@ TEST_F(PresetListTest, AddingBeforeAnyNcDataGivesTypeMinusOneAndTheCurrentSettin
     EXPECT_EQ(store.GetString("My Brass", "Spindle"), "1");
     EXPECT_EQ(store.GetString("My Brass", "Coolant"), "1");
     EXPECT_EQ(PresetTexts().back(), "My Brass");
-    EXPECT_EQ(Presets().currentRow(), 0) << "the refill selects the remembered or first preset";
+    EXPECT_EQ(Presets().currentRow(), Presets().count() - 1) << "the new preset is selected";
+}
+
+TEST_F(PresetListTest, AddingKeepsTheSettingsOnScreen) {
+    ui::MainWindow& window = Open();
+    // Settings that the first preset does not have.
+    window.SetItemText(id::kFeedRate, "13mm/s");
+    window.CheckButton(id::kCoolantCheck, 0);
+    window.PressButton(id::kMeasureSlopeRadio);
+    window.ReadControls();
+    const job::JobSettings before = window.FieldSettings();
+    ModalAnswer answer([&](platform::ui::Dialog& dialog) {
+        dialog.SetItemText(ui::InputDialog::kEditId, "Thin Brass");
+        dialog.PressButton(1);
+        return 1;
+    });
+    window.PressButton(id::kAddPreset);
+    window.ReadControls();
+    const job::JobSettings after = window.FieldSettings();
+    EXPECT_EQ(after.FeedRateText, "13mm/s");
+    EXPECT_EQ(after.CoolantOn, before.CoolantOn);
+    EXPECT_EQ(after.MeasureIndex, before.MeasureIndex);
+    EXPECT_EQ(after.MethodIndex, before.MethodIndex);
+    EXPECT_EQ(after.ViseIndex, before.ViseIndex);
+    EXPECT_EQ(window.SelectedPresetName(), "Thin Brass");
+    EXPECT_EQ(Presets().currentItem()->toolTip(), QStringLiteral("Thin Brass"));
 }
 
 TEST_F(PresetListTest, AddingUnderAnExistingNameOverwritesItsValues) {

@@ -200,17 +200,6 @@ void MainWindow::SetUpFlatJob() {
         SendDirectCommand(job::kViseFlatAnyCommand);
 }
 
-void MainWindow::ShowJobVises(bool rotary) {
-    // The cutting vise holds flat work too; its button lies below the
-    // visible area, so only a preset chooses it.
-    for (int flat :
-         {id::kFlatPicture, id::kViseFlatRadio, id::kCuttingPicture, id::kViseCuttingRadio})
-        ShowOption(flat, !rotary);
-    for (int ring :
-         {id::kRotaryPicture, id::kViseRotaryRadio, id::kInsidePicture, id::kViseInsideRadio})
-        ShowOption(ring, rotary);
-}
-
 void MainWindow::ShowNoJob() {
     // Nothing describes a job any more: no information, no ring, no vise
     // chosen, and the vise group as the model offers it with the pictures
@@ -223,9 +212,9 @@ void MainWindow::ShowNoJob() {
     ShowVisePicture(id::kCuttingPicture, 138);
     ShowVisePicture(id::kRotaryPicture, 137);
     ShowVisePicture(id::kInsidePicture, 149);
-    for (int vise : {id::kFlatPicture, id::kViseFlatRadio, id::kCuttingPicture,
-                     id::kViseCuttingRadio, id::kRotaryPicture, id::kViseRotaryRadio,
-                     id::kInsidePicture, id::kViseInsideRadio})
+    for (int vise :
+         {id::kFlatPicture, id::kViseFlatRadio, id::kCuttingPicture, id::kViseCuttingRadio,
+          id::kRotaryPicture, id::kViseRotaryRadio, id::kInsidePicture, id::kViseInsideRadio})
         ShowOption(vise, true);
     WriteControls();
     ApplyModelLayout();
