@@ -26,6 +26,7 @@
 #include <QSlider>
 #include <QThread>
 #include <QTimer>
+#include <QWindow>
 
 #include <algorithm>
 #include <mutex>
@@ -662,6 +663,12 @@ bool Dialog::MoveWithinRadioGroup(QWidget* from, int step) {
 }
 
 bool Dialog::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == windowHandle() && event->type() == QEvent::Expose && placePending_ &&
+        windowHandle()->isExposed()) {
+        placePending_ = false;
+        PlaceOnScreen(*this);
+        return QDialog::eventFilter(watched, event);
+    }
     if (event->type() == QEvent::KeyPress) {
         if (auto* radio = qobject_cast<QRadioButton*>(watched)) {
             auto* key = static_cast<QKeyEvent*>(event);
@@ -724,6 +731,13 @@ void Dialog::showEvent(QShowEvent* event) {
         return;
     PlaceOnScreen(*this, cascadeSteps_);
     cascadeSteps_ = 0;
+    // Once the window manager has framed the window (its first exposure),
+    // the place is checked with the real frame.
+    placePending_ = true;
+    if (QWindow* handle = windowHandle(); handle && !watchingHandle_) {
+        handle->installEventFilter(this);
+        watchingHandle_ = true;
+    }
 }
 
 void Dialog::contextMenuEvent(QContextMenuEvent* event) {

@@ -200,6 +200,8 @@ private:
     int result_ = 0;
     std::uint32_t userData_ = 0;
     int cascadeSteps_ = 0;
+    bool placePending_ = false;
+    bool watchingHandle_ = false;
     std::vector<std::pair<const ControlTemplate*, QWidget*>> controls_;
     std::vector<int> tabOrder_;
     std::map<int, QWidget*> byId_;

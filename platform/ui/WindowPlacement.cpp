@@ -3,7 +3,6 @@
 #include <QGuiApplication>
 #include <QScreen>
 #include <QWidget>
-#include <QWindow>
 
 #include <algorithm>
 
@@ -44,17 +43,15 @@ void PlaceOnScreen(QWidget& window, int cascadeSteps) {
         known != client ? QMargins(client.left() - known.left(), client.top() - known.top(),
                                    known.right() - client.right(), known.bottom() - client.bottom())
                         : kAssumedFrame;
-    const QRect frame = client.marginsAdded(margins).translated(cascadeSteps * kCascadeStep,
-                                                                cascadeSteps * kCascadeStep);
-    const QRect placed = PlaceInside(frame, screen->availableGeometry());
-    if (placed.topLeft() == known.topLeft() && known != client)
-        return;
-    // The frame's corner is given, not the client's: the window manager
-    // puts the frame there, whatever its title bar's height.
-    if (QWindow* handle = window.windowHandle())
-        handle->setFramePosition(placed.topLeft());
-    else
-        window.move(placed.topLeft() + QPoint(margins.left(), margins.top()));
+    const QRect frame = client.marginsAdded(margins);
+    const QRect placed =
+        PlaceInside(frame.translated(cascadeSteps * kCascadeStep, cascadeSteps * kCascadeStep),
+                    screen->availableGeometry());
+    // A window's position is that of its frame as far as the window knows
+    // it: the client's corner before the window manager has framed it.
+    if (placed != frame)
+        window.move(placed.topLeft() + QPoint(margins.left(), margins.top()) -
+                    (client.topLeft() - known.topLeft()));
 }
 
 } // namespace platform::ui

@@ -20,10 +20,11 @@ QRect PlaceInside(const QRect& frame, const QRect& available);
 // where the first one opens, so that one never hides the other exactly.
 inline constexpr int kCascadeStep = 32;
 
-// Places a top-level window that is about to be shown: moved cascadeSteps
-// steps of kCascadeStep right and down, then inside its screen's available
-// area by PlaceInside. Before the window manager has framed the window, its
-// frame is assumed to have the margins of a common title bar.
+// Places a top-level window: moved cascadeSteps steps of kCascadeStep right
+// and down, then inside its screen's available area by PlaceInside. Before
+// the window manager has framed the window its frame is assumed to have the
+// margins of a common title bar; placed again once it is framed, it moves
+// by what the real frame differs.
 void PlaceOnScreen(QWidget& window, int cascadeSteps = 0);
 
 // The frame assumed around a window that is not framed yet.
