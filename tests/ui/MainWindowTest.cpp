@@ -20,6 +20,8 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QRegularExpression>
+#include <QStyle>
 #include <QSlider>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -560,3 +562,40 @@ TEST_F(MainWindowTest, EscapeAndCloseEndTheWindowWithCancelButEnterDoesNot) {
 }
 
 } // namespace
+
+namespace {
+
+// The controls whose text does not fit them: the widest line of each button,
+// check box, radio button and label against its width (less a check box's or
+// radio button's indicator), in the control's own font.
+std::vector<std::string> ClippedTexts(const platform::ui::Dialog& window) {
+    std::vector<std::string> clipped;
+    for (const auto& [entry, widget] : window.Controls()) {
+        if (widget->isHidden() || entry->Id == -1)
+            continue;
+        const bool indicator = qobject_cast<QCheckBox*>(widget) || qobject_cast<QRadioButton*>(widget);
+        const bool text = indicator || qobject_cast<QPushButton*>(widget) ||
+                          qobject_cast<platform::ui::StaticControl*>(widget);
+        if (!text)
+            continue;
+        const QString shown =
+            QString::fromUtf8(window.ItemText(entry->Id)).remove(QLatin1Char('&'));
+        int room = widget->width();
+        if (indicator)
+            room -= widget->style()->pixelMetric(QStyle::PM_IndicatorWidth, nullptr, widget) +
+                    widget->style()->pixelMetric(QStyle::PM_CheckBoxLabelSpacing, nullptr, widget);
+        const QFontMetrics metrics(widget->font());
+        for (const QString& line : shown.split(QRegularExpression(QStringLiteral("\r?\n"))))
+            if (metrics.horizontalAdvance(line) > room && line.size() > 0)
+                clipped.push_back(std::to_string(entry->Id) + " \"" + line.toStdString() + "\"");
+    }
+    return clipped;
+}
+
+} // namespace
+
+TEST_F(MainWindowTest, EveryTextFitsItsControl) {
+    ui::MainWindow& window = Open();
+    window.show();
+    EXPECT_EQ(ClippedTexts(window), std::vector<std::string>{});
+}
