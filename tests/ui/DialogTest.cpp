@@ -374,10 +374,8 @@ TEST(WindowPlacement, AFrameIsMovedInsideTheAreaWithItsTitleBarVisible) {
              Case{"inside stays", QRect(100, 50, 400, 300), QPoint(100, 50)},
              Case{"above the top", QRect(100, -20, 400, 300), QPoint(100, 0)},
              Case{"past the bottom right", QRect(900, 500, 400, 300), QPoint(624, 300)},
-             Case{"taller than the area keeps its top", QRect(100, -11, 806, 611),
-                  QPoint(100, 0)},
-             Case{"wider than the area keeps its left", QRect(-50, 0, 1100, 300),
-                  QPoint(0, 0)},
+             Case{"taller than the area keeps its top", QRect(100, -11, 806, 611), QPoint(100, 0)},
+             Case{"wider than the area keeps its left", QRect(-50, 0, 1100, 300), QPoint(0, 0)},
          }) {
         const QRect placed = ps::PlaceInside(c.Frame, area);
         EXPECT_EQ(placed.topLeft(), c.Placed) << c.Name;

@@ -21,8 +21,8 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpression>
-#include <QStyle>
 #include <QSlider>
+#include <QStyle>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -573,7 +573,8 @@ std::vector<std::string> ClippedTexts(const platform::ui::Dialog& window) {
     for (const auto& [entry, widget] : window.Controls()) {
         if (widget->isHidden() || entry->Id == -1)
             continue;
-        const bool indicator = qobject_cast<QCheckBox*>(widget) || qobject_cast<QRadioButton*>(widget);
+        const bool indicator =
+            qobject_cast<QCheckBox*>(widget) || qobject_cast<QRadioButton*>(widget);
         const bool text = indicator || qobject_cast<QPushButton*>(widget) ||
                           qobject_cast<platform::ui::StaticControl*>(widget);
         if (!text)
