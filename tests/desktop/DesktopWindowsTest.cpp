@@ -16,6 +16,8 @@ using desktop::WindowId;
 constexpr int kPresetList = 1040;
 constexpr int kViseRotary = 1018;
 constexpr int kInfo = 1015;
+constexpr int kEditPreset = 1051;
+constexpr int kAddPreset = 1041;
 
 struct Screen {
     const char* Name;
@@ -190,6 +192,38 @@ TEST_F(DesktopWindowsAt, ARemovedJobLeavesNoInformationBehind) {
     session_.Screenshot("main-job-removed", main);
     session_.Key("alt+c");
     EXPECT_EQ(velmora->Wait(), 0) << velmora->Errors();
+}
+
+TEST_F(DesktopWindowsAt, AddNewSelectsTheNewPresetAndKeepsTheSettingsOnScreen) {
+    StoreModel(0);
+    const std::string nc = Spool(TestData("plate.nc"));
+    EngraverProcess engraver({"--output", home_.File("received")});
+    ASSERT_NE(engraver.WaitForEvent("ready "), "");
+    auto velmora = StartVelmora("20x10 FT1 50 0 0");
+    const WindowId main = session_.WaitForWindow(velmora->Pid(), kMainName);
+    ASSERT_NE(main, 0u) << velmora->Errors();
+    ASSERT_TRUE(desktop::WaitUntil([&] { return session_.ActiveWindow() == main; }));
+    // A feed rate of the operator's, then "Edit Preset" and "Add new...".
+    session_.Key("alt+5 ctrl+a");
+    session_.Type("13");
+    session_.ClickControl(main, kMain, kEditPreset);
+    session_.ClickControl(main, kMain, kAddPreset);
+    const WindowId input = session_.WaitForWindow(velmora->Pid(), "^Add new preset$");
+    ASSERT_NE(input, 0u);
+    session_.Type("Brass 13");
+    session_.Key("Return");
+    ASSERT_TRUE(WaitUntilGone(input));
+    ASSERT_TRUE(desktop::WaitUntil([&] { return session_.ActiveWindow() == main; }));
+    session_.Screenshot("main-preset-added", main);
+    // The job goes out with the settings as they were, not the first
+    // preset's 4 mm/s.
+    session_.Key("alt+7");
+    EXPECT_EQ(velmora->Wait(), 0) << velmora->Errors();
+    EXPECT_EQ(engraver.Quit(), 0);
+    const std::string expected =
+        kFlatView + Build(nc, {"--model", "0", "--vise", "0", "--measure", "1", "--method", "1",
+                               "--coolant", "1", "--feed", "13mm/s"});
+    EXPECT_TRUE(Received() == expected) << Received();
 }
 
 } // namespace
