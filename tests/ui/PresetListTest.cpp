@@ -8,6 +8,7 @@
 #include "ui/dialogs/InputDialog.h"
 
 #include <QListWidget>
+#include <QScrollBar>
 
 #include <filesystem>
 
@@ -342,6 +343,29 @@ TEST_F(PresetListTest, APresetWithoutAFeedRateSaysSoWhenApplied) {
     window.SendCommand(id::kPresetList, platform::ui::LBN_SELCHANGE);
     EXPECT_EQ(boxes.Requests().size(), 1u);
     EXPECT_EQ(window.ItemText(id::kFeedRate), "4mm/s");
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(PresetListTest, ALongNameIsWholeInItsTooltipAndWithinTheHorizontalScroll) {
+    ui::MainWindow& window = Open();
+    window.show();
+    QListWidget& list = Presets();
+    QListWidgetItem* first = list.item(0);
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->toolTip(), first->text());
+    const int needed = list.fontMetrics().horizontalAdvance(first->text());
+    ASSERT_GT(needed, list.viewport()->width()) << "the name is cut in the narrow list";
+    QScrollBar* scroll = list.horizontalScrollBar();
+    EXPECT_TRUE(scroll->isVisibleTo(&window));
+    EXPECT_GE(scroll->maximum() + list.viewport()->width(), needed)
+        << "the scroll reaches the name's end";
+    // A separator has no tooltip.
+    for (int row = 0; row < list.count(); ++row)
+        if (list.item(row)->text().startsWith(QStringLiteral("---")))
+            EXPECT_TRUE(list.item(row)->toolTip().isEmpty());
 }
 
 } // namespace
