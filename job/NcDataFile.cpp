@@ -134,10 +134,10 @@ std::string NcDateLine(std::time_t lastWrite) {
     std::tm local{};
     if (!localtime_r(&lastWrite, &local))
         return "\r\nCreated on ";
-    int hour12 = local.tm_hour % 12 == 0 ? 12 : local.tm_hour % 12;
+    // The 24-hour clock: a 12-hour time without a mark would be ambiguous.
     char text[64];
     std::snprintf(text, sizeof text, "\r\nCreated on %s %02d, %02d:%02d",
-                  kMonths[local.tm_mon % 12], local.tm_mday, hour12, local.tm_min);
+                  kMonths[local.tm_mon % 12], local.tm_mday, local.tm_hour, local.tm_min);
     return text;
 }
 

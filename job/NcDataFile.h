@@ -56,8 +56,8 @@ std::string NcInfoText(const app::JobFieldArray& fields);
 // powers of ten with one decimal, independent of the locale.
 std::string NcSizeLine(std::uint64_t length);
 
-// The date line of an NC data item, CR LF first: "Created on Mar 07, 02:05"
-// (English month, 12-hour clock without AM or PM) in local time.
+// The date line of an NC data item, CR LF first: "Created on Mar 07, 14:05"
+// (English month, 24-hour clock) in local time.
 std::string NcDateLine(std::time_t lastWrite);
 
 // The part of a path after its last separator ("/", or "\" as CAM programs

@@ -122,6 +122,9 @@ bool SpoolerApp::InitInstance() {
     OfferToCloseOtherInstances();
     {
         ui::MainWindow window;
+        // The windows of instances left running (the operator said "No")
+        // open where this one would: it opens one step further for each.
+        window.SetCascadeSteps(static_cast<int>(platform::ListInstances().size()));
         for (const std::string& path : ncFiles_)
             if (!HoldsData(path))
                 Say(path + ": no NC data (empty or unreadable); nothing was added");

@@ -6,6 +6,7 @@
 #include "platform/ui/Notifications.h"
 #include "platform/ui/StaticControl.h"
 #include "platform/ui/TextConversion.h"
+#include "platform/ui/WindowPlacement.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -21,9 +22,11 @@
 #include <QRadioButton>
 #include <QRegularExpression>
 #include <QShortcut>
+#include <QShowEvent>
 #include <QSlider>
 #include <QThread>
 #include <QTimer>
+#include <QWindow>
 
 #include <algorithm>
 #include <mutex>
@@ -209,7 +212,7 @@ void Dialog::FocusFromLabel(const ControlTemplate* label) {
                  entry->Kind == ControlKind::RadioButton ? RadioGroup(id) : std::vector<int>{id})
                 if (const ControlTemplate* m = EntryOf(member))
                     inside = inside || frame.contains(QRect(m->X, m->Y, m->Width, m->Height));
-            if (inside && (target = FocusTargetOf(id)))
+            if (inside && (target = FocusTargetOf(id, true)))
                 break;
         }
     } else {
@@ -226,7 +229,7 @@ void Dialog::FocusFromLabel(const ControlTemplate* label) {
             if (entry->Kind == ControlKind::RadioButton && !RadioGroup(id).empty())
                 id = RadioGroup(id).front();
             if (std::find(tabOrder_.begin(), tabOrder_.end(), id) != tabOrder_.end() &&
-                (target = FocusTargetOf(id)))
+                (target = FocusTargetOf(id, true)))
                 break;
         }
     }
@@ -236,21 +239,26 @@ void Dialog::FocusFromLabel(const ControlTemplate* label) {
 
 void Dialog::SetTabOrder(std::vector<int> ids) { tabOrder_ = std::move(ids); }
 
-bool Dialog::Available(const QWidget* widget) const {
-    // Outside the visible area counts: the templates place controls there
-    // on purpose.
+bool Dialog::Available(const QWidget* widget, bool seenOnly) const {
     return widget && widget->isEnabled() && !widget->isHidden() &&
-           widget->focusPolicy() != Qt::NoFocus;
+           widget->focusPolicy() != Qt::NoFocus && (!seenOnly || InVisibleArea(widget));
 }
 
-QWidget* Dialog::FocusTargetOf(int id) const {
+bool Dialog::InVisibleArea(const QWidget* widget) const {
+    // A control that the templates place outside the client area (or that a
+    // window's narrowed width cuts off) cannot be seen: the focus on it
+    // would vanish from the screen. Its action stays on its shortcut.
+    return rect().intersects(widget->geometry());
+}
+
+QWidget* Dialog::FocusTargetOf(int id, bool seenOnly) const {
     QWidget* widget = Control(id);
     if (!qobject_cast<QRadioButton*>(widget))
-        return Available(widget) ? widget : nullptr;
+        return Available(widget, seenOnly) ? widget : nullptr;
     QWidget* first = nullptr;
     for (int member : RadioGroup(id)) {
         auto* radio = qobject_cast<QRadioButton*>(Control(member));
-        if (!Available(radio))
+        if (!Available(radio, seenOnly))
             continue;
         if (radio->isChecked())
             return radio;
@@ -287,7 +295,7 @@ bool Dialog::focusNextPrevChild(bool next) {
     int from = at < 0 ? (next ? -1 : count) : at;
     for (int tried = 1; tried <= count; ++tried) {
         const int i = ((from + step * tried) % count + count) % count;
-        if (QWidget* target = FocusTargetOf(tabOrder_[static_cast<std::size_t>(i)])) {
+        if (QWidget* target = FocusTargetOf(tabOrder_[static_cast<std::size_t>(i)], true)) {
             target->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
             return true;
         }
@@ -643,9 +651,9 @@ bool Dialog::MoveWithinRadioGroup(QWidget* from, int step) {
     for (int tried = 1; tried < count; ++tried) {
         int next = ((index + step * tried) % count + count) % count;
         auto* target = qobject_cast<QRadioButton*>(Control(group[static_cast<std::size_t>(next)]));
-        // Hidden or disabled buttons are skipped; a button outside the
-        // visible client area still counts.
-        if (target && target->isEnabled() && !target->isHidden()) {
+        // Hidden, disabled and unseen buttons (outside the client area)
+        // are skipped.
+        if (target && target->isEnabled() && !target->isHidden() && InVisibleArea(target)) {
             target->setFocus(Qt::OtherFocusReason);
             target->click();
             return true;
@@ -655,6 +663,12 @@ bool Dialog::MoveWithinRadioGroup(QWidget* from, int step) {
 }
 
 bool Dialog::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == windowHandle() && event->type() == QEvent::Expose && placePending_ &&
+        windowHandle()->isExposed()) {
+        placePending_ = false;
+        PlaceOnScreen(*this);
+        return QDialog::eventFilter(watched, event);
+    }
     if (event->type() == QEvent::KeyPress) {
         if (auto* radio = qobject_cast<QRadioButton*>(watched)) {
             auto* key = static_cast<QKeyEvent*>(event);
@@ -709,6 +723,21 @@ void Dialog::closeEvent(QCloseEvent* event) {
     // by default is the cancel command; the window ends through EndDialog.
     event->ignore();
     Dispatch(WM_CLOSE, 0, 0);
+}
+
+void Dialog::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    if (!isWindow() || event->spontaneous())
+        return;
+    PlaceOnScreen(*this, cascadeSteps_);
+    cascadeSteps_ = 0;
+    // Once the window manager has framed the window (its first exposure),
+    // the place is checked with the real frame.
+    placePending_ = true;
+    if (QWindow* handle = windowHandle(); handle && !watchingHandle_) {
+        handle->installEventFilter(this);
+        watchingHandle_ = true;
+    }
 }
 
 void Dialog::contextMenuEvent(QContextMenuEvent* event) {

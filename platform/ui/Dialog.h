@@ -63,6 +63,12 @@ public:
 
     static ModalHook SetModalHook(ModalHook hook);
 
+    // Placement: each time the window is shown it is put inside its
+    // screen's available area with its title bar visible; the first time
+    // also moved steps cascade steps right and down (a further instance's
+    // window, which would otherwise open exactly on the first one's).
+    void SetCascadeSteps(int steps) { cascadeSteps_ = steps; }
+
     // The application's main window: the owner of dialogs made without one.
     static void SetApplicationMainWindow(Dialog* window);
     static Dialog* ApplicationMainWindow();
@@ -100,14 +106,17 @@ public:
 
     // Keyboard. The Tab order: by default the controls with a tab stop in
     // template order; a window may give its own (ids; a radio button with a
-    // tab stop stands for its group). Tab and Shift+Tab skip hidden and
-    // disabled controls; entering a radio group focuses its checked button
-    // (else its first available one). Controls outside the visible area
-    // are reached.
+    // tab stop stands for its group). Tab and Shift+Tab, the arrow keys in a
+    // radio group and the label mnemonics skip hidden and disabled controls
+    // and those outside the visible client area; entering a radio group
+    // focuses its checked button (else its first available one).
     void SetTabOrder(std::vector<int> ids);
-    // Where the focus goes for a tab-order entry; nullptr when unavailable.
-    QWidget* FocusTargetOf(int id) const;
-    // Focuses the first available control of the Tab order.
+    // Where the focus goes for a tab-order entry; nullptr when unavailable
+    // (hidden, disabled, or with seenOnly outside the visible area).
+    QWidget* FocusTargetOf(int id, bool seenOnly = false) const;
+    // Focuses the first available control of the Tab order, also one
+    // outside the visible area (a dialog may keep its default button there
+    // on purpose, so that Enter ends it).
     void FocusFirstTabStop();
 
     // Sends a window message with send semantics; any thread.
@@ -156,6 +165,7 @@ protected:
 
     void keyPressEvent(QKeyEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
     void reject() override;
@@ -176,7 +186,9 @@ private:
     // box, or for a label to the next one after it in template order.
     void BindLabelMnemonic(const ControlTemplate& entry, QWidget* label);
     void FocusFromLabel(const ControlTemplate* label);
-    bool Available(const QWidget* widget) const;
+    bool Available(const QWidget* widget, bool seenOnly) const;
+    // Whether any of the control lies inside the client area.
+    bool InVisibleArea(const QWidget* widget) const;
     const ControlTemplate* EntryOf(int id) const;
 
     const DialogTemplate& template_;
@@ -187,6 +199,9 @@ private:
     bool ended_ = false;
     int result_ = 0;
     std::uint32_t userData_ = 0;
+    int cascadeSteps_ = 0;
+    bool placePending_ = false;
+    bool watchingHandle_ = false;
     std::vector<std::pair<const ControlTemplate*, QWidget*>> controls_;
     std::vector<int> tabOrder_;
     std::map<int, QWidget*> byId_;

@@ -59,6 +59,10 @@ QFont FontWithCellHeight(const QFont& font, int cellHeight) {
             break;
         --size;
     }
+    // The size in points that gives those pixels at the reference DPI: on
+    // a screen of more dots per inch the font grows as the point-sized
+    // dialog fonts, and the controls they are laid out with, do.
+    result.setPointSizeF(size * 72.0 / kReferenceDpi);
     return result;
 }
 

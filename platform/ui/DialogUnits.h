@@ -30,9 +30,13 @@ QFont DialogFont(const char* templateFace, int pointSize);
 // some windows derive fonts of their own.
 QFont StockDefaultGuiFont();
 
-// font with the pixel size chosen so that its cell height (ascent + descent)
-// is at most cellHeight pixels: what a font request with a positive height
-// gives.
+// The dots per inch for which the windows' pixel figures are given.
+inline constexpr int kReferenceDpi = 96;
+
+// font sized so that its cell height (ascent + descent) is at most
+// cellHeight pixels at the reference DPI: what a font request with a
+// positive height gives there. The size is in points, so the font grows
+// with the screen's DPI and scale factor as the dialog fonts do.
 QFont FontWithCellHeight(const QFont& font, int cellHeight);
 
 // The font of a window's own device context before any font is selected into

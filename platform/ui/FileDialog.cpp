@@ -61,7 +61,22 @@ std::vector<std::string> RunFileDialogForFiles(const FileDialogRequest& request)
         std::lock_guard guard(HandlerLock());
         handler = CurrentHandler();
     }
-    return (handler ? handler(request) : ShowQtDialog(request)).Paths;
+    std::vector<std::string> paths = (handler ? handler(request) : ShowQtDialog(request)).Paths;
+    if (request.Save && !request.DefaultExtension.empty())
+        for (std::string& path : paths)
+            path = WithDefaultExtension(path, request.DefaultExtension);
+    return paths;
+}
+
+std::string WithDefaultExtension(const std::string& path, const std::string& extension) {
+    const std::size_t slash = path.find_last_of('/');
+    const std::size_t nameStart = slash == std::string::npos ? 0 : slash + 1;
+    // A dot that begins the name makes a hidden file, not an extension.
+    const std::size_t dot = path.find_last_of('.');
+    const bool hasExtension = dot != std::string::npos && dot > nameStart;
+    if (hasExtension || nameStart == path.size())
+        return path;
+    return path + "." + extension;
 }
 
 std::optional<std::string> RunFileDialog(const FileDialogRequest& request) {
@@ -80,7 +95,10 @@ std::string QtNameFilters(const std::string& filter) {
         QString patterns = parts[i + 1];
         patterns.replace(QStringLiteral("*.*"), QStringLiteral("*"));
         patterns.replace(QLatin1Char(';'), QLatin1Char(' '));
-        filters << parts[i] + QStringLiteral(" (") + patterns + QLatin1Char(')');
+        // A description that already ends with its patterns is the filter
+        // as the dialog shows it: they are not repeated.
+        const QString list = QStringLiteral("(") + patterns + QLatin1Char(')');
+        filters << (parts[i].endsWith(list) ? parts[i] : parts[i] + QLatin1Char(' ') + list);
     }
     return ToStdString(filters.join(QStringLiteral(";;")));
 }

@@ -38,12 +38,20 @@ struct FileDialogAnswer {
 using FileDialogHandler = std::function<FileDialogAnswer(const FileDialogRequest&)>;
 
 FileDialogHandler SetFileDialogHandler(FileDialogHandler handler);
+// A save dialog's answer gets ".<DefaultExtension>" when the chosen name has
+// none of its own, whether the operator or a test's handler answered.
 // The first chosen path, or nothing when the operator cancelled.
 std::optional<std::string> RunFileDialog(const FileDialogRequest& request);
 // Every chosen path (several with AllowMultiSelect); empty when cancelled.
 std::vector<std::string> RunFileDialogForFiles(const FileDialogRequest& request);
 
-// "A|*.a|B|*.*||" as a Qt name filter list: "A (*.a);;B (*)".
+// path with ".extension" appended when its file name has no extension ("a/b"
+// becomes "a/b.nc", "a/b.txt" and "a/.b.nc" stay); a hidden file's leading
+// dot does not count as one.
+std::string WithDefaultExtension(const std::string& path, const std::string& extension);
+
+// "A|*.a|B|*.*||" as a Qt name filter list: "A (*.a);;B (*)". A description
+// that already ends with its patterns ("A (*.a)|*.a") keeps them once.
 std::string QtNameFilters(const std::string& filter);
 
 } // namespace platform::ui

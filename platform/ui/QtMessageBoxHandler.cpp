@@ -16,6 +16,9 @@ int ShowOnUiThread(const platform::MessageBoxRequest& request) {
     QWidget* owner = QApplication::activeModalWidget() ? QApplication::activeModalWidget()
                                                        : QApplication::activeWindow();
     QMessageBox box(owner);
+    // A message box keeps its size: a title bar without a maximize button.
+    box.setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                       Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
     if (!owner) {
         // A box of no window of ours (a starting instance's question, say)
         // could open below another program's window that stays on top, a

@@ -45,9 +45,10 @@ protected:
     static constexpr int kTransmit = 1014;
     static constexpr int kNcDataList = 1011;
 
-    DesktopTest()
+    // A screen of size ("1280x1024") and, when given, dpi dots per inch.
+    explicit DesktopTest(const std::string& screen = "1280x1024", int dpi = 0)
         : spool_(home_.Path() + "/spool"), runtime_(home_.Path() + "/run"),
-          session_(home_.Path() + "/x") {
+          session_(home_.Path() + "/x", screen, dpi) {
         std::filesystem::create_directories(spool_);
         ::mkdir(runtime_.c_str(), 0700);
         ::setenv("VELMORA_SPOOL_DIR", spool_.c_str(), 1);

@@ -58,9 +58,9 @@ TEST_F(DesktopKeyboard, AWholeJobByKeysAlone) {
     session_.Key("alt+5 ctrl+a");
     session_.Type("7");
     session_.Key("Tab Right");
-    // 6. NC Data, then on through "View", "Open...", "Save as..." and
-    // "Remove" (the last three out of sight) to "7. Transmit": Enter.
-    session_.Key("alt+6 Tab Tab Tab Tab Tab Return");
+    // 6. NC Data, then on through "View" to "7. Transmit" (Tab passes over
+    // "Open...", "Save as..." and "Remove", out of sight): Enter.
+    session_.Key("alt+6 Tab Tab Return");
     const std::string received = Finish();
     const std::string expected = kFlatView + std::string("!VA0;") + '\0' +
                                  Build(nc_, {"--model", "0", "--vise", "0", "--measure", "2",
@@ -72,9 +72,10 @@ TEST_F(DesktopKeyboard, TabAndSpaceReachTransmitFromTheFeedRate) {
     StartFlatJob();
     // 3. Method: from the checked "Cutting" to "Engraving" (coolant off).
     session_.Key("alt+3 Right alt+5");
-    // From the feed rate edit on: the slider, the material list (out of
-    // sight), the port, the NC data and its four buttons, "7. Transmit".
-    session_.Key("Tab Tab Tab Tab Tab Tab Tab Tab Tab space");
+    // From the feed rate edit on: the slider, the port, the NC data, "View"
+    // and "7. Transmit" (the material list and three buttons out of sight
+    // are passed over).
+    session_.Key("Tab Tab Tab Tab Tab space");
     const std::string received = Finish();
     const std::string expected =
         kFlatView + Build(nc_, {"--model", "0", "--vise", "0", "--measure", "1", "--method", "0",
@@ -82,16 +83,16 @@ TEST_F(DesktopKeyboard, TabAndSpaceReachTransmitFromTheFeedRate) {
     EXPECT_TRUE(received == expected) << received;
 }
 
-TEST_F(DesktopKeyboard, ArrowKeysReachTheCuttingViseBelowTheVisibleArea) {
-    StartFlatJob();
+TEST_F(DesktopKeyboard, ArrowKeysStayOnTheVisesThatCanBeSeen) {
+    const WindowId main = StartFlatJob();
     ASSERT_TRUE(WaitForBytes(static_cast<long>(kFlatView.size())));
-    // From "Flat" down to "Cutting" (1017, out of sight), and back up.
-    session_.Key("alt+1 Down");
-    ASSERT_TRUE(WaitForBytes(static_cast<long>(kFlatView.size()) + 6));
-    session_.Key("Up");
-    ASSERT_TRUE(WaitForBytes(static_cast<long>(kFlatView.size()) + 12));
+    // "Flat" is the only vise of a flat job in sight: the arrow keys do not
+    // go to "Cutting" (1017, below the visible area), so the machine is
+    // told no "!VA1;" and the measurement stays.
+    session_.Key("alt+1 Down Down Up Right");
+    session_.Screenshot("main-vise-arrows", main);
     session_.Key("alt+c");
-    EXPECT_EQ(Finish(), kFlatView + std::string("!VA1;") + '\0' + std::string("!VA0;") + '\0');
+    EXPECT_EQ(Finish(), kFlatView);
 }
 
 TEST_F(DesktopKeyboard, AfterAModelChangeTheCoolantStaysOffWithTheMethodEngraving) {

@@ -108,7 +108,8 @@ std::optional<int> Child::Wait(std::chrono::seconds limit) {
     return process_.Wait();
 }
 
-DesktopSession::DesktopSession(const std::string& folder) : folder_(folder) {
+DesktopSession::DesktopSession(const std::string& folder, const std::string& screen, int dpi)
+    : folder_(folder) {
     std::filesystem::create_directories(folder_);
     // The server picks a free display number itself and tells it through a
     // pipe: no number is guessed, so runs side by side never collide.
@@ -126,7 +127,9 @@ DesktopSession::DesktopSession(const std::string& folder) : folder_(folder) {
     posix_spawn_file_actions_addopen(&actions, 2, log.c_str(), O_WRONLY | O_APPEND, 0600);
     posix_spawn_file_actions_adddup2(&actions, number[1], 3);
     std::vector<std::string> words = {"Xvfb",         "-displayfd", "3",   "-screen", "0",
-                                      "1280x1024x24", "-nolisten",  "tcp", "-noreset"};
+                                      screen + "x24", "-nolisten",  "tcp", "-noreset"};
+    if (dpi > 0)
+        words.insert(words.end(), {"-dpi", std::to_string(dpi)});
     std::vector<char*> argv = Argv(words);
     if (posix_spawnp(&server_, argv[0], &actions, nullptr, argv.data(), environ) != 0) {
         server_ = -1;
@@ -158,6 +161,9 @@ DesktopSession::DesktopSession(const std::string& folder) : folder_(folder) {
         return;
     display_ = ":" + digits.substr(0, digits.find('\n'));
     ::setenv("DISPLAY", display_.c_str(), 1);
+    if (dpi > 0)
+        Tool({"xprop", "-root", "-f", "RESOURCE_MANAGER", "8s", "-set", "RESOURCE_MANAGER",
+              "Xft.dpi:\t" + std::to_string(dpi) + "\n"});
 
     // The window manager with its built-in settings, never the user's.
     const std::string config = folder_ + "/openbox-home";

@@ -55,8 +55,11 @@ private:
 class DesktopSession {
 public:
     // Starts the server and the window manager; folder holds their logs and
-    // the window manager's (empty) settings.
-    explicit DesktopSession(const std::string& folder);
+    // the window manager's (empty) settings. screen is the screen's size
+    // ("1280x1024"); dpi, when given, its dots per inch, for the server and
+    // as the desktop's font setting (Xft.dpi), which Qt scales by.
+    explicit DesktopSession(const std::string& folder, const std::string& screen = "1280x1024",
+                            int dpi = 0);
     ~DesktopSession();
     DesktopSession(const DesktopSession&) = delete;
     DesktopSession& operator=(const DesktopSession&) = delete;

@@ -154,13 +154,13 @@ TEST(InfoText, FlatAndRotary) {
     EXPECT_FALSE(job::IsRotaryJob({"", "", "", " 0 ", ""}));
 }
 
-TEST(DateLine, EnglishMonthTwelveHourClockNoMark) {
+TEST(DateLine, EnglishMonthAndTheTwentyFourHourClock) {
     {
         ScopedEnv zone("TZ", "UTC0");
         ::tzset();
         // 2026-03-07 14:05:00 UTC and 00:30 on 2026-12-25.
-        EXPECT_EQ(job::NcDateLine(1772892300), "\r\nCreated on Mar 07, 02:05");
-        EXPECT_EQ(job::NcDateLine(1798158600), "\r\nCreated on Dec 25, 12:30");
+        EXPECT_EQ(job::NcDateLine(1772892300), "\r\nCreated on Mar 07, 14:05");
+        EXPECT_EQ(job::NcDateLine(1798158600), "\r\nCreated on Dec 25, 00:30");
     }
     ::tzset(); // the zone of the run again, for the tests after this one
 }

@@ -5,9 +5,12 @@
 #include "platform/ui/FileDialog.h"
 #include "platform/ui/Notifications.h"
 #include "platform/ui/QtMessageBoxHandler.h"
+#include "platform/ui/WindowPlacement.h"
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QFontMetrics>
+#include <QImage>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
@@ -268,9 +271,35 @@ TEST(QtMessageBox, BoxFromAWorkerIsShownOnTheUiThreadAndAnswered) {
     EXPECT_TRUE(shownOnUiThread);
 }
 
-TEST(FileDialog, FiltersAndTheTestHook) {
-    EXPECT_EQ(ps::QtNameFilters("NC Data Files(*.dat)|*.dat|All Files(*.*)|*.*||"),
-              "NC Data Files(*.dat) (*.dat);;All Files(*.*) (*)");
+TEST(FileDialog, FiltersShowEachPatternListOnce) {
+    EXPECT_EQ(ps::QtNameFilters("NC Data Files|*.dat|All Files|*.*||"),
+              "NC Data Files (*.dat);;All Files (*)");
+    EXPECT_EQ(ps::QtNameFilters("NC files (*.nc *.dat)|*.nc;*.dat|All files (*)|*||"),
+              "NC files (*.nc *.dat);;All files (*)");
+}
+
+TEST(FileDialog, ASavedNameWithoutExtensionGetsTheDefaultOne) {
+    struct Case {
+        const char* Chosen;
+        const char* Saved;
+    };
+    for (const Case& c : {Case{"/tmp/job", "/tmp/job.nc"}, Case{"/tmp/job.ngc", "/tmp/job.ngc"},
+                          Case{"/tmp/a.b/job", "/tmp/a.b/job.nc"},
+                          Case{"/tmp/.job", "/tmp/.job.nc"}, Case{"job", "job.nc"}}) {
+        auto previous = ps::SetFileDialogHandler(
+            [&](const ps::FileDialogRequest&) { return std::optional<std::string>(c.Chosen); });
+        ps::FileDialogRequest request;
+        request.Save = true;
+        request.DefaultExtension = "nc";
+        EXPECT_EQ(ps::RunFileDialog(request), std::optional<std::string>(c.Saved)) << c.Chosen;
+        // An open dialog's answer is the file chosen, as it is.
+        request.Save = false;
+        EXPECT_EQ(ps::RunFileDialog(request), std::optional<std::string>(c.Chosen));
+        ps::SetFileDialogHandler(std::move(previous));
+    }
+}
+
+TEST(FileDialog, TheTestHookAnswersAndSeesTheRequest) {
     ps::FileDialogRequest seen;
     auto previous = ps::SetFileDialogHandler([&](const ps::FileDialogRequest& request) {
         seen = request;
@@ -303,3 +332,56 @@ TEST(FileDialog, SeveralChosenFilesComeBackInTheirOrder) {
 }
 
 } // namespace
+
+namespace {
+
+// A picture of dpi dots per inch, to measure fonts as a screen of that many
+// would show them.
+QImage PictureAt(int dpi) {
+    QImage picture(8, 8, QImage::Format_RGB32);
+    const int dotsPerMetre = static_cast<int>(dpi / 0.0254 + 0.5);
+    picture.setDotsPerMeterX(dotsPerMetre);
+    picture.setDotsPerMeterY(dotsPerMetre);
+    return picture;
+}
+
+} // namespace
+
+TEST(DialogUnits, FontsOfACellHeightGrowWithTheScreensDpiAsTheDialogFontDoes) {
+    const QImage normal = PictureAt(96);
+    const QImage fine = PictureAt(144);
+    const QFont dialog = ps::DialogFont("MS Sans Serif", 9);
+    const double dialogGrowth = static_cast<double>(QFontMetrics(dialog, &fine).height()) /
+                                QFontMetrics(dialog, &normal).height();
+    for (int cell : {11, 12}) {
+        const QFont font = ps::FontWithCellHeight(ps::StockDefaultGuiFont(), cell);
+        EXPECT_LE(QFontMetrics(font, &normal).height(), cell);
+        const double growth = static_cast<double>(QFontMetrics(font, &fine).height()) /
+                              QFontMetrics(font, &normal).height();
+        EXPECT_NEAR(growth, dialogGrowth, 0.15) << "cell " << cell;
+        EXPECT_GT(growth, 1.3) << "cell " << cell;
+    }
+}
+
+TEST(WindowPlacement, AFrameIsMovedInsideTheAreaWithItsTitleBarVisible) {
+    struct Case {
+        const char* Name;
+        QRect Frame;
+        QPoint Placed;
+    };
+    const QRect area(0, 0, 1024, 600);
+    for (const Case& c : {
+             Case{"inside stays", QRect(100, 50, 400, 300), QPoint(100, 50)},
+             Case{"above the top", QRect(100, -20, 400, 300), QPoint(100, 0)},
+             Case{"past the bottom right", QRect(900, 500, 400, 300), QPoint(624, 300)},
+             Case{"taller than the area keeps its top", QRect(100, -11, 806, 611), QPoint(100, 0)},
+             Case{"wider than the area keeps its left", QRect(-50, 0, 1100, 300), QPoint(0, 0)},
+         }) {
+        const QRect placed = ps::PlaceInside(c.Frame, area);
+        EXPECT_EQ(placed.topLeft(), c.Placed) << c.Name;
+        EXPECT_EQ(placed.size(), c.Frame.size()) << c.Name;
+    }
+    // An area with a panel along the top.
+    EXPECT_EQ(ps::PlaceInside(QRect(0, 0, 200, 100), QRect(0, 30, 1024, 570)).topLeft(),
+              QPoint(0, 30));
+}

@@ -20,7 +20,9 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QRegularExpression>
 #include <QSlider>
+#include <QStyle>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -157,7 +159,7 @@ TEST_F(MainWindowTest, GeometryIsTheTemplatesInDialogUnits) {
     EXPECT_EQ(transmit.bottom() + 1, platform::ui::MulDiv(330, units.Cy, 8));
 }
 
-TEST_F(MainWindowTest, TabGoesThroughTheWindowInTheOperatorsOrderIncludingControlsOutOfSight) {
+TEST_F(MainWindowTest, TabGoesThroughTheWindowInTheOperatorsOrderOverWhatCannotBeSeen) {
     ui::MainWindow& window = Open();
     window.show();
     QApplication::setActiveWindow(&window);
@@ -165,13 +167,13 @@ TEST_F(MainWindowTest, TabGoesThroughTheWindowInTheOperatorsOrderIncludingContro
     EXPECT_EQ(QApplication::focusWidget(), window.Control(id::kNcDataList))
         << "the window opens on the job, not in the feed rate edit";
     // Left column, steps 1. to 5. (a radio group at its checked button), the
-    // port, the NC data and its buttons (Open..., Save as... and Remove below
-    // the visible area, the material list too), "7. Transmit", then the
-    // right-hand column. Hidden controls (the preset editing buttons, "Show
-    // All") are skipped.
+    // port, the NC data and "View", "7. Transmit", then the right-hand
+    // column. Hidden controls (the preset editing buttons, "Show All") and
+    // those below the visible area (the material list, Open..., Save as...
+    // and Remove) are skipped.
     const std::vector<int> expected = {
-        1049, 1040, 1051, 1016, 1036, 1039, 1004, 1034, 1033, 1035, 1001, 1011,
-        1013, 1022, 1025, 1012, 1014, 1002, 1030, 1031, 1029, 1026, 1046, 2,
+        1049, 1040, 1051, 1016, 1036, 1039, 1004, 1034, 1033, 1001,
+        1011, 1013, 1014, 1002, 1030, 1031, 1029, 1026, 1046, 2,
     };
     window.Control(id::kModelList)->setFocus();
     std::vector<int> visited;
@@ -187,6 +189,13 @@ TEST_F(MainWindowTest, TabGoesThroughTheWindowInTheOperatorsOrderIncludingContro
         back.insert(back.begin(), QApplication::focusWidget()->property("controlId").toInt());
     }
     EXPECT_EQ(back, expected) << "Shift+Tab goes the same way back";
+    // Narrowed, the window cuts off its right-hand column: Tab goes from
+    // ">>" back to the start.
+    window.PressButton(id::kExpandButton);
+    ASSERT_FALSE(window.IsButtonChecked(id::kExpandButton));
+    window.Control(id::kExpandButton)->setFocus();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), window.Control(id::kModelList));
 }
 
 TEST_F(MainWindowTest, TabSkipsDisabledControlsAndReachesARadioGroupWhoseFirstButtonIsHidden) {
@@ -200,8 +209,8 @@ TEST_F(MainWindowTest, TabSkipsDisabledControlsAndReachesARadioGroupWhoseFirstBu
     window.EnableItem(id::kCoolantCheck, false);
     window.Control(id::kEditPreset)->setFocus();
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
-    EXPECT_EQ(QApplication::focusWidget(), window.Control(id::kViseCuttingRadio))
-        << "the group's first available button";
+    EXPECT_EQ(QApplication::focusWidget(), window.Control(id::kViseRotaryRadio))
+        << "the group's first available button that can be seen";
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
     EXPECT_EQ(QApplication::focusWidget()->property("controlId").toInt(), id::kMethodCuttingRadio)
         << "the disabled coolant check box is skipped";
@@ -241,27 +250,30 @@ INSTANTIATE_TEST_SUITE_P(
     [](const testing::TestParamInfo<MnemonicCase>& info) { return std::string(info.param.Name); });
 // clang-format on
 
-TEST_F(MainWindowTest, ArrowKeysReachTheViseCuttingButtonOutOfSight) {
+TEST_F(MainWindowTest, ArrowKeysPassOverTheViseCuttingButtonOutOfSight) {
     BoxRecorder boxes; // each vise tells the machine, and there is no port
     ui::MainWindow& window = Open();
     window.show();
     QApplication::setActiveWindow(&window);
     ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    // The vise chosen after each key, from "Flat": never "Cutting" (1),
+    // whose button lies below the visible area.
+    struct Step {
+        Qt::Key Key;
+        int From;
+        int Vise;
+    };
     window.Control(id::kViseFlatRadio)->setFocus();
-    QTest::keyClick(window.Control(id::kViseFlatRadio), Qt::Key_Down);
-    EXPECT_EQ(QApplication::focusWidget(), window.Control(id::kViseCuttingRadio));
-    window.ReadControls();
-    EXPECT_EQ(window.ViseIndex, 1);
-    QTest::keyClick(window.Control(id::kViseCuttingRadio), Qt::Key_Right);
-    window.ReadControls();
-    EXPECT_EQ(window.ViseIndex, 2);
-    QTest::keyClick(window.Control(id::kViseRotaryRadio), Qt::Key_Up);
-    QTest::keyClick(window.Control(id::kViseCuttingRadio), Qt::Key_Up);
-    window.ReadControls();
-    EXPECT_EQ(window.ViseIndex, 0);
-    QTest::keyClick(window.Control(id::kViseFlatRadio), Qt::Key_Left);
-    window.ReadControls();
-    EXPECT_EQ(window.ViseIndex, 3) << "wraps to the group's last button";
+    for (const Step& step :
+         {Step{Qt::Key_Down, id::kViseFlatRadio, 2}, Step{Qt::Key_Right, id::kViseRotaryRadio, 3},
+          Step{Qt::Key_Down, id::kViseInsideRadio, 0}, Step{Qt::Key_Up, id::kViseFlatRadio, 3},
+          Step{Qt::Key_Left, id::kViseInsideRadio, 2}, Step{Qt::Key_Up, id::kViseRotaryRadio, 0}}) {
+        QTest::keyClick(window.Control(step.From), step.Key);
+        window.ReadControls();
+        EXPECT_EQ(window.ViseIndex, step.Vise) << "from " << step.From;
+        EXPECT_TRUE(QApplication::focusWidget()->isVisibleTo(&window));
+        EXPECT_TRUE(window.rect().intersects(QApplication::focusWidget()->geometry()));
+    }
 }
 
 struct RadioCase {
@@ -425,7 +437,9 @@ TEST_F(MainWindowTest, FieldsStartAsTheTableSays) {
     EXPECT_FALSE(window.windowFlags() & Qt::WindowMaximizeButtonHint);
     EXPECT_EQ(window.PortList.Count(), 0) << "no model, no ports";
     EXPECT_EQ(window.SpoolFile.substr(window.SpoolFile.size() - 11), "/ncdata.dat");
-    EXPECT_EQ(window.ControlAs<QListWidget>(id::kPresetList)->font().pixelSize() > 0, true);
+    // Sized in points, so that it grows with the screen's DPI.
+    EXPECT_GT(window.ControlAs<QListWidget>(id::kPresetList)->font().pointSizeF(), 0.0);
+    EXPECT_EQ(window.ControlAs<QListWidget>(id::kPresetList)->font().pixelSize(), -1);
 }
 
 TEST_F(MainWindowTest, DestructionStoresShowAllPorts) {
@@ -548,3 +562,41 @@ TEST_F(MainWindowTest, EscapeAndCloseEndTheWindowWithCancelButEnterDoesNot) {
 }
 
 } // namespace
+
+namespace {
+
+// The controls whose text does not fit them: the widest line of each button,
+// check box, radio button and label against its width (less a check box's or
+// radio button's indicator), in the control's own font.
+std::vector<std::string> ClippedTexts(const platform::ui::Dialog& window) {
+    std::vector<std::string> clipped;
+    for (const auto& [entry, widget] : window.Controls()) {
+        if (widget->isHidden() || entry->Id == -1)
+            continue;
+        const bool indicator =
+            qobject_cast<QCheckBox*>(widget) || qobject_cast<QRadioButton*>(widget);
+        const bool text = indicator || qobject_cast<QPushButton*>(widget) ||
+                          qobject_cast<platform::ui::StaticControl*>(widget);
+        if (!text)
+            continue;
+        const QString shown =
+            QString::fromUtf8(window.ItemText(entry->Id)).remove(QLatin1Char('&'));
+        int room = widget->width();
+        if (indicator)
+            room -= widget->style()->pixelMetric(QStyle::PM_IndicatorWidth, nullptr, widget) +
+                    widget->style()->pixelMetric(QStyle::PM_CheckBoxLabelSpacing, nullptr, widget);
+        const QFontMetrics metrics(widget->font());
+        for (const QString& line : shown.split(QRegularExpression(QStringLiteral("\r?\n"))))
+            if (metrics.horizontalAdvance(line) > room && line.size() > 0)
+                clipped.push_back(std::to_string(entry->Id) + " \"" + line.toStdString() + "\"");
+    }
+    return clipped;
+}
+
+} // namespace
+
+TEST_F(MainWindowTest, EveryTextFitsItsControl) {
+    ui::MainWindow& window = Open();
+    window.show();
+    EXPECT_EQ(ClippedTexts(window), std::vector<std::string>{});
+}

@@ -2,9 +2,12 @@
 #include "SmallDisk.h"
 #include "platform/WindowMessages.h"
 #include "platform/ui/Notifications.h"
+#include "settings/ProfileKeys.h"
 #include "support/CaseName.h"
 #include "ui/dialogs/NcTextView.h"
 #include "ui/dialogs/ViewNcDialog.h"
+
+#include <QComboBox>
 
 #include <filesystem>
 
@@ -113,7 +116,7 @@ TEST_F(NcDataPanelTest, FlatFieldsGiveAFlatJob) {
     EXPECT_EQ(window.RingDiameter, 0.0);
     window.show();
     // The flat vises: "Flat", and "Cutting" below the visible area, which
-    // the arrow keys reach from "Flat".
+    // a preset chooses.
     for (int shown :
          {id::kFlatPicture, id::kViseFlatRadio, id::kCuttingPicture, id::kViseCuttingRadio})
         EXPECT_TRUE(window.Control(shown)->isVisible()) << shown;
@@ -223,12 +226,15 @@ TEST_F(NcDataPanelTest, SaveAsThenOpenGivesTheSameItemAndSetsTheJobFields) {
         window.PressButton(id::kSaveAs);
         ASSERT_EQ(files.Requests().size(), 1u);
         EXPECT_TRUE(files.Requests()[0].Save);
-        EXPECT_EQ(files.Requests()[0].Filter, "NC Data Files(*.dat)|*.dat|All Files(*.*)|*.*||");
+        EXPECT_EQ(files.Requests()[0].Filter, "NC files (*.nc *.ngc *.tap *.gcode *.dat)|"
+                                              "*.nc;*.ngc;*.tap;*.gcode;*.dat|All files (*)|*||");
+        EXPECT_EQ(files.Requests()[0].DefaultExtension, "nc");
     }
-    EXPECT_EQ(home_.Read("saved-without-extension"), "^ring TR 57 1 18.2\r\n%\r\nG01 X1\r\n");
+    // The name without an extension is saved as an NC file.
+    EXPECT_EQ(home_.Read("saved-without-extension.nc"), "^ring TR 57 1 18.2\r\n%\r\nG01 X1\r\n");
     app::ParseJobFields(kFlatFields);
     {
-        FileAnswer files(saved);
+        FileAnswer files(saved + ".nc");
         window.PressButton(id::kOpen);
         ASSERT_EQ(files.Requests().size(), 1u);
         EXPECT_FALSE(files.Requests()[0].Save);
@@ -239,7 +245,7 @@ TEST_F(NcDataPanelTest, SaveAsThenOpenGivesTheSameItemAndSetsTheJobFields) {
     EXPECT_EQ(JobParamsOf(window, 1), kRingFields);
     EXPECT_EQ(app::JobFields()[4], "18.2");
     EXPECT_EQ(NcTextOf(window, 1), "G01 X1\r\n") << "from the first letter after the header";
-    EXPECT_EQ(window.NcDataList.ItemText(1).substr(0, 25), "saved-without-extension\r\n");
+    EXPECT_EQ(window.NcDataList.ItemText(1).substr(0, 28), "saved-without-extension.nc\r\n");
 }
 
 TEST_F(NcDataPanelTest, OpenAddsEveryChosenFileInTheOrderChosen) {
@@ -261,6 +267,67 @@ TEST_F(NcDataPanelTest, OpenAddsEveryChosenFileInTheOrderChosen) {
     EXPECT_EQ(JobParamsOf(window, 0), kRingFields);
     EXPECT_EQ(JobParamsOf(window, 1), kRingFields) << "a file without a header keeps the fields";
     EXPECT_EQ(JobParamsOf(window, 2), kFlatFields);
+}
+
+// Which vise buttons can be clicked: shown and enabled.
+std::vector<int> LiveVises(const ui::MainWindow& window) {
+    std::vector<int> live;
+    for (int radio :
+         {id::kViseFlatRadio, id::kViseCuttingRadio, id::kViseRotaryRadio, id::kViseInsideRadio})
+        if (window.Control(radio)->isVisible() && window.Control(radio)->isEnabled())
+            live.push_back(radio);
+    return live;
+}
+
+void ChooseModel(ui::MainWindow& window, int model) {
+    auto* models = window.ControlAs<QComboBox>(id::kModelList);
+    models->setCurrentIndex(model);
+    emit models->activated(model);
+}
+
+TEST_F(NcDataPanelTest, AModelChosenAfterTheJobOffersTheVisesOfTheJobsFamily) {
+    // The usual first start: the job is there before the model is chosen.
+    struct Case {
+        const char* Fields;
+        std::vector<int> Live;
+    };
+    for (const Case& c : {Case{kFlatFields, {id::kViseFlatRadio, id::kViseCuttingRadio}},
+                          Case{kRingFields, {id::kViseRotaryRadio, id::kViseInsideRadio}}}) {
+        settings::WriteInt(settings::kMachineType, -1);
+        app::ParseJobFields(c.Fields);
+        WriteSpool("G01 X1\r\n");
+        ui::MainWindow& window = Open();
+        window.KillTimer(ui::MainWindow::kModelPromptTimer);
+        window.show();
+        BoxRecorder boxes;            // a vise command without a port
+        for (int model : {0, 1, 2}) { // each with flat and ring vises
+            ChooseModel(window, model);
+            EXPECT_EQ(LiveVises(window), c.Live) << c.Fields << ", model " << model;
+        }
+    }
+}
+
+TEST_F(NcDataPanelTest, AnEmptySelectionClearsTheJobFromTheScreen) {
+    settings::WriteInt(settings::kMachineType, 0);
+    app::ParseJobFields(kRingFields);
+    WriteSpool("G01 X1\r\n");
+    BoxRecorder boxes; // the model's port is missing
+    ui::MainWindow& window = Open();
+    window.show();
+    const std::size_t boxesBefore = boxes.Requests().size();
+    ASSERT_NE(window.ItemText(id::kInfo), "");
+    ASSERT_EQ(window.ViseIndex, 2);
+    window.PressButton(id::kRemove);
+    EXPECT_EQ(window.InfoText, "");
+    EXPECT_EQ(window.ItemText(id::kInfo), "");
+    EXPECT_EQ(window.RingSize, 0.0);
+    EXPECT_EQ(window.RingDiameter, 0.0);
+    window.ReadControls();
+    EXPECT_EQ(window.ViseIndex, -1) << "no vise chosen for no job";
+    // The model's vises, as at a start without a job.
+    EXPECT_EQ(LiveVises(window), (std::vector<int>{id::kViseFlatRadio, id::kViseCuttingRadio,
+                                                   id::kViseRotaryRadio, id::kViseInsideRadio}));
+    EXPECT_EQ(boxes.Requests().size(), boxesBefore) << "the machine is told nothing";
 }
 
 TEST_F(NcDataPanelTest, CancelledFileDialogsAndAnUncreatableFileDoNothing) {

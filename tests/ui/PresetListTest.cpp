@@ -9,6 +9,7 @@
 #include "ui/dialogs/InputDialog.h"
 
 #include <QListWidget>
+#include <QScrollBar>
 
 #include <filesystem>
 
@@ -216,7 +217,32 @@ TEST_F(PresetListTest, AddingBeforeAnyNcDataGivesTypeMinusOneAndTheCurrentSettin
     EXPECT_EQ(store.GetString("My Brass", "Spindle"), "1");
     EXPECT_EQ(store.GetString("My Brass", "Coolant"), "1");
     EXPECT_EQ(PresetTexts().back(), "My Brass");
-    EXPECT_EQ(Presets().currentRow(), 0) << "the refill selects the remembered or first preset";
+    EXPECT_EQ(Presets().currentRow(), Presets().count() - 1) << "the new preset is selected";
+}
+
+TEST_F(PresetListTest, AddingKeepsTheSettingsOnScreen) {
+    ui::MainWindow& window = Open();
+    // Settings that the first preset does not have.
+    window.SetItemText(id::kFeedRate, "13mm/s");
+    window.CheckButton(id::kCoolantCheck, 0);
+    window.PressButton(id::kMeasureSlopeRadio);
+    window.ReadControls();
+    const job::JobSettings before = window.FieldSettings();
+    ModalAnswer answer([&](platform::ui::Dialog& dialog) {
+        dialog.SetItemText(ui::InputDialog::kEditId, "Thin Brass");
+        dialog.PressButton(1);
+        return 1;
+    });
+    window.PressButton(id::kAddPreset);
+    window.ReadControls();
+    const job::JobSettings after = window.FieldSettings();
+    EXPECT_EQ(after.FeedRateText, "13mm/s");
+    EXPECT_EQ(after.CoolantOn, before.CoolantOn);
+    EXPECT_EQ(after.MeasureIndex, before.MeasureIndex);
+    EXPECT_EQ(after.MethodIndex, before.MethodIndex);
+    EXPECT_EQ(after.ViseIndex, before.ViseIndex);
+    EXPECT_EQ(window.SelectedPresetName(), "Thin Brass");
+    EXPECT_EQ(Presets().currentItem()->toolTip(), QStringLiteral("Thin Brass"));
 }
 
 TEST_F(PresetListTest, AddingUnderAnExistingNameOverwritesItsValues) {
@@ -349,6 +375,29 @@ TEST_F(PresetListTest, APresetWithoutAFeedRateSaysSoWhenApplied) {
     window.SendCommand(id::kPresetList, platform::ui::LBN_SELCHANGE);
     EXPECT_EQ(boxes.Requests().size(), 1u);
     EXPECT_EQ(window.ItemText(id::kFeedRate), "4mm/s");
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(PresetListTest, ALongNameIsWholeInItsTooltipAndWithinTheHorizontalScroll) {
+    ui::MainWindow& window = Open();
+    window.show();
+    QListWidget& list = Presets();
+    QListWidgetItem* first = list.item(0);
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->toolTip(), first->text());
+    const int needed = list.fontMetrics().horizontalAdvance(first->text());
+    ASSERT_GT(needed, list.viewport()->width()) << "the name is cut in the narrow list";
+    QScrollBar* scroll = list.horizontalScrollBar();
+    EXPECT_TRUE(scroll->isVisibleTo(&window));
+    EXPECT_GE(scroll->maximum() + list.viewport()->width(), needed)
+        << "the scroll reaches the name's end";
+    // A separator has no tooltip.
+    for (int row = 0; row < list.count(); ++row)
+        if (list.item(row)->text().startsWith(QStringLiteral("---")))
+            EXPECT_TRUE(list.item(row)->toolTip().isEmpty());
 }
 
 } // namespace

@@ -28,8 +28,12 @@ MainWindow::CreatedHook createdHook = nullptr;
 
 // The operator's way through the window with the Tab key: the left column
 // (model, presets), the numbered steps 1. to 5. (a radio button stands for
-// its group), the port, the NC data with its buttons (those below the
-// visible area too), "7. Transmit", then the right-hand column.
+// its group), the port, the NC data with its buttons, "7. Transmit", then
+// the right-hand column. The Tab key passes over the entries that cannot be
+// seen (the material list and the "Open...", "Save as..." and "Remove"
+// buttons below the visible area, the right-hand column while the window is
+// narrowed); those buttons work from the NC data list's context menu and
+// their shortcuts.
 const std::vector<int> kTabOrder = {
     id::kModelList,
     id::kPresetList,

@@ -91,6 +91,9 @@ public:
     std::string SelectedPresetName() const;
     // Tells the operator that a preset could not be written, and why.
     void ReportPresetWriteFailure(const std::string& presetName);
+    // Tells the operator that the built-in presets could not be written back
+    // and are listed from memory.
+    void ReportBuiltInsUnsaved();
 
     // Operations of the panels that other parts of the window call, each in
     // its panel's file: ApplyModelLayout and ApplySettingsRules in
@@ -207,6 +210,12 @@ private:
     // pictures and the vise command for the machine.
     void SetUpRotaryJob(double ringSize, double ringDiameter);
     void SetUpFlatJob();
+    // Shows and enables the vise buttons and pictures of a job's family
+    // (rotary: "Rotary" and "Inside"; flat: "Flat" and "Cutting"), hides
+    // and disables the others.
+    void ShowJobVises(bool rotary);
+    // An empty selection: the job's information, ring and vise cleared.
+    void ShowNoJob();
     void ShowVisePicture(int control, int bitmap);
     void OnRemoveNcData();
     void OnViewNcData();

@@ -31,7 +31,11 @@ namespace ui {
 
 namespace {
 
-constexpr char kNcFileFilter[] = "NC Data Files(*.dat)|*.dat|All Files(*.*)|*.*||";
+// The NC files of the usual CAM programs and of the spool first, every file
+// second; a name saved without an extension gets ".nc".
+constexpr char kNcFileFilter[] = "NC files (*.nc *.ngc *.tap *.gcode *.dat)|"
+                                 "*.nc;*.ngc;*.tap;*.gcode;*.dat|All files (*)|*||";
+constexpr char kSavedNcExtension[] = "nc";
 constexpr char kWrongParameters[] = "Wrong command parameter was given";
 // Far beyond any job the interpreter accepts (its point limit is reached
 // long before), and small enough that reading it cannot exhaust memory.
@@ -43,6 +47,8 @@ platform::ui::FileDialogRequest NcFileRequest(bool save) {
     request.Filter = kNcFileFilter;
     request.FileMustExist = true;
     request.AllowMultiSelect = true;
+    if (save)
+        request.DefaultExtension = kSavedNcExtension;
     return request;
 }
 
@@ -140,8 +146,10 @@ bool MainWindow::ReadNcFile(const std::string& path, bool spoolFile, std::string
 void MainWindow::OnNcDataSelected() {
     ReadControls();
     int selected = NcDataList.CurSel();
-    if (selected < 0)
+    if (selected < 0) {
+        ShowNoJob();
         return;
+    }
     // Five fields, or the message and nothing changes. An item without
     // JobParams is treated as one with no fields.
     const auto* params = reinterpret_cast<const std::string*>(NcDataList.GetItemUserData(selected));
@@ -183,12 +191,7 @@ void MainWindow::SetUpRotaryJob(double ringSize, double ringDiameter) {
     ShowVisePicture(id::kFlatPicture, 146);
     ShowVisePicture(id::kRotaryPicture, 137);
     ShowVisePicture(id::kInsidePicture, 149);
-    for (int hidden :
-         {id::kFlatPicture, id::kViseFlatRadio, id::kCuttingPicture, id::kViseCuttingRadio})
-        ShowItem(hidden, false);
-    for (int shown :
-         {id::kRotaryPicture, id::kViseRotaryRadio, id::kInsidePicture, id::kViseInsideRadio})
-        ShowItem(shown, true);
+    ShowJobVises(true);
     // The machine gets the ring vise of the last rotary job sent.
     if (PortList.CurSel() >= 0 && !jobHandedOver_) {
         int ringMode = settings::ReadInt(settings::kRingMode);
@@ -209,19 +212,32 @@ void MainWindow::SetUpFlatJob() {
     ShowVisePicture(id::kFlatPicture, 146);
     ShowVisePicture(id::kRotaryPicture, 144);
     ShowVisePicture(id::kInsidePicture, 150);
-    // The cutting vise holds flat work too: its button (below the visible
-    // area) stays in the vise group, so the arrow keys reach it.
-    for (int shown :
-         {id::kFlatPicture, id::kViseFlatRadio, id::kCuttingPicture, id::kViseCuttingRadio})
-        ShowItem(shown, true);
-    for (int hidden :
-         {id::kRotaryPicture, id::kViseRotaryRadio, id::kInsidePicture, id::kViseInsideRadio})
-        ShowItem(hidden, false);
+    ShowJobVises(false);
     // A model with a flat vise is told to use it.
     int model = settings::ReadInt(settings::kMachineType);
     bool hasFlatVise = model >= 0 && model <= 6 && model != 3;
     if (hasFlatVise && PortList.CurSel() >= 0 && !jobHandedOver_)
         SendDirectCommand(job::kViseFlatAnyCommand);
+}
+
+void MainWindow::ShowNoJob() {
+    // Nothing describes a job any more: no information, no ring, no vise
+    // chosen, and the vise group as the model offers it with the pictures
+    // of the start. The machine is told nothing.
+    InfoText.clear();
+    RingSize = 0.0;
+    RingDiameter = 0.0;
+    ViseIndex = -1;
+    ShowVisePicture(id::kFlatPicture, 139);
+    ShowVisePicture(id::kCuttingPicture, 138);
+    ShowVisePicture(id::kRotaryPicture, 137);
+    ShowVisePicture(id::kInsidePicture, 149);
+    for (int vise :
+         {id::kFlatPicture, id::kViseFlatRadio, id::kCuttingPicture, id::kViseCuttingRadio,
+          id::kRotaryPicture, id::kViseRotaryRadio, id::kInsidePicture, id::kViseInsideRadio})
+        ShowOption(vise, true);
+    WriteControls();
+    ApplyModelLayout();
 }
 
 void MainWindow::RemoveNcDataItem(int position) {
@@ -236,6 +252,7 @@ void MainWindow::OnRemoveNcData() {
     if (selected < 0)
         return;
     RemoveNcDataItem(selected);
+    OnNcDataSelected();
     EnableTransmitButton();
 }
 

@@ -26,6 +26,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -67,6 +68,10 @@ settings::PresetStore MaterialStore() {
 
 void AddPresetItem(QListWidget& list, const std::string& name, int data) {
     auto* item = new QListWidgetItem(ToQString(platform::DecodeFileText(name)));
+    // The narrow list cuts long names: the whole name is its tooltip (and
+    // the list scrolls sideways to it).
+    if (data == kPresetData)
+        item->setToolTip(item->text());
     item->setData(Qt::UserRole, data);
     item->setData(kPresetNameRole, QByteArray(name.data(), static_cast<qsizetype>(name.size())));
     list.addItem(item);
@@ -126,6 +131,59 @@ bool OperatorSaysYes(unsigned stringId, const char* caption, const std::string& 
     return platform::ShowMessageBox(request) == platform::kIdYes;
 }
 
+// The presets of the family (type, -1 for all) into the list, a separator
+// after each group's end; the number of presets. Nothing is selected. A file
+// without presets, or without one of the family, gets the built-ins back;
+// when they cannot be written (a full disk, a read-only folder) they are
+// listed from memory and reportUnsaved() tells the operator, so the list is
+// never left empty without a word.
+int FillPresetItems(QListWidget& list, int type, const std::function<void()>& reportUnsaved) {
+    settings::PresetStore store = MaterialStore();
+    std::vector<std::string> names;
+    store.ListSections(names);
+    auto restoreBuiltIns = [&] {
+        if (settings::WriteBuiltInPresets()) {
+            names.clear();
+            store.ListSections(names);
+            return;
+        }
+        reportUnsaved();
+        for (const settings::BuiltInPreset& preset : settings::kBuiltInPresets)
+            if (std::find(names.begin(), names.end(), preset.Name) == names.end())
+                names.push_back(preset.Name);
+    };
+    auto fill = [&] {
+        list.clear();
+        int count = 0;
+        for (const std::string& name : names) {
+            if (type != -1 && settings::PresetInt(store, name, "Type") != type)
+                continue;
+            AddPresetItem(list, name, kPresetData);
+            ++count;
+            if (IsGroupEnd(name))
+                AddPresetItem(list, kSeparatorText, kSeparatorData);
+        }
+        return count;
+    };
+    if (names.empty())
+        restoreBuiltIns();
+    int count = fill();
+    if (count == 0) {
+        restoreBuiltIns();
+        count = fill();
+    }
+    return count;
+}
+
+// The row of the preset that the file names name; -1 when there is none.
+int RowOfPreset(const QListWidget& list, const std::string& name) {
+    for (int row = 0; row < list.count(); ++row)
+        if (list.item(row)->data(Qt::UserRole).toInt() == kPresetData &&
+            PresetNameOf(*list.item(row)) == name)
+            return row;
+    return -1;
+}
+
 } // namespace
 
 void MainWindow::DeclarePresetHandlers() {
@@ -140,47 +198,7 @@ void MainWindow::FillPresetList(int type) {
     auto* list = ControlAs<QListWidget>(id::kPresetList);
     if (!list)
         return;
-    settings::PresetStore store = MaterialStore();
-    std::vector<std::string> names;
-    store.ListSections(names);
-    // The built-ins back in the file; when they cannot be written (a full
-    // disk, a read-only folder) the operator is told and they are listed
-    // from memory, so the list is never left empty without a word.
-    auto restoreBuiltIns = [&] {
-        if (settings::WriteBuiltInPresets()) {
-            names.clear();
-            store.ListSections(names);
-            return;
-        }
-        MessageBox(settings::SaveFailureText("the built-in presets"), platform::BoxButtons::Ok,
-                   platform::BoxIcon::Warning);
-        for (const settings::BuiltInPreset& preset : settings::kBuiltInPresets)
-            if (std::find(names.begin(), names.end(), preset.Name) == names.end())
-                names.push_back(preset.Name);
-    };
-    // A file without presets gets the built-ins.
-    if (names.empty())
-        restoreBuiltIns();
-    // The presets of the family, a separator after each group's end.
-    auto fill = [&] {
-        list->clear();
-        int count = 0;
-        for (const std::string& name : names) {
-            if (type != -1 && settings::PresetInt(store, name, "Type") != type)
-                continue;
-            AddPresetItem(*list, name, kPresetData);
-            ++count;
-            if (IsGroupEnd(name))
-                AddPresetItem(*list, kSeparatorText, kSeparatorData);
-        }
-        return count;
-    };
-    int count = fill();
-    // No preset of the family: the built-ins once more, one retry only.
-    if (count == 0) {
-        restoreBuiltIns();
-        count = fill();
-    }
+    const int count = FillPresetItems(*list, type, [this] { ReportBuiltInsUnsaved(); });
     if (count == 0)
         return;
     // The remembered preset of the family, else the first item.
@@ -257,7 +275,13 @@ void MainWindow::OnAddPreset() {
         ReportPresetWriteFailure(name);
         return;
     }
-    FillPresetList(PresetType);
+    // The new preset holds the settings on screen: it is selected and
+    // nothing is applied, so they stay as they are.
+    auto* list = ControlAs<QListWidget>(id::kPresetList);
+    if (!list)
+        return;
+    FillPresetItems(*list, PresetType, [this] { ReportBuiltInsUnsaved(); });
+    list->setCurrentRow(RowOfPreset(*list, name));
 }
 
 void MainWindow::OnDeletePreset() {
@@ -295,6 +319,11 @@ std::string MainWindow::SelectedPresetName() const {
     if (!presets || !presets->currentItem())
         return {};
     return PresetNameOf(*presets->currentItem());
+}
+
+void MainWindow::ReportBuiltInsUnsaved() {
+    MessageBox(settings::SaveFailureText("the built-in presets"), platform::BoxButtons::Ok,
+               platform::BoxIcon::Warning);
 }
 
 void MainWindow::ReportPresetWriteFailure(const std::string& presetName) {
