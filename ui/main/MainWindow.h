@@ -6,11 +6,13 @@
 #include "ui/controls/HyperLink.h"
 #include "ui/controls/IconListBox.h"
 #include "ui/main/NcDataItems.h"
+#include "ui/main/ProgressWindow.h"
 
 #include <QFont>
 #include <QIcon>
 
 #include <memory>
+#include <optional>
 
 #include <cstdint>
 #include <string>
@@ -247,6 +249,25 @@ private:
     bool CanSendJob(int row);
     void StartJobWindow(int row, const std::string& portText, const std::string& jobText);
     void RemoveSentItem(int item);
+    // The item of the job that runs, kept out of the list until the job has
+    // ended: a job that did not run to its end for another reason than the
+    // operator's cancel (the port could not be opened, the adapter was
+    // unplugged) goes back to its place, and the operator is told.
+    struct SentItem {
+        int Position = 0;
+        std::string Text;
+        std::intptr_t JobParams = 0;
+        void* NcText = nullptr;
+        std::string PortName;
+        std::string DevicePath;
+    };
+    std::optional<SentItem> sentItem_;
+    void KeepSentItem(int item, int row);
+    void OnJobWindowEnded(const ProgressWindow::JobEnd& end);
+    // Said when the window comes back after a job that stopped ("" for none),
+    // with the item it came back to.
+    std::string jobStoppedText_;
+    int comeBackAt_ = 0;
     void HideWhileJobRuns();
     // The settings that "7. Transmit" would build the job with now.
     job::JobSettings CurrentJobSettings() const;
