@@ -125,6 +125,14 @@ protected:
             << "the box never had the focus";
         return box;
     }
+    // Closes the main window ("Close" by its mnemonic) with jobs still in
+    // the list: the question whether to drop them is answered Yes.
+    void CloseDroppingTheJobs(pid_t pid) {
+        session_.Key("alt+c");
+        const desktop::WindowId question = WaitForBox(pid);
+        ASSERT_NE(question, 0u) << "closing with jobs in the list did not ask";
+        session_.Key("alt+y");
+    }
     bool WaitUntilGone(desktop::WindowId window) {
         return desktop::WaitUntil([&] { return !session_.IsViewable(window); });
     }

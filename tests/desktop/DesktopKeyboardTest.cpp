@@ -90,7 +90,7 @@ TEST_F(DesktopKeyboard, ArrowKeysReachTheCuttingViseBelowTheVisibleArea) {
     ASSERT_TRUE(WaitForBytes(static_cast<long>(kFlatView.size()) + 6));
     session_.Key("Up");
     ASSERT_TRUE(WaitForBytes(static_cast<long>(kFlatView.size()) + 12));
-    session_.Key("alt+c");
+    CloseDroppingTheJobs(velmora_->Pid());
     EXPECT_EQ(Finish(), kFlatView + std::string("!VA1;") + '\0' + std::string("!VA0;") + '\0');
 }
 
@@ -142,7 +142,7 @@ TEST_F(DesktopKeyboard, CommandTransmissionSendsWhatIsTypedAndAnEmptyTextSendsNo
     ASSERT_TRUE(WaitForBytes(static_cast<long>(kFlatView.size() + typed.size() + again.size())));
     session_.Key("Escape");
     ASSERT_TRUE(WaitUntilGone(dialog));
-    session_.Key("alt+c");
+    CloseDroppingTheJobs(velmora_->Pid());
     EXPECT_EQ(Finish(), kFlatView + typed + again);
 }
 

@@ -95,7 +95,7 @@ TEST_P(DesktopView, ShowsTheToolPathWhichZoomsAndFitsAndEscapeOrCloseEndsIt) {
     session_.ClickControl(again, kViewNc, kViewClose);
     ASSERT_TRUE(WaitUntilGone(again));
     ASSERT_TRUE(desktop::WaitUntil([&] { return session_.ActiveWindow() == main; }));
-    session_.Key("alt+c");
+    CloseDroppingTheJobs(velmora->Pid());
     EXPECT_EQ(velmora->Wait(), 0) << velmora->Errors();
     EXPECT_EQ(engraver.Quit(), 0);
 }

@@ -260,7 +260,11 @@ void MainWindow::ComeBackAfterJob() {
     // back) tells the machine its vise, as when an item arrives with the
     // window shown.
     NcDataList.SetCurSel(std::min(std::exchange(comeBackAt_, 0), NcDataList.Count() - 1));
+    // The job that came back was set up on the machine already: its vise is
+    // not told again (to a port that may still refuse it).
+    jobHandedOver_ = !stopped.empty();
     OnNcDataSelected();
+    jobHandedOver_ = false;
     EnableTransmitButton();
     SetTimer(kPortWatchTimer, kPortWatchPeriod);
 }
