@@ -26,6 +26,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <string>
+#include <utility>
 
 namespace ui {
 
@@ -146,11 +147,12 @@ void MainWindow::OnNcDataSelected() {
     int selected = NcDataList.CurSel();
     if (selected < 0)
         return;
-    selectingJob_ = true;
-    struct Done {
+    // Restored, not cleared: a question below may let another item be shown.
+    struct Showing {
         bool& Flag;
-        ~Done() { Flag = false; }
-    } done{selectingJob_};
+        bool Before;
+        ~Showing() { Flag = Before; }
+    } showing{selectingJob_, std::exchange(selectingJob_, true)};
     // Five fields, or the message and nothing changes. An item without
     // JobParams is treated as one with no fields.
     const auto* params = reinterpret_cast<const std::string*>(NcDataList.GetItemUserData(selected));
