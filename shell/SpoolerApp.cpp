@@ -113,7 +113,8 @@ int SpoolerApp::OfferToCloseOtherInstances() {
     if (answer != platform::kIdYes)
         return 0;
     // One window at a time, each having handled the command (cancelled its
-    // jobs and ended) before the next is sent; a hung one is waited for.
+    // jobs and ended) before the next is sent; a hung one is waited for 10 s
+    // at most, and drops the command if it comes to it later.
     int closed = 0;
     for (const std::string& socket : platform::ListInstances())
         if (platform::SendInstanceMessage(socket, platform::WM_COMMAND, platform::IDCANCEL, 0))

@@ -274,4 +274,37 @@ TEST_F(DesktopPerson, AWindowStoppedPastTheLimitDropsTheRequestsWhoseClientsGave
     EXPECT_EQ(velmora->Wait(), 0) << velmora->Errors();
 }
 
+TEST_F(DesktopPerson, ASecondStartWaitsForAStoppedWindowOnlyUpToTheLimit) {
+    StartMachine();
+    std::unique_ptr<desktop::Child> first;
+    const WindowId firstMain = StartWith(first, false);
+    ASSERT_NE(firstMain, 0u);
+    Spool(Sample("ring.nc"));
+    ASSERT_EQ(::kill(first->Pid(), SIGSTOP), 0);
+    auto second = StartVelmora("ring TR 57 1 18.2", "second");
+    // The hand-over is given up after 10 s; the second start then asks
+    // whether to close the running Velmora: No keeps both.
+    const WindowId question = WaitForBox(second->Pid());
+    ASSERT_NE(question, 0u);
+    EXPECT_NE(second->Errors().find("did not answer within 10 s"), std::string::npos)
+        << second->Errors();
+    session_.Key("alt+n");
+    const WindowId secondMain = session_.WaitForWindow(second->Pid(), kMainName);
+    ASSERT_NE(secondMain, 0u);
+    ASSERT_TRUE(desktop::WaitUntil([&] { return TopItemSelected(secondMain); }));
+    ASSERT_EQ(::kill(first->Pid(), SIGCONT), 0);
+    ASSERT_TRUE(desktop::WaitUntil([&] { return session_.ActiveWindow() == secondMain; }));
+    CloseDroppingTheJobs(second->Pid());
+    EXPECT_EQ(second->Wait(), 0) << second->Errors();
+
+    // Nothing of the late hand-over reached the first window.
+    std::filesystem::remove(spool_ + "/ncdata.dat");
+    desktop::Child later({VELMORA_JOB, "notify"}, home_.File("later"));
+    EXPECT_EQ(later.Wait(), 0) << later.Errors();
+    EXPECT_FALSE(TopItemSelected(firstMain)) << "the late hand-over added its item";
+    ASSERT_TRUE(desktop::WaitUntil([&] { return session_.ActiveWindow() == firstMain; }));
+    session_.Key("Escape");
+    EXPECT_EQ(first->Wait(), 0) << first->Errors();
+}
+
 } // namespace
