@@ -71,6 +71,30 @@ protected:
         ASSERT_NE(machine_->WaitForEvent("ready "), "");
     }
 
+    // Velmora with an empty list and a machine, the sample in the spool
+    // file, and the window then stopped (as a debugger or a swapping machine
+    // stops it); its main window.
+    WindowId StartStopped(std::unique_ptr<desktop::Child>& velmora, const std::string& sample) {
+        StartMachine();
+        const WindowId main = StartWith(velmora, false);
+        Spool(Sample(sample));
+        EXPECT_EQ(::kill(velmora->Pid(), SIGSTOP), 0);
+        return main;
+    }
+
+    // Once resumed, a request after the late ones is answered, so the window
+    // has dealt with those; its list is still empty. Escape then closes it.
+    void ExpectNothingAddedLate(desktop::Child& velmora, WindowId main) {
+        std::filesystem::remove(spool_ + "/ncdata.dat");
+        desktop::Child later({VELMORA_JOB, "notify"}, home_.File("later"));
+        EXPECT_EQ(later.Wait(), 0) << later.Errors();
+        EXPECT_TRUE(velmora.Running()) << "a close-all that had given up closed the window";
+        EXPECT_FALSE(TopItemSelected(main)) << "a request that had given up added its item";
+        ASSERT_TRUE(desktop::WaitUntil([&] { return session_.ActiveWindow() == main; }));
+        session_.Key("Escape");
+        EXPECT_EQ(velmora.Wait(), 0) << velmora.Errors();
+    }
+
     // The first item of the port list is shown selected.
     bool PortListed(WindowId main) {
         const QRect ports = session_.ControlRect(main, kMain, kPortList);
@@ -246,12 +270,9 @@ TEST_F(DesktopPerson, ANoticeIsAnsweredBeforeTheQuestionItsItemRaises) {
 }
 
 TEST_F(DesktopPerson, AWindowStoppedPastTheLimitDropsTheRequestsWhoseClientsGaveUp) {
-    StartMachine();
     std::unique_ptr<desktop::Child> velmora;
-    const WindowId main = StartWith(velmora, false);
+    const WindowId main = StartStopped(velmora, "nameplate.nc");
     ASSERT_NE(main, 0u);
-    Spool(Sample("nameplate.nc"));
-    ASSERT_EQ(::kill(velmora->Pid(), SIGSTOP), 0);
     desktop::Child notify({VELMORA_JOB, "notify", "--fields", "60x20 FT1 60 0 0"},
                           home_.File("notify"));
     EXPECT_EQ(notify.Wait(std::chrono::seconds(20)), 1) << "the limit does not hold";
@@ -259,28 +280,15 @@ TEST_F(DesktopPerson, AWindowStoppedPastTheLimitDropsTheRequestsWhoseClientsGave
         << notify.Errors();
     desktop::Child closeAll({VELMORA_JOB, "close-all"}, home_.File("close"));
     EXPECT_EQ(closeAll.Wait(std::chrono::seconds(20)), 1);
-    std::filesystem::remove(spool_ + "/ncdata.dat");
     ASSERT_EQ(::kill(velmora->Pid(), SIGCONT), 0);
-
-    // A request after them is answered: the window has dealt with those
-    // before it. Neither was carried out: the window lives, its list is empty.
-    desktop::Child later({VELMORA_JOB, "notify"}, home_.File("later"));
-    EXPECT_EQ(later.Wait(), 0) << later.Errors();
-    EXPECT_TRUE(velmora->Running()) << "a close-all that had given up closed the window";
-    EXPECT_TRUE(session_.IsViewable(main));
-    EXPECT_FALSE(TopItemSelected(main)) << "a notice that had given up added its item";
-    ASSERT_TRUE(desktop::WaitUntil([&] { return session_.ActiveWindow() == main; }));
-    session_.Key("Escape");
-    EXPECT_EQ(velmora->Wait(), 0) << velmora->Errors();
+    // Neither was carried out: the window lives, its list is empty.
+    ExpectNothingAddedLate(*velmora, main);
 }
 
 TEST_F(DesktopPerson, ASecondStartWaitsForAStoppedWindowOnlyUpToTheLimit) {
-    StartMachine();
     std::unique_ptr<desktop::Child> first;
-    const WindowId firstMain = StartWith(first, false);
+    const WindowId firstMain = StartStopped(first, "ring.nc");
     ASSERT_NE(firstMain, 0u);
-    Spool(Sample("ring.nc"));
-    ASSERT_EQ(::kill(first->Pid(), SIGSTOP), 0);
     auto second = StartVelmora("ring TR 57 1 18.2", "second");
     // The hand-over is given up after 10 s; the second start then asks
     // whether to close the running Velmora: No keeps both.
@@ -298,13 +306,7 @@ TEST_F(DesktopPerson, ASecondStartWaitsForAStoppedWindowOnlyUpToTheLimit) {
     EXPECT_EQ(second->Wait(), 0) << second->Errors();
 
     // Nothing of the late hand-over reached the first window.
-    std::filesystem::remove(spool_ + "/ncdata.dat");
-    desktop::Child later({VELMORA_JOB, "notify"}, home_.File("later"));
-    EXPECT_EQ(later.Wait(), 0) << later.Errors();
-    EXPECT_FALSE(TopItemSelected(firstMain)) << "the late hand-over added its item";
-    ASSERT_TRUE(desktop::WaitUntil([&] { return session_.ActiveWindow() == firstMain; }));
-    session_.Key("Escape");
-    EXPECT_EQ(first->Wait(), 0) << first->Errors();
+    ExpectNothingAddedLate(*first, firstMain);
 }
 
 } // namespace
