@@ -8,12 +8,11 @@
 namespace app {
 
 bool IsNcFileArgument(const std::string& argument) {
-    // Only a plain path form counts, so that job fields such as "20x10 FT1
-    // 50 0 0" are never taken for a file of that name in the current folder.
-    const bool pathForm =
-        argument.starts_with('/') || argument.starts_with("./") || argument.starts_with("../");
+    // Any name of an existing regular file, "plate-a.nc" as well as
+    // "./plate-a.nc"; an option ("-platform") is never looked up.
     struct stat info {};
-    return pathForm && ::stat(argument.c_str(), &info) == 0 && S_ISREG(info.st_mode);
+    return !argument.empty() && !argument.starts_with('-') &&
+           ::stat(argument.c_str(), &info) == 0 && S_ISREG(info.st_mode);
 }
 
 std::optional<std::string> FileArgument(const std::vector<std::string>& arguments) {

@@ -24,6 +24,11 @@ std::string& ApplicationNameOverride() {
     return name;
 }
 
+std::string& ApplicationTitleOverride() {
+    static std::string title;
+    return title;
+}
+
 int DefaultAnswer(const MessageBoxRequest& request) {
     std::fprintf(stderr, "%s: %s\n", request.Caption.c_str(), request.Text.c_str());
     switch (request.Buttons) {
@@ -48,7 +53,7 @@ MessageBoxHandler SetMessageBoxHandler(MessageBoxHandler handler) {
 }
 
 int ShowMessageBox(const std::string& text, BoxButtons buttons, BoxIcon icon) {
-    return ShowMessageBox(MessageBoxRequest{text, ApplicationName(), buttons, icon});
+    return ShowMessageBox(MessageBoxRequest{text, ApplicationTitle(), buttons, icon, 0});
 }
 
 int ShowMessageBox(const MessageBoxRequest& request) {
@@ -61,7 +66,7 @@ int ShowMessageBox(const MessageBoxRequest& request) {
     // the operator reads the box, and other threads may show boxes meanwhile.
     MessageBoxRequest filled = request;
     if (filled.Caption.empty())
-        filled.Caption = ApplicationName();
+        filled.Caption = ApplicationTitle();
     return handler ? handler(filled) : DefaultAnswer(filled);
 }
 
@@ -75,6 +80,20 @@ std::string ApplicationName() {
 void SetApplicationName(const std::string& name) {
     std::lock_guard guard(HandlerLock());
     ApplicationNameOverride() = name;
+}
+
+std::string ApplicationTitle() {
+    {
+        std::lock_guard guard(HandlerLock());
+        if (!ApplicationTitleOverride().empty())
+            return ApplicationTitleOverride();
+    }
+    return ApplicationName();
+}
+
+void SetApplicationTitle(const std::string& title) {
+    std::lock_guard guard(HandlerLock());
+    ApplicationTitleOverride() = title;
 }
 
 } // namespace platform

@@ -24,6 +24,9 @@ struct MessageBoxRequest {
     std::string Caption;
     BoxButtons Buttons = BoxButtons::Ok;
     BoxIcon Icon = BoxIcon::None;
+    // The answer that Enter gives (kIdNo for a question whose safe answer
+    // is No); 0: the first button.
+    int DefaultAnswer = 0;
 };
 
 using MessageBoxHandler = std::function<int(const MessageBoxRequest&)>;
@@ -34,14 +37,20 @@ using MessageBoxHandler = std::function<int(const MessageBoxRequest&)>;
 // answer that changes nothing).
 MessageBoxHandler SetMessageBoxHandler(MessageBoxHandler handler);
 
-// Shows a box with the application's name as caption; returns the button.
+// Shows a box with the application's title as caption; returns the button.
 // Callable from any thread; blocks until answered.
 int ShowMessageBox(const std::string& text, BoxButtons buttons = BoxButtons::Ok,
                    BoxIcon icon = BoxIcon::Warning);
 int ShowMessageBox(const MessageBoxRequest& request);
 
-// The application's name: the executable's base name unless set.
+// The application's name: the executable's base name unless set. It also
+// names the profile file.
 std::string ApplicationName();
 void SetApplicationName(const std::string& name);
+
+// The caption of message boxes: the title the program's main window shows,
+// once the program has set it; the application's name until then.
+std::string ApplicationTitle();
+void SetApplicationTitle(const std::string& title);
 
 } // namespace platform

@@ -85,6 +85,12 @@ std::string OpenFailureText(platform::SerialError error, const std::string& devi
     return text;
 }
 
+// A port that went away during the job (its adapter unplugged), with the
+// hint line the other port messages have.
+std::string GoneText() {
+    return platform::LoadString(kNoPortText) + "\r\n\r\n" + platform::DeviceMissingHint();
+}
+
 class Worker {
 public:
     explicit Worker(std::unique_ptr<TransmitJob> job)
@@ -142,8 +148,9 @@ private:
                 continue;
             }
             if (started != platform::SerialError::IoPending) {
-                ShowWarning(platform::LoadString(
-                    started == platform::SerialError::Gone ? kNoPortText : kUnexpectedErrorText));
+                ShowWarning(started == platform::SerialError::Gone
+                                ? GoneText()
+                                : platform::LoadString(kUnexpectedErrorText));
                 return;
             }
             int signalled = platform::WaitAny({job_->CancelEvent.get(), writeEvent_.get()},
@@ -157,7 +164,7 @@ private:
                 return;
             }
             if (port_->GetOverlappedResult(written, true) != platform::SerialError::None) {
-                ShowWarning(platform::LoadString(kNoPortText));
+                ShowWarning(GoneText());
                 return;
             }
             Advance(written, request);

@@ -51,15 +51,21 @@ void SpoolerApp::ParseCommandLine() {
 }
 
 bool SpoolerApp::HandJobTo(const std::string& socket) {
-    std::optional<std::intptr_t> added =
-        platform::SendInstanceText(socket, platform::WM_NCDATA_ARRIVED,
-                                   platform::kNcDataWhileSending, jobFields_.value_or(""));
-    if (!added || *added == platform::kNotSendingAJob)
+    const platform::InstanceAnswer answer = platform::SendInstanceTextRequest(
+        socket, platform::WM_NCDATA_ARRIVED, platform::kNcDataWhileSending, jobFields_.value_or(""),
+        platform::kInstanceAnswerTimeout);
+    if (answer.Reply == platform::InstanceReply::NoAnswer)
+        Say("the running Velmora did not answer within " +
+            std::to_string(platform::kInstanceAnswerTimeout.count()) +
+            " s; it does not take this job");
+    if (answer.Reply != platform::InstanceReply::Handled ||
+        answer.Result == platform::kNotSendingAJob)
         return false;
-    Say(*added > 0 ? "the running Velmora is sending a job; this job was handed over to it and "
-                     "waits in its NC data list"
-                   : "the running Velmora is sending a job; this job was handed over to it, but "
-                     "the spool file ncdata.dat holds no NC data");
+    const std::intptr_t added = answer.Result;
+    Say(added > 0 ? "the running Velmora is sending a job; this job was handed over to it and "
+                    "waits in its NC data list"
+                  : "the running Velmora is sending a job; this job was handed over to it, but "
+                    "the spool file ncdata.dat holds no NC data");
     return true;
 }
 
@@ -107,7 +113,8 @@ int SpoolerApp::OfferToCloseOtherInstances() {
     if (answer != platform::kIdYes)
         return 0;
     // One window at a time, each having handled the command (cancelled its
-    // jobs and ended) before the next is sent; a hung one is waited for.
+    // jobs and ended) before the next is sent; a hung one is waited for 10 s
+    // at most, and drops the command if it comes to it later.
     int closed = 0;
     for (const std::string& socket : platform::ListInstances())
         if (platform::SendInstanceMessage(socket, platform::WM_COMMAND, platform::IDCANCEL, 0))

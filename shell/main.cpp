@@ -1,11 +1,12 @@
+#include "platform/MessageBox.h"
+#include "platform/ui/DialogTemplate.h"
 #include "platform/ui/UiApplication.h"
 #include "serial/PortTable.h"
 #include "shell/SpoolerApp.h"
 #ifdef VELMORA_SCRIPTED
-#include "platform/MessageBox.h"
 #include "support/TestActions.h"
-#include "ui/main/MainWindow.h"
 #endif
+#include "ui/main/MainWindow.h"
 
 #include <QApplication>
 
@@ -27,10 +28,10 @@ The first argument that does not begin with "-" or "/" and names no file
 carries the five job fields, separated by single blanks (quote it), for example
   velmora "20x10 FT1 50 0 0"      a flat plate
   velmora "ring TR 57 1 18.2"     a ring
-An argument that names an existing file by an absolute path, or by a relative
-one beginning with "./" or "../", is an NC data file: it is opened as
-"Open..." opens it (a first line "^FIELDS" carries its job fields). Other
-arguments that begin with "-" or "/" are ignored.
+An argument that names an existing regular file ("plate.nc", "./plate.nc",
+"/home/me/plate.nc") is an NC data file: it is opened as "Open..." opens it
+(a first line "^FIELDS" carries its job fields). Other arguments that begin
+with "-" or "/" are ignored.
 
 The NC data is read from the spool file ncdata.dat in $VELMORA_SPOOL_DIR, or
 in the folder of the velmora executable when that is not set. With Velmora
@@ -78,9 +79,12 @@ int main(int argc, char* argv[]) {
     serial::GetPortTable();
     QApplication application(argc, argv);
     platform::ui::SetUpApplication();
+    // Message boxes are captioned with the main window's title.
+    if (const auto* main = platform::ui::FindDialogTemplate(ui::MainWindow::kTemplateId))
+        platform::SetApplicationTitle(main->Caption);
 #ifdef VELMORA_SCRIPTED
     // The test and demo build: scripted operator actions drive the window,
-    // which keeps the settings and captions of velmora.
+    // which keeps the settings of velmora.
     platform::SetApplicationName("velmora");
     ui::MainWindow::SetCreatedHook(&testsupport::TestActions::ScheduleFor);
 #endif

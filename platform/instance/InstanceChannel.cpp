@@ -296,15 +296,21 @@ std::optional<std::intptr_t> HandledResult(const InstanceAnswer& answer) {
 std::optional<std::intptr_t> SendInstanceMessage(const std::string& socketPath, unsigned message,
                                                  std::uintptr_t wParam, std::intptr_t lParam) {
     return HandledResult(
-        Converse(socketPath, RequestNumbers(message, wParam, lParam) + "\n", std::nullopt));
+        SendInstanceRequest(socketPath, message, wParam, lParam, kInstanceAnswerTimeout));
 }
 
 std::optional<std::intptr_t> SendInstanceText(const std::string& socketPath, unsigned message,
                                               std::uintptr_t wParam, const std::string& text) {
-    if (!IsSendableInstanceText(text))
-        return std::nullopt;
     return HandledResult(
-        Converse(socketPath, RequestNumbers(message, wParam, 0) + " " + text + "\n", std::nullopt));
+        SendInstanceTextRequest(socketPath, message, wParam, text, kInstanceAnswerTimeout));
+}
+
+InstanceAnswer SendInstanceTextRequest(const std::string& socketPath, unsigned message,
+                                       std::uintptr_t wParam, const std::string& text,
+                                       std::optional<std::chrono::milliseconds> timeout) {
+    if (!IsSendableInstanceText(text))
+        return InstanceAnswer{InstanceReply::Refused, 0};
+    return Converse(socketPath, RequestNumbers(message, wParam, 0) + " " + text + "\n", timeout);
 }
 
 InstanceAnswer SendInstanceRequest(const std::string& socketPath, unsigned message,

@@ -80,9 +80,14 @@ std::optional<InstanceRequest> AcceptInstanceRequest(const InstanceRequest& requ
 // and short enough for the request line.
 bool IsSendableInstanceText(const std::string& text);
 
+// How long a client waits for a window's answer: a window answers a request
+// as soon as it has carried it out, before any question that follows.
+inline constexpr std::chrono::seconds kInstanceAnswerTimeout{10};
+
 // Sends one message to the window behind socketPath and waits until it has
-// been handled. Returns the window's result, or nullopt when the window is
-// gone, refused the message or hung up.
+// been handled, kInstanceAnswerTimeout at most (a request the window has not
+// taken by then is dropped by it). Returns the window's result, or nullopt
+// when the window is gone, refused the message, hung up or did not answer.
 std::optional<std::intptr_t> SendInstanceMessage(const std::string& socketPath, unsigned message,
                                                  std::uintptr_t wParam, std::intptr_t lParam);
 // The same for a message that carries a text (lParam 0 on the line); nullopt
@@ -107,5 +112,10 @@ struct InstanceAnswer {
 InstanceAnswer SendInstanceRequest(const std::string& socketPath, unsigned message,
                                    std::uintptr_t wParam, std::intptr_t lParam,
                                    std::optional<std::chrono::milliseconds> timeout);
+// The same for a message that carries a text; Refused when the text cannot
+// be sent (IsSendableInstanceText).
+InstanceAnswer SendInstanceTextRequest(const std::string& socketPath, unsigned message,
+                                       std::uintptr_t wParam, const std::string& text,
+                                       std::optional<std::chrono::milliseconds> timeout);
 
 } // namespace platform

@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
@@ -28,6 +29,24 @@ bool PeerIsUs(int fd) {
     ucred peer{};
     socklen_t length = sizeof peer;
     return getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &peer, &length) == 0 && peer.uid == geteuid();
+}
+
+// Whether the client is still there to take the answer. A client that gave
+// up (its time limit passed while the window was stopped or busy) has closed
+// its end: its request is not carried out late, when it would surprise
+// whoever retried or gave up on it.
+bool ClientWaits(QLocalSocket* socket) {
+    if (socket->state() != QLocalSocket::ConnectedState)
+        return false;
+    const auto fd = static_cast<int>(socket->socketDescriptor());
+    if (fd < 0)
+        return false;
+    pollfd entry{fd, POLLRDHUP, 0};
+    int ready = 0;
+    do {
+        ready = poll(&entry, 1, 0);
+    } while (ready < 0 && errno == EINTR);
+    return ready == 0 || (ready > 0 && (entry.revents & (POLLRDHUP | POLLHUP | POLLERR)) == 0);
 }
 
 void Answer(QLocalSocket* socket, const QByteArray& line) {
@@ -181,6 +200,10 @@ void InstanceServer::OnReadyRead(QLocalSocket* socket) {
     std::optional<InstanceRequest> request = parsed ? AcceptInstanceRequest(*parsed) : std::nullopt;
     if (!request || (refuse_ && refuse_(*request))) {
         Answer(socket, "refused\n");
+        return;
+    }
+    if (!ClientWaits(socket)) {
+        socket->abort();
         return;
     }
     // A text travels as a pointer in lParam, valid while the window handles

@@ -19,8 +19,9 @@ namespace platform {
 // Makes one main window reachable by other programs of the same user (see
 // InstanceChannel.h for the conversation). Lives on the user-interface thread;
 // each accepted request is handed to the window there and answered when the
-// window has handled it. Anything else is refused. The socket is removed when
-// the server goes.
+// window has handled it. Anything else is refused. A request whose client has
+// already gone (it gave up waiting) is dropped, not carried out. The socket
+// is removed when the server goes.
 //
 // A crowd of clients cannot make the window unreachable: a connection that
 // has not sent its line within kRequestTimeout is dropped, at most

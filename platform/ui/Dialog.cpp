@@ -628,7 +628,7 @@ void Dialog::PopupSystemMenu(const QPoint& globalPosition) {
 int Dialog::MessageBox(const std::string& text, platform::BoxButtons buttons,
                        platform::BoxIcon icon) {
     return platform::ShowMessageBox(
-        platform::MessageBoxRequest{text, platform::ApplicationName(), buttons, icon});
+        platform::MessageBoxRequest{text, platform::ApplicationTitle(), buttons, icon, 0});
 }
 
 void Dialog::FocusFirstTabStop() {

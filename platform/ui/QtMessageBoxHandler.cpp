@@ -31,6 +31,9 @@ int ShowOnUiThread(const platform::MessageBoxRequest& request) {
         });
     }
     box.setWindowTitle(ToQString(request.Caption));
+    // Its caption is the main window's title: the role (WM_WINDOW_ROLE on X)
+    // tells a box from the main window for tools that find windows.
+    box.setWindowRole(QStringLiteral("message-box"));
     box.setText(DisplayText(request.Text));
     switch (request.Icon) {
     case platform::BoxIcon::None:
@@ -63,6 +66,10 @@ int ShowOnUiThread(const platform::MessageBoxRequest& request) {
         box.setStandardButtons(QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
         break;
     }
+    if (request.DefaultAnswer == platform::kIdNo)
+        box.setDefaultButton(QMessageBox::No);
+    else if (request.DefaultAnswer == platform::kIdCancel)
+        box.setDefaultButton(QMessageBox::Cancel);
     switch (box.exec()) {
     case QMessageBox::Ok:
         return platform::kIdOk;

@@ -34,10 +34,9 @@ inline const std::string kRingView = std::string("!VB0;") + '\0';
 // on it as a CAM program starts it.
 class DesktopTest : public testing::Test {
 protected:
-    // Window names (regular expressions): the main window's caption, the
-    // application's name on its message boxes, the progress window's title.
+    // Window names (regular expressions): the main window's caption, which
+    // its message boxes carry too, the progress window's title.
     static constexpr char kMainName[] = "^Velmora Spooler for Tarnby Engraving Machines$";
-    static constexpr char kBoxName[] = "^velmora$";
     static constexpr char kProgressName[] = "^Transmitting to ";
     static constexpr int kMain = 102;
     static constexpr int kProgress = 408;
@@ -119,11 +118,21 @@ protected:
 
     // Waits for a message box of the process and for it to have the focus.
     desktop::WindowId WaitForBox(pid_t pid) {
-        desktop::WindowId box = session_.WaitForWindow(pid, kBoxName);
+        desktop::WindowId box = session_.WaitForMessageBox(pid);
+        EXPECT_EQ(session_.Name(box), "Velmora Spooler for Tarnby Engraving Machines")
+            << "a message box is captioned with the main window's title";
         EXPECT_NE(box, 0u) << "no message box";
         EXPECT_TRUE(desktop::WaitUntil([&] { return session_.ActiveWindow() == box; }))
             << "the box never had the focus";
         return box;
+    }
+    // Closes the main window ("Close" by its mnemonic) with jobs still in
+    // the list: the question whether to drop them is answered Yes.
+    void CloseDroppingTheJobs(pid_t pid) {
+        session_.Key("alt+c");
+        const desktop::WindowId question = WaitForBox(pid);
+        ASSERT_NE(question, 0u) << "closing with jobs in the list did not ask";
+        session_.Key("alt+y");
     }
     bool WaitUntilGone(desktop::WindowId window) {
         return desktop::WaitUntil([&] { return !session_.IsViewable(window); });

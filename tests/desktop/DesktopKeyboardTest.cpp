@@ -91,7 +91,7 @@ TEST_F(DesktopKeyboard, ArrowKeysStayOnTheVisesThatCanBeSeen) {
     // told no "!VA1;" and the measurement stays.
     session_.Key("alt+1 Down Down Up Right");
     session_.Screenshot("main-vise-arrows", main);
-    session_.Key("alt+c");
+    CloseDroppingTheJobs(velmora_->Pid());
     EXPECT_EQ(Finish(), kFlatView);
 }
 
@@ -143,7 +143,7 @@ TEST_F(DesktopKeyboard, CommandTransmissionSendsWhatIsTypedAndAnEmptyTextSendsNo
     ASSERT_TRUE(WaitForBytes(static_cast<long>(kFlatView.size() + typed.size() + again.size())));
     session_.Key("Escape");
     ASSERT_TRUE(WaitUntilGone(dialog));
-    session_.Key("alt+c");
+    CloseDroppingTheJobs(velmora_->Pid());
     EXPECT_EQ(Finish(), kFlatView + typed + again);
 }
 

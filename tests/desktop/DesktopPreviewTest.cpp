@@ -95,7 +95,7 @@ TEST_P(DesktopView, ShowsTheToolPathWhichZoomsAndFitsAndEscapeOrCloseEndsIt) {
     session_.ClickControl(again, kViewNc, kViewClose);
     ASSERT_TRUE(WaitUntilGone(again));
     ASSERT_TRUE(desktop::WaitUntil([&] { return session_.ActiveWindow() == main; }));
-    session_.Key("alt+c");
+    CloseDroppingTheJobs(velmora->Pid());
     EXPECT_EQ(velmora->Wait(), 0) << velmora->Errors();
     EXPECT_EQ(engraver.Quit(), 0);
 }
@@ -163,7 +163,7 @@ TEST_F(DesktopViewSize, AJobOf100000LongMovesIsPaintedWithinTwoSeconds) {
                                         .count()));
     session_.Key("Escape");
     ASSERT_TRUE(WaitUntilGone(dialog));
-    session_.Key("alt+c");
+    CloseDroppingTheJobs(velmora->Pid());
     EXPECT_EQ(velmora->Wait(), 0) << velmora->Errors();
     EXPECT_EQ(engraver.Quit(), 0);
 }
@@ -208,7 +208,7 @@ TEST_F(DesktopViewSize, TheDialogCanBeMaximizedAndResizedAndKeepsItsSize) {
         << "the size was not kept";
     session_.Key("Escape");
     ASSERT_TRUE(WaitUntilGone(again));
-    session_.Key("alt+c");
+    CloseDroppingTheJobs(velmora->Pid());
     EXPECT_EQ(velmora->Wait(), 0) << velmora->Errors();
     EXPECT_EQ(engraver.Quit(), 0);
 }

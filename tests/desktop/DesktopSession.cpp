@@ -203,8 +203,28 @@ std::string DesktopSession::Tool(const std::vector<std::string>& command) const 
 }
 
 std::vector<WindowId> DesktopSession::Windows(pid_t pid, const std::string& name) const {
-    return WindowList(Tool({"xdotool", "search", "--all", "--onlyvisible", "--pid",
-                            std::to_string(pid), "--name", name}));
+    std::vector<WindowId> windows =
+        WindowList(Tool({"xdotool", "search", "--all", "--onlyvisible", "--pid",
+                         std::to_string(pid), "--name", name}));
+    std::erase_if(windows, [this](WindowId window) { return IsMessageBox(window); });
+    return windows;
+}
+
+bool DesktopSession::IsMessageBox(WindowId window) const {
+    return Property(window, "WM_WINDOW_ROLE").find("\"message-box\"") != std::string::npos;
+}
+
+WindowId DesktopSession::WaitForMessageBox(pid_t pid) const {
+    WindowId found = 0;
+    WaitUntil([&] {
+        for (WindowId window : VisibleWindows(pid))
+            if (IsMessageBox(window)) {
+                found = window;
+                return true;
+            }
+        return false;
+    });
+    return found;
 }
 
 std::vector<WindowId> DesktopSession::VisibleWindows(pid_t pid) const {

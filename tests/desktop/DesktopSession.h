@@ -73,8 +73,13 @@ public:
     std::string Tool(const std::vector<std::string>& command) const;
 
     // Visible top-level windows of a process whose name matches the regular
-    // expression (xdotool's search).
+    // expression (xdotool's search), message boxes left out: they carry the
+    // main window's title.
     std::vector<WindowId> Windows(pid_t pid, const std::string& name) const;
+    // A message box of the process (its window role says so).
+    bool IsMessageBox(WindowId window) const;
+    // The first viewable message box of the process; 0 when the limit passed.
+    WindowId WaitForMessageBox(pid_t pid) const;
     // Every top-level window of the process that is viewable now, named or not.
     std::vector<WindowId> VisibleWindows(pid_t pid) const;
     // The first such window once there is one; 0 when the limit passed.

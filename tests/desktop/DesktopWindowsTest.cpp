@@ -92,7 +92,7 @@ TEST_P(DesktopWindows, TheMainWindowAndItsDialogsFitTheScreenWithTheirTitleBars)
     session_.Screenshot(Shot("option"), option);
     session_.Key("Escape");
     ASSERT_TRUE(WaitUntilGone(option));
-    session_.Key("alt+c");
+    CloseDroppingTheJobs(velmora->Pid());
     EXPECT_EQ(velmora->Wait(), 0) << velmora->Errors();
 }
 
@@ -146,7 +146,7 @@ TEST_F(DesktopWindowsAt, PresetNamesAreWholeInTheirTooltips) {
     const QRect tipRect = session_.Geometry(tip);
     EXPECT_GT(tipRect.width(), list.width() - 20) << "the tooltip holds the whole name";
     session_.Screenshot("main-preset-tooltip");
-    session_.Key("alt+c");
+    CloseDroppingTheJobs(velmora->Pid());
     EXPECT_EQ(velmora->Wait(), 0) << velmora->Errors();
 }
 
@@ -167,7 +167,7 @@ TEST_F(DesktopWindowsAt, AModelChosenAfterAFlatJobOffersNoRingVise) {
     // Where "Rotary" would be there is no button to click.
     session_.ClickControl(main, kMain, kViseRotary);
     session_.Screenshot("main-model-after-flat-job", main);
-    session_.Key("alt+c");
+    CloseDroppingTheJobs(velmora->Pid());
     EXPECT_EQ(velmora->Wait(), 0) << velmora->Errors();
     EXPECT_EQ(engraver.Quit(), 0);
     EXPECT_EQ(Received().find("!VB"), std::string::npos) << Received();

@@ -43,15 +43,19 @@ std::string ProfileValue(const std::string& key) {
 
 std::string DataFile(const std::string& name) { return ReadTestData("nc/" + name); }
 
-// The message boxes a run raised, one a line, but the model prompt: without
+// Asked when the window is closed with one job left in the list.
+constexpr char kDropOneJobBox[] = "box: 1 job is waiting in the list. Close Velmora and drop it?";
+
+// The message boxes a run raised, one a line, but the model prompt (without
 // a stored model it comes 1.5 s after the start, whether or not the job has
-// ended by then.
+// ended by then) and the question a closing with a job in the list asks.
 std::string UnexpectedBoxes(const std::string& errors) {
     std::istringstream lines(errors);
     std::string line;
     std::string boxes;
     while (std::getline(lines, line))
-        if (line.rfind("box: ", 0) == 0 && line != "box: Select 'Machine Model' first.")
+        if (line.rfind("box: ", 0) == 0 && line != "box: Select 'Machine Model' first." &&
+            line != kDropOneJobBox)
             boxes += line + "\n";
     return boxes;
 }
@@ -245,14 +249,18 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(EndToEndBase, AJobThatCannotBeBuiltIsExplainedAndNothingIsSent) {
     std::ofstream(spool_ + "/ncdata.dat", std::ios::binary) << DataFile("refused.nc");
     ProgramRun velmora;
-    const std::string received =
-        RunWithEngraver("20x10 FT1 50 0 0", "choose:1049:0 wait-idle press:1014 press:2", velmora);
+    const std::string received = RunWithEngraver(
+        "20x10 FT1 50 0 0", "choose:1049:0 wait-idle press:1014 answer-yes press:2", velmora);
     EXPECT_EQ(velmora.Status, 0) << velmora.Err;
     // The refusal is shown, the window stays until it is closed.
     const std::string refusal = UnexpectedBoxes(velmora.Err);
     ASSERT_NE(refusal, "") << velmora.Err;
     EXPECT_NE(refusal.find("Line 3 of the NC text"), std::string::npos) << refusal;
     EXPECT_LT(velmora.Err.find(refusal), velmora.Err.find("action: press:2"));
+    // The refused job stays in the list: closing asks before it drops it.
+    const std::size_t question = velmora.Err.find(kDropOneJobBox);
+    ASSERT_NE(question, std::string::npos) << velmora.Err;
+    EXPECT_GT(question, velmora.Err.find("action: press:2"));
     EXPECT_EQ(received, "");
     EXPECT_EQ(ProfileValue("Slope"), "1") << "the setting is remembered before the build";
 }
@@ -281,7 +289,8 @@ TEST_F(EndToEndBase, TheItemLeftAfterATransmitIsShownWithoutDisturbingTheJobAndC
     {
         ScopedEnv script(
             "VELMORA_TEST_ACTIONS",
-            "choose:1049:0 wait-items:2 wait-idle press:1014 wait-shown wait-idle press:2");
+            "choose:1049:0 wait-items:2 wait-idle press:1014 wait-shown wait-idle answer-yes "
+            "press:2");
         ChildProcess program({VELMORA_EXE, "ring TR 57 1 18.2"});
         for (int attempt = 0; attempt < 30000 && ProfileValue("MachineType") != "0"; ++attempt)
             std::this_thread::sleep_for(std::chrono::milliseconds(2));

@@ -73,7 +73,7 @@ TEST_F(NcFileArguments, ExistingFilesByPathAreNcDataAndTheFieldsRuleStaysForTheR
         // is read as the job fields.
         {"MissingAbsolute", {folder_ + "/none.nc"}, {}, std::nullopt},
         {"MissingRelative", {"./none.nc"}, {}, "./none.nc"},
-        // A folder is no file; a bare name is never looked up.
+        // A folder is no file; a bare name that names no file is the fields.
         {"Folder", {"./"}, {}, "./"},
         {"BareName", {"job.nc"}, {}, "job.nc"},
     };
@@ -85,6 +85,9 @@ TEST_F(NcFileArguments, ExistingFilesByPathAreNcDataAndTheFieldsRuleStaysForTheR
     std::filesystem::current_path(folder_);
     EXPECT_EQ(app::NcFileArguments({"./job.nc"}), std::vector<std::string>{folder_ + "/job.nc"})
         << "made absolute from the current folder";
+    EXPECT_EQ(app::NcFileArguments({"job.nc"}), std::vector<std::string>{folder_ + "/job.nc"})
+        << "a bare name of a file in the current folder";
+    EXPECT_EQ(app::FileArgument({"job.nc"}), std::nullopt);
 }
 
 } // namespace

@@ -97,6 +97,26 @@ TEST_F(Instances, AcceptedMessagesReachTheWindowAndAreAnswered) {
     EXPECT_EQ(window.received[1].WParam, platform::IDCANCEL);
 }
 
+// A window that answers late (stopped, busy) finds a request whose client
+// gave up waiting: it is dropped, never carried out afterwards.
+TEST_F(Instances, ARequestWhoseClientGaveUpIsNotCarriedOut) {
+    RecordingWindow window;
+    platform::InstanceServer server(window);
+    ASSERT_TRUE(server.Listen());
+    std::string path = server.SocketPath().toStdString();
+
+    // The window serves no events meanwhile: the client's limit passes.
+    const platform::InstanceAnswer late = platform::SendInstanceRequest(
+        path, platform::WM_COMMAND, platform::IDCANCEL, 0, std::chrono::milliseconds(200));
+    EXPECT_EQ(late.Reply, platform::InstanceReply::NoAnswer);
+    auto next = FromOtherProgram([&] { return SendInstanceMessage(path, 0x401, 0, 0); });
+    EXPECT_TRUE(next.has_value());
+    while (server.OpenConnections() > 0)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    ASSERT_EQ(window.received.size(), 1u) << "the close request that gave up was carried out";
+    EXPECT_EQ(window.received[0].Message, platform::WM_NCDATA_ARRIVED);
+}
+
 // A runtime folder deeper than a socket address can name (a long TMPDIR, a
 // test tree): the window listens there all the same, is listed and answers.
 TEST_F(Instances, AWindowInAFolderTooDeepForASocketAddressIsReached) {

@@ -390,7 +390,8 @@ TEST_F(TransmitTest, UnpluggedMidJobIsReportedAndReleasesTheRow) {
     std::vector<Report> reports = target_.Reports();
     ASSERT_EQ(reports.size(), 2u); // the vanish falls in the first chunk
     EXPECT_EQ(reports[0].What, Report::Box);
-    EXPECT_EQ(reports[0].Text, platform::LoadString(63654));
+    EXPECT_EQ(reports[0].Text,
+              platform::LoadString(63654) + "\r\n\r\n" + platform::DeviceMissingHint());
     EXPECT_EQ(reports[1].What, Report::Final);
     EXPECT_EQ(engraver_->Wait(), 0);
     auto summary = EngraverProcess::ReadSummary(summary_);

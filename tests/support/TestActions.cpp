@@ -12,6 +12,8 @@
 #include <QPointer>
 #include <QTimer>
 
+#include <atomic>
+
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -40,7 +42,14 @@ std::string Escaped(const std::string& text) {
     return out;
 }
 
+// Yes/No questions still to be answered Yes (the answer-yes action).
+std::atomic<int> yesAnswers{0};
+
 int UnchangingAnswer(platform::BoxButtons buttons) {
+    if (buttons == platform::BoxButtons::YesNo && yesAnswers > 0) {
+        --yesAnswers;
+        return platform::kIdYes;
+    }
     switch (buttons) {
     case platform::BoxButtons::Ok:
         return platform::kIdOk;
@@ -131,6 +140,8 @@ void RunNext(const std::shared_ptr<Script>& script) {
     } else if (std::sscanf(action.c_str(), "modal-press:%d", &first) == 1) {
         if (platform::ui::Dialog* dialog = ModalDialog())
             dialog->PressButton(first);
+    } else if (action == "answer-yes") {
+        ++yesAnswers;
     } else if (action.rfind("wait-", 0) != 0) {
         std::fprintf(stderr, "action not known: %s\n", action.c_str());
     }

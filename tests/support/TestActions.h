@@ -29,6 +29,7 @@ namespace testsupport {
 //                              no job waits for its port
 //   wait-shown                 until the main window is shown (again, after
 //                              a job)
+//   answer-yes                 the next Yes/No question is answered Yes
 class TestActions {
 public:
     static constexpr char kVariable[] = "VELMORA_TEST_ACTIONS";

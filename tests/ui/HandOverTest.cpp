@@ -6,13 +6,18 @@
 #include "UiTestSupport.h"
 
 #include "job/JobFields.h"
+#include "platform/StringTable.h"
 #include "platform/instance/InstanceChannel.h"
+#include "platform/serial/DeviceAccessHint.h"
 #include "settings/ProfileKeys.h"
 #include "support/ReadFile.h"
 #include "support/ScopedEnv.h"
 #include "ui/main/ExitAfterTransmit.h"
 #include "ui/main/MainWindow.h"
 #include "ui/main/MainWindowIds.h"
+#include "ui/main/ProgressWindow.h"
+
+#include <QApplication>
 
 #include <gtest/gtest.h>
 
@@ -31,6 +36,15 @@ std::string JobParamsOf(const ui::MainWindow& window, int item) {
     const auto* params =
         reinterpret_cast<const std::string*>(window.NcDataList.GetItemUserData(item));
     return params ? *params : "<none>";
+}
+
+// The shown progress window of the job that runs.
+ui::ProgressWindow* ActiveProgressWindow() {
+    for (QWidget* widget : QApplication::topLevelWidgets())
+        if (auto* progress = qobject_cast<ui::ProgressWindow*>(widget);
+            progress && progress->isVisible())
+            return progress;
+    return nullptr;
 }
 
 class HandOverTest : public testing::Test {
@@ -168,11 +182,38 @@ TEST_F(HandOverTest, AJobThatFailsComesBackToTheWaitingItemsToo) {
     ASSERT_TRUE(window.isHidden());
     ASSERT_TRUE(WaitUntil([&] { return window.isVisible() || window.HasEnded(); }));
     EXPECT_FALSE(window.HasEnded());
-    ASSERT_EQ(window.NcDataList.Count(), 1);
-    EXPECT_EQ(JobParamsOf(window, 0), "60x20 FT1 60 0 0");
-    EXPECT_FALSE(boxes.Requests().empty()) << "the failure was reported";
+    // The job that stopped is back at its place, before the one that waited,
+    // and shown.
+    ASSERT_EQ(window.NcDataList.Count(), 2);
+    EXPECT_EQ(JobParamsOf(window, 0), "20x10 FT1 50 0 0");
+    EXPECT_EQ(JobParamsOf(window, 1), "60x20 FT1 60 0 0");
+    EXPECT_EQ(window.NcDataList.CurSel(), 0);
+    EXPECT_TRUE(window.Control(id::kTransmit)->isEnabled());
+    ASSERT_GE(boxes.Requests().size(), 2u);
+    EXPECT_EQ(boxes.Requests()[0].Text,
+              platform::LoadString(63654) + "\r\n\r\n" + platform::DeviceMissingHint())
+        << "the worker says what the port did, with the hint";
+    const std::string stopped = boxes.Requests()[1].Text;
+    EXPECT_EQ(stopped.rfind("The job stopped at ", 0), 0u) << stopped;
+    EXPECT_NE(stopped.find(" went away.\r\n\r\nThe job is back in the list at its place."),
+              std::string::npos)
+        << stopped;
     engraver.Quit();
     std::signal(SIGPIPE, previousPipe);
+}
+
+TEST_F(HandOverTest, AJobTheOperatorCancelsDoesNotComeBack) {
+    Engraver engraver(folders_, {"--hold-after", "8"});
+    ASSERT_TRUE(engraver.Ready());
+    BoxRecorder boxes({platform::kIdYes});
+    ui::MainWindow& window = Open();
+    TransmitAndHold(window, engraver);
+    auto* progress = ActiveProgressWindow();
+    ASSERT_NE(progress, nullptr);
+    progress->PressButton(2); // the cancel question, answered Yes
+    engraver.Release();
+    ASSERT_TRUE(WaitUntil([&] { return window.HasEnded(); })) << "nothing waits: the end";
+    EXPECT_EQ(window.NcDataList.Count(), 0);
 }
 
 } // namespace

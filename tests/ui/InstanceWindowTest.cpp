@@ -8,13 +8,18 @@
 #include "UiTestSupport.h"
 #include "support/ChildProcess.h"
 
+#include "job/JobFields.h"
 #include "platform/WindowMessages.h"
 #include "platform/instance/InstanceChannel.h"
+#include "platform/ui/Notifications.h"
+#include "ui/main/MainWindowIds.h"
 
 #include <QApplication>
 #include <QDialog>
 
 #include <gtest/gtest.h>
+
+#include <atomic>
 
 namespace {
 
@@ -109,6 +114,85 @@ TEST_F(InstanceWindowTest, AnUnusablePrivateFolderIsToldAtStartUp) {
                   folder +
                   ".\r\n\r\nRemove that folder or set XDG_RUNTIME_DIR to a private folder of "
                   "your own, then start Velmora again.");
+}
+
+// Closing the window with jobs in the list asks first, No being the answer
+// Enter gives; a close request of another program does not ask (its
+// operator asked there already).
+TEST_F(InstanceWindowTest, ClosingWithJobsInTheListAsksFirstUnlessAnotherProgramAsks) {
+    BoxRecorder startUp; // no port: the start-up says so
+    ui::MainWindow& window = Open();
+    window.KillTimer(ui::MainWindow::kModelPromptTimer); // one question at a time here
+    window.show();
+    app::ParseJobFields("20x10 FT1 50 0 0");
+    for (int job = 0; job < 2; ++job) {
+        WriteSpool("G01X5Y3\r\n");
+        window.SendMessage(platform::WM_NCDATA_ARRIVED, 0, 0);
+    }
+    ASSERT_EQ(window.NcDataList.Count(), 2);
+    {
+        BoxRecorder no(platform::kIdNo);
+        window.PressButton(ui::id::kClose);
+        ASSERT_EQ(no.Requests().size(), 1u);
+        EXPECT_EQ(no.Requests()[0].Text,
+                  "2 jobs are waiting in the list. Close Velmora and drop them?");
+        EXPECT_EQ(no.Requests()[0].Buttons, platform::BoxButtons::YesNo);
+        EXPECT_EQ(no.Requests()[0].DefaultAnswer, platform::kIdNo);
+        EXPECT_FALSE(window.HasEnded());
+        EXPECT_EQ(window.NcDataList.Count(), 2);
+        window.NcDataList.SetCurSel(1);
+        window.PressButton(ui::id::kRemove);
+        window.SendCommand(static_cast<int>(platform::IDCANCEL), platform::ui::BN_CLICKED);
+        ASSERT_EQ(no.Requests().size(), 2u);
+        EXPECT_EQ(no.Requests()[1].Text,
+                  "1 job is waiting in the list. Close Velmora and drop it?");
+        EXPECT_FALSE(window.HasEnded());
+    }
+    BoxRecorder none;
+    const std::vector<std::string> sockets = platform::ListInstances();
+    ASSERT_EQ(sockets.size(), 1u);
+    EXPECT_EQ(FromOtherProgram([&] { return Close(sockets[0]).Reply; }),
+              platform::InstanceReply::Handled);
+    EXPECT_TRUE(window.HasEnded());
+    EXPECT_TRUE(none.Requests().empty()) << none.Requests()[0].Text;
+}
+
+TEST_F(InstanceWindowTest, ClosingWithAnEmptyListAsksNothing) {
+    BoxRecorder boxes;
+    ui::MainWindow& window = Open();
+    const std::size_t before = boxes.Requests().size();
+    window.PressButton(ui::id::kClose);
+    EXPECT_TRUE(window.HasEnded());
+    EXPECT_EQ(boxes.Requests().size(), before);
+}
+
+// The other program has its answer while the question that showing its
+// item raises (job fields missing) is still open.
+TEST_F(InstanceWindowTest, ANoticeIsAnsweredBeforeTheQuestionItsItemRaises) {
+    BoxRecorder boxes;
+    Open().KillTimer(ui::MainWindow::kModelPromptTimer);
+    const std::vector<std::string> sockets = platform::ListInstances();
+    ASSERT_EQ(sockets.size(), 1u);
+    const std::size_t before = boxes.Requests().size();
+    WriteSpool("G01X5Y3\r\n");
+    std::atomic<bool> answered = false;
+    bool answeredBeforeTheQuestion = false;
+    boxes.OnBox([&](const platform::MessageBoxRequest&) {
+        answeredBeforeTheQuestion =
+            WaitUntil([&] { return answered.load(); }, std::chrono::seconds(10));
+    });
+    const platform::InstanceAnswer answer = FromOtherProgram([&] {
+        platform::InstanceAnswer got = platform::SendInstanceTextRequest(
+            sockets[0], platform::WM_NCDATA_ARRIVED, platform::kNcDataWithJobFields, "",
+            std::chrono::seconds(30));
+        answered = true;
+        return got;
+    });
+    EXPECT_EQ(answer.Reply, platform::InstanceReply::Handled);
+    EXPECT_EQ(answer.Result, 1);
+    ASSERT_TRUE(WaitUntil([&] { return boxes.Requests().size() > before; }));
+    EXPECT_EQ(boxes.Requests()[before].Text.rfind("Wrong command parameter was given", 0), 0u);
+    EXPECT_TRUE(answeredBeforeTheQuestion);
 }
 
 } // namespace

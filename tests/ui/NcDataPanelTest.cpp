@@ -17,7 +17,10 @@ namespace id = ui::id;
 
 constexpr char kFlatFields[] = "20x10 FT1 50 0 0";
 constexpr char kRingFields[] = "ring TR 57 1 18.2";
-constexpr char kWrongParameters[] = "Wrong command parameter was given";
+constexpr char kWrongParameters[] =
+    "Wrong command parameter was given\r\n\r\nVelmora expects the five job fields in one "
+    "argument, separated by single blanks (for example \"60x20 FT1 60 0 0\"), or the names of "
+    "NC data files.";
 
 using NcDataPanelTest = PanelTest;
 

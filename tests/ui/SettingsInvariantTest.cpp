@@ -518,7 +518,8 @@ void RunSeed(std::uint32_t seed) {
     for (std::size_t i = boxesBefore; i < boxes.Requests().size(); ++i)
         answers.push_back(boxes.Requests()[i].Text);
     const ProgramRun built = BuildShown(shown, folders.Home().Path());
-    const bool sendable = platform::LeadingInt(shown.Feed) >= 1;
+    const int feed = platform::LeadingInt(shown.Feed);
+    const bool sendable = feed >= 1 && feed <= 32;
 
     if (window.PortList.CurSel() < 0) {
         ++Tally().NoPort;

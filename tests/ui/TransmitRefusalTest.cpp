@@ -101,7 +101,7 @@ TEST_F(TransmitRefusal, AJobRefusedForItsTextNamesTheLineOfTheFile) {
 
 class FeedAtTransmit : public TransmitRefusal, public testing::WithParamInterface<FeedCase> {};
 
-TEST_P(FeedAtTransmit, BelowOneIsRefusedAndNothingIsSent) {
+TEST_P(FeedAtTransmit, OutsideOneToThirtyTwoIsRefusedAndNothingIsSent) {
     const FeedCase& c = GetParam();
     Open(0, "20x10 FT1 50 0 0");
     if (HasFatalFailure())
@@ -128,7 +128,9 @@ INSTANTIATE_TEST_SUITE_P(
     Feeds, FeedAtTransmit,
     testing::Values(FeedCase{"NoNumber", "mm/s", false}, FeedCase{"Letters", "abc", false},
                     FeedCase{"Zero", "0mm/s", false}, FeedCase{"BelowOne", "0.9mm/s", false},
-                    FeedCase{"One", "1mm/s", true}),
+                    FeedCase{"One", "1mm/s", true}, FeedCase{"ThirtyTwo", "32mm/s", true},
+                    FeedCase{"AboveThirtyTwo", "40mm/s", false},
+                    FeedCase{"FarAbove", "320mm/s", false}),
     CaseName());
 // clang-format on
 

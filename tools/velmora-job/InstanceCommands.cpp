@@ -8,6 +8,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -25,7 +26,8 @@ constexpr char kNotifyUsage[] =
     "  --fields TEXT  the job's five fields, separated by single blanks, as\n"
     "                 velmora takes them on its command line: they replace the\n"
     "                 window's job fields before it reads the spool file.\n"
-    "A window that does not answer within 10 s, or refuses, is named on stderr.\n"
+    "A window that does not answer within 10 s, or refuses, is named on stderr;\n"
+    "a window that did not answer in time drops the notice (no item is added).\n"
     "Prints the number of windows told. Exit status 0 when at least one window\n"
     "was told (with --fields: and at least one found NC data in the spool\n"
     "file), 1 otherwise.\n";
@@ -35,12 +37,14 @@ constexpr char kCloseAllUsage[] =
     "Closes every running Velmora main window of this user, one after the other,\n"
     "as its Close button does: its running jobs are told to stop and the window\n"
     "ends without asking. A window with a question or a dialog open refuses; a\n"
-    "window that refuses, or does not answer within 10 s, is named on stderr.\n"
+    "window that refuses, or does not answer within 10 s, is named on stderr\n"
+    "(one that did not answer in time drops the request: it is not closed later).\n"
     "Prints the number of windows closed. Exit status 0 (also when none runs),\n"
     "1 when a window refused or did not answer.\n";
 
-// How long one window may take to answer before the next one is told.
-constexpr std::chrono::seconds kAnswerTimeout{10};
+// How long one window may take to answer before the next one is told; a
+// window that has not taken the request by then drops it.
+constexpr std::chrono::seconds kAnswerTimeout = platform::kInstanceAnswerTimeout;
 
 // "the Velmora window of process 1234", from its socket's name.
 std::string WindowName(const std::string& socket) {
@@ -63,33 +67,47 @@ std::string NobodyToldText() {
            ", so no window of yours can be reached there";
 }
 
-// Sends the message to every running window; returns how many handled it.
-// Each window that refused it or did not answer in time is named on stderr.
-int SendToAll(unsigned message, std::uintptr_t wParam, int& failed) {
-    int handled = 0;
-    failed = 0;
+// How the windows answered one request.
+struct Answers {
+    int Handled = 0;
+    int Failed = 0;
+    int Positive = 0; // handled with a result above 0
+};
+
+// Sends the request to every running window in turn; each window that
+// refused it or did not answer in time is named on stderr.
+Answers
+SendToAll(const std::function<platform::InstanceAnswer(const std::string& socket)>& request) {
+    Answers answers;
     for (const std::string& socket : platform::ListInstances()) {
-        platform::InstanceAnswer answer =
-            platform::SendInstanceRequest(socket, message, wParam, 0, kAnswerTimeout);
+        platform::InstanceAnswer answer = request(socket);
         switch (answer.Reply) {
         case platform::InstanceReply::Handled:
-            ++handled;
+            ++answers.Handled;
+            if (answer.Result > 0)
+                ++answers.Positive;
             break;
         case platform::InstanceReply::Refused:
-            ++failed;
+            ++answers.Failed;
             PrintError(WindowName(socket) +
                        " refused: it has a question or a dialog open; answer it and try again");
             break;
         case platform::InstanceReply::NoAnswer:
-            ++failed;
+            ++answers.Failed;
             PrintError(WindowName(socket) + " did not answer within " +
-                       std::to_string(kAnswerTimeout.count()) + " s");
+                       std::to_string(kAnswerTimeout.count()) + " s; it will not carry it out");
             break;
         case platform::InstanceReply::Gone:
             break; // ended between the listing and the request: nothing to tell
         }
     }
-    return handled;
+    return answers;
+}
+
+Answers SendToAll(unsigned message, std::uintptr_t wParam) {
+    return SendToAll([&](const std::string& socket) {
+        return platform::SendInstanceRequest(socket, message, wParam, 0, kAnswerTimeout);
+    });
 }
 
 int RunNotify(const std::vector<std::string>& args) {
@@ -109,8 +127,7 @@ int RunNotify(const std::vector<std::string>& args) {
         return kExitUsage;
     }
     if (!fields) {
-        int failed = 0;
-        int told = SendToAll(platform::WM_NCDATA_ARRIVED, platform::kNcDataOnly, failed);
+        const int told = SendToAll(platform::WM_NCDATA_ARRIVED, platform::kNcDataOnly).Handled;
         std::printf("%d\n", told);
         if (told == 0) {
             PrintError(NobodyToldText());
@@ -120,23 +137,17 @@ int RunNotify(const std::vector<std::string>& args) {
     }
     // Each window answers how many items it added: none when the spool file
     // is missing or empty.
-    int told = 0;
-    int added = 0;
-    for (const std::string& socket : platform::ListInstances()) {
-        std::optional<std::intptr_t> result = platform::SendInstanceText(
-            socket, platform::WM_NCDATA_ARRIVED, platform::kNcDataWithJobFields, *fields);
-        if (!result)
-            continue;
-        ++told;
-        if (*result > 0)
-            ++added;
-    }
-    std::printf("%d\n", told);
-    if (told == 0) {
+    const Answers answers = SendToAll([&](const std::string& socket) {
+        return platform::SendInstanceTextRequest(socket, platform::WM_NCDATA_ARRIVED,
+                                                 platform::kNcDataWithJobFields, *fields,
+                                                 kAnswerTimeout);
+    });
+    std::printf("%d\n", answers.Handled);
+    if (answers.Handled == 0) {
         PrintError(NobodyToldText());
         return kExitFailed;
     }
-    if (added == 0) {
+    if (answers.Positive == 0) {
         PrintError("the spool file holds no NC data: nothing was added");
         return kExitFailed;
     }
@@ -149,10 +160,9 @@ int RunCloseAll(const std::vector<std::string>& args) {
         std::fputs(kCloseAllUsage, stderr);
         return kExitUsage;
     }
-    int failed = 0;
-    int closed = SendToAll(platform::WM_COMMAND, platform::IDCANCEL, failed);
-    std::printf("%d\n", closed);
-    if (failed > 0)
+    const Answers answers = SendToAll(platform::WM_COMMAND, platform::IDCANCEL);
+    std::printf("%d\n", answers.Handled);
+    if (answers.Failed > 0)
         return kExitFailed;
     return kExitOk;
 }

@@ -104,7 +104,11 @@ int IconListBox::ItemHeight(int position) const {
 }
 
 int IconListBox::AddItem(const std::string& text, int image) {
-    if (!list_)
+    return InsertItem(Count(), text, image);
+}
+
+int IconListBox::InsertItem(int position, const std::string& text, int image) {
+    if (!list_ || position < 0)
         return kError;
     auto* item = new QListWidgetItem;
     // The text as given (CR LF breaks included); the view shows it drawn.
@@ -112,8 +116,8 @@ int IconListBox::AddItem(const std::string& text, int image) {
     auto* record = new IconListBoxItem;
     record->Image = image;
     item->setData(kRecordRole, QVariant::fromValue(reinterpret_cast<quintptr>(record)));
-    list_->addItem(item);
-    int position = list_->count() - 1;
+    position = std::min(position, list_->count());
+    list_->insertItem(position, item);
     // The list has items of their own height: each is measured once, when
     // it is added.
     item->setData(Qt::SizeHintRole, QSize(list_->viewport()->width(), MeasureItem(position)));

@@ -40,6 +40,9 @@ public:
     platform::ui::ListBoxWidget* Widget() const { return list_; }
 
     int AddItem(const std::string& text, int image);
+    // Inserts the item before position (at the end for a position past it);
+    // its position, or kError.
+    int InsertItem(int position, const std::string& text, int image);
     void RemoveItem(int position);
     void RemoveAllItems();
     int SetItemFields(int position, std::intptr_t userData, void* buffer, int image,

@@ -99,7 +99,8 @@ void MainWindow::OnFeedTextChanged() {
 }
 
 bool MainWindow::IsSendableFeedRate(const std::string& feedRateText) {
-    return platform::LeadingInt(feedRateText) >= kSliderMinimum;
+    const int rate = platform::LeadingInt(feedRateText);
+    return rate >= kSliderMinimum && rate <= kSliderMaximum;
 }
 
 void MainWindow::OnFeedTextCompleted() {

@@ -1,5 +1,6 @@
 #include "ui/main/MainWindow.h"
 
+#include "platform/MessageFunction.h"
 #include "platform/Paths.h"
 #include "platform/StringTable.h"
 #include "platform/WindowMessages.h"
@@ -257,6 +258,9 @@ void MainWindow::OnOK() {
 }
 
 void MainWindow::OnCancel() {
+    // A stray Escape must not drop the jobs waiting in the list.
+    if (!closingForOtherProgram_ && !OperatorDropsWaitingJobs())
+        return;
     CancelAllJobs();
     EndDialog(static_cast<int>(platform::IDCANCEL));
 }

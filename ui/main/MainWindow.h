@@ -6,11 +6,13 @@
 #include "ui/controls/HyperLink.h"
 #include "ui/controls/IconListBox.h"
 #include "ui/main/NcDataItems.h"
+#include "ui/main/ProgressWindow.h"
 
 #include <QFont>
 #include <QIcon>
 
 #include <memory>
+#include <optional>
 
 #include <cstdint>
 #include <string>
@@ -22,7 +24,8 @@ class QPainter;
 
 namespace platform {
 class InstanceServer;
-}
+class MessageFunction;
+} // namespace platform
 
 namespace ui {
 
@@ -44,7 +47,8 @@ public:
     // draws the frame, so the client gets the rest.
     static constexpr int kExpandMargin = 20 - 2 * 3;
     // A feed text whose leading number is below 1 would send F0 on every
-    // cutting move: applying it says so, and Transmit refuses it with this.
+    // cutting move, one above 32 a feed the machines cannot give (plunges
+    // included): applying it says so, and Transmit refuses it with this.
     static constexpr char kFeedRateRangeText[] = "Enter a feed rate from 1 to 32 mm/s.";
     static bool IsSendableFeedRate(const std::string& feedRateText);
 
@@ -176,7 +180,19 @@ private:
     // Other programs reach the window through its instance server while it
     // carries the tag (MainWindowLifecycle.cpp).
     void ListenForOtherPrograms();
+    // Every request of another program passes here: a close request ends the
+    // window without the question of a stray Escape (the other program's
+    // operator asked already), and the items a request adds are answered
+    // for before their selection raises any question.
+    std::intptr_t OnOtherProgramMessage(unsigned message, std::uintptr_t wParam,
+                                        std::intptr_t lParam);
+    std::unique_ptr<platform::MessageFunction> otherPrograms_;
     std::unique_ptr<platform::InstanceServer> instanceServer_;
+    int answeringOtherProgram_ = 0;
+    bool closingForOtherProgram_ = false;
+    // Closing the window with jobs in the list asks first (default No);
+    // true when the window may close.
+    bool OperatorDropsWaitingJobs();
     // What other programs hand over: the spool file (with job fields), or
     // an NC data file to open.
     void DeclareHandOverHandlers();
@@ -206,6 +222,13 @@ private:
     // NC data list and information (NcDataPanel.cpp).
     void DeclareNcDataHandlers();
     void OnNcDataSelected();
+    // Selects an item just added and shows it; while another program waits
+    // for its answer, the showing (and any question it raises) comes once
+    // the answer has gone.
+    void ShowAddedItem(int position);
+    // Set while a selected item is shown: the vise command that comes with
+    // it is sent only to a selected port, and says nothing without one.
+    bool selectingJob_ = false;
     // The job kind of the selected item: the vises it offers, their
     // pictures and the vise command for the machine.
     void SetUpRotaryJob(double ringSize, double ringDiameter);
@@ -235,6 +258,25 @@ private:
     bool CanSendJob(int row);
     void StartJobWindow(int row, const std::string& portText, const std::string& jobText);
     void RemoveSentItem(int item);
+    // The item of the job that runs, kept out of the list until the job has
+    // ended: a job that did not run to its end for another reason than the
+    // operator's cancel (the port could not be opened, the adapter was
+    // unplugged) goes back to its place, and the operator is told.
+    struct SentItem {
+        int Position = 0;
+        std::string Text;
+        std::intptr_t JobParams = 0;
+        void* NcText = nullptr;
+        std::string PortName;
+        std::string DevicePath;
+    };
+    std::optional<SentItem> sentItem_;
+    void KeepSentItem(int item, int row);
+    void OnJobWindowEnded(const ProgressWindow::JobEnd& end);
+    // Said when the window comes back after a job that stopped ("" for none),
+    // with the item it came back to.
+    std::string jobStoppedText_;
+    int comeBackAt_ = 0;
     void HideWhileJobRuns();
     // The settings that "7. Transmit" would build the job with now.
     job::JobSettings CurrentJobSettings() const;

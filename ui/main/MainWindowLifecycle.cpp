@@ -1,10 +1,13 @@
 // The main window's side of the life of a transmission and of the program:
-// closing cancels every job, and other programs of the user reach the window
+// closing cancels every job (asking first when jobs wait in the list), and
+// other programs of the user reach the window
 // through its instance server to hand NC data over, also while a job runs.
 
 #include "ui/main/MainWindow.h"
 
 #include "job/JobFields.h"
+#include "platform/MessageBox.h"
+#include "platform/MessageFunction.h"
 #include "platform/WindowMessages.h"
 #include "platform/instance/InstanceChannel.h"
 #include "platform/instance/InstanceServer.h"
@@ -13,6 +16,7 @@
 #include <QApplication>
 
 #include <cstdio>
+#include <string>
 
 namespace ui {
 
@@ -21,10 +25,39 @@ namespace ui {
 // progress windows that outlive this call).
 void MainWindow::CancelAllJobs() { serial::GetPortTable().CancelAll(); }
 
+bool MainWindow::OperatorDropsWaitingJobs() {
+    const int waiting = NcDataList.Count();
+    if (waiting <= 0)
+        return true;
+    platform::MessageBoxRequest question;
+    question.Text = waiting == 1 ? std::string("1 job is waiting in the list. Close Velmora and "
+                                               "drop it?")
+                                 : std::to_string(waiting) + " jobs are waiting in the list. Close "
+                                                             "Velmora and drop them?";
+    question.Buttons = platform::BoxButtons::YesNo;
+    question.Icon = platform::BoxIcon::Question;
+    question.DefaultAnswer = platform::kIdNo;
+    return platform::ShowMessageBox(question) == platform::kIdYes;
+}
+
+std::intptr_t MainWindow::OnOtherProgramMessage(unsigned message, std::uintptr_t wParam,
+                                                std::intptr_t lParam) {
+    ++answeringOtherProgram_;
+    closingForOtherProgram_ = message == platform::WM_COMMAND;
+    const std::intptr_t result = SendMessage(message, wParam, lParam);
+    closingForOtherProgram_ = false;
+    --answeringOtherProgram_;
+    return result;
+}
+
 void MainWindow::ListenForOtherPrograms() {
     if (UserData() != kSpoolTag || instanceServer_)
         return;
-    instanceServer_ = std::make_unique<platform::InstanceServer>(*this);
+    otherPrograms_ = std::make_unique<platform::MessageFunction>(
+        [this](unsigned message, std::uintptr_t wParam, std::intptr_t lParam) {
+            return OnOtherProgramMessage(message, wParam, lParam);
+        });
+    instanceServer_ = std::make_unique<platform::InstanceServer>(*otherPrograms_);
     // A close request while a question or a dialog of this window is open
     // could not end the window until it is answered: it is refused instead.
     instanceServer_->SetRefusal([this](const platform::InstanceRequest& request) {

@@ -21,11 +21,14 @@
 #include "ui/dialogs/ViewNcDialog.h"
 #include "ui/main/MainWindowIds.h"
 
+#include <QTimer>
+
 #include <sys/stat.h>
 
 #include <cstdint>
 #include <cstdio>
 #include <string>
+#include <utility>
 
 namespace ui {
 
@@ -36,7 +39,12 @@ namespace {
 constexpr char kNcFileFilter[] = "NC files (*.nc *.ngc *.tap *.gcode *.dat)|"
                                  "*.nc;*.ngc;*.tap;*.gcode;*.dat|All files (*)|*||";
 constexpr char kSavedNcExtension[] = "nc";
-constexpr char kWrongParameters[] = "Wrong command parameter was given";
+// The second line says what a start of Velmora takes, as the fields come
+// from its command line (or a CAM program's hand-over).
+constexpr char kWrongParameters[] =
+    "Wrong command parameter was given\r\n\r\nVelmora expects the five job fields in one "
+    "argument, separated by single blanks (for example \"60x20 FT1 60 0 0\"), or the names of "
+    "NC data files.";
 // Far beyond any job the interpreter accepts (its point limit is reached
 // long before), and small enough that reading it cannot exhaust memory.
 constexpr std::uint64_t kMaxNcFileBytes = 256ull * 1024 * 1024;
@@ -95,11 +103,28 @@ bool MainWindow::AddNcItem(const std::string& path, std::string bytes, const str
     if (!ncText.empty())
         std::copy(ncText.begin(), ncText.end(), block->Data());
     NcDataList.SetItemBuffer(position, block);
-    // The new item is shown (selecting from code sends no notification).
-    NcDataList.SetCurSel(position);
-    OnNcDataSelected();
+    ShowAddedItem(position);
     EnableTransmitButton();
     return true;
+}
+
+void MainWindow::ShowAddedItem(int position) {
+    // The new item is shown (selecting from code sends no notification).
+    NcDataList.SetCurSel(position);
+    if (answeringOtherProgram_ == 0) {
+        OnNcDataSelected();
+        return;
+    }
+    // The other program learns at once that the job is in the list; a
+    // question that showing it raises waits for the operator, not for the
+    // other program. It is shown unless the operator chose another item, or
+    // it left the list, meanwhile.
+    const std::intptr_t item = NcDataList.GetItemUserData(position);
+    QTimer::singleShot(0, this, [this, item] {
+        const int selected = NcDataList.CurSel();
+        if (!HasEnded() && selected >= 0 && NcDataList.GetItemUserData(selected) == item)
+            OnNcDataSelected();
+    });
 }
 
 bool MainWindow::ReadNcFile(const std::string& path, bool spoolFile, std::string& bytes,
@@ -150,6 +175,12 @@ void MainWindow::OnNcDataSelected() {
         ShowNoJob();
         return;
     }
+    // Restored, not cleared: a question below may let another item be shown.
+    struct Showing {
+        bool& Flag;
+        bool Before;
+        ~Showing() { Flag = Before; }
+    } showing{selectingJob_, std::exchange(selectingJob_, true)};
     // Five fields, or the message and nothing changes. An item without
     // JobParams is treated as one with no fields.
     const auto* params = reinterpret_cast<const std::string*>(NcDataList.GetItemUserData(selected));

@@ -234,7 +234,10 @@ void MainWindow::OnPresetSelChange() {
         indicator->update();
     if (!IsSendableFeedRate(FeedRateText))
         MessageBox(kFeedRateRangeText, platform::BoxButtons::Ok, platform::BoxIcon::Warning);
-    if (Initialized == 1 && ViseIndex != previousVise && !jobHandedOver_) {
+    // The vise of a job being shown goes only to a selected port: on a first
+    // start the operator is asked for the model, not told about the port.
+    const bool portForJob = !selectingJob_ || PortList.CurSel() >= 0;
+    if (Initialized == 1 && ViseIndex != previousVise && !jobHandedOver_ && portForJob) {
         // Applying a preset tells both flat vises as "!VA;".
         const char* command = "";
         if (ViseIndex == 0 || ViseIndex == 1)

@@ -263,6 +263,7 @@ void ProgressWindow::OnProgress(std::intptr_t lParam) {
         return;
     }
     const int percent = static_cast<int>(static_cast<double>(low) / high * 100.0);
+    percentSent_ = percent;
     StatusText = PercentText(percent);
     if (auto* bar = ControlAs<QProgressBar>(kProgressBar))
         bar->setValue(percent);
@@ -329,6 +330,9 @@ void ProgressWindow::OnDestroy() {
         table.CancelJob(PortIndex);
     if (relay_)
         relay_->Detach();
+    if (countedAsLive_ && Ended)
+        Ended(
+            JobEnd{jobStarted_, jobStarted_ && percentSent_ >= 100, Cancelling == 1, percentSent_});
     const bool last = countedAsLive_ && --liveJobWindows_ == 0;
     countedAsLive_ = false;
     if (ExitAfterTransmit() && last) {

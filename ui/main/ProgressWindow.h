@@ -9,6 +9,7 @@
 #include <QPointer>
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -86,6 +87,17 @@ public:
     // The status line for a share sent: "37% Transmitted.".
     static std::string PercentText(int percent);
 
+    // How the window's job ended, told to Ended (when set) as the window
+    // goes: every byte written, or not (and then whether the operator
+    // cancelled it, and the last share reported sent).
+    struct JobEnd {
+        bool Started = false;
+        bool Completed = false;
+        bool CancelledByOperator = false;
+        int PercentSent = 0;
+    };
+    std::function<void(const JobEnd&)> Ended;
+
     // The worker's report, also when it arrives through the relay.
     void OnProgress(std::intptr_t lParam);
     void OnStatus(std::intptr_t lParam);
@@ -130,6 +142,7 @@ private:
     static int liveJobWindows_;
     static std::vector<ProgressWindow*> waiting_;
     bool countedAsLive_ = false;
+    int percentSent_ = 0;
     bool asking_ = false;
     bool jobEnded_ = false;
     bool closing_ = false;

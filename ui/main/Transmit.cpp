@@ -11,6 +11,7 @@
 #include "platform/StringTable.h"
 #include "platform/WindowMessages.h"
 #include "platform/instance/InstanceServer.h"
+#include "platform/serial/PortEnumeration.h"
 #include "platform/ui/Notifications.h"
 #include "serial/PortTable.h"
 #include "settings/ProfileKeys.h"
@@ -21,8 +22,11 @@
 #include "ui/main/MainWindowIds.h"
 #include "ui/main/ProgressWindow.h"
 
+#include <QPointer>
+
 #include <algorithm>
 #include <string>
+#include <utility>
 
 namespace ui {
 
@@ -33,6 +37,27 @@ constexpr char kNoPort[] = "No communication port is found.\r\n\r\nCheck connect
 // The hidden machine combo of the Option dialog has five entries; a stored
 // model it cannot show passes through unchanged.
 constexpr int kOptionMachineEntries = 5;
+
+// What happened to a job that did not run to its end, and how much of it
+// the machine got: "The job stopped at 48 %: the port COM3 (/dev/ttyUSB0)
+// went away."
+std::string JobStoppedText(const std::string& portName, const std::string& devicePath,
+                           const ProgressWindow::JobEnd& end) {
+    const std::string port = "the port " + portName + " (" + devicePath + ")";
+    std::string text;
+    if (!end.Started)
+        text = "The job was not sent: " + port + " was busy with another job.";
+    else if (!platform::IsPresentAs(portName, devicePath))
+        text =
+            "The job stopped at " + std::to_string(end.PercentSent) + " %: " + port + " went away.";
+    else
+        text = "The job stopped at " + std::to_string(end.PercentSent) + " %: " + port +
+               " could not be used.";
+    text += "\r\n\r\nThe job is back in the list at its place.";
+    if (end.Started && end.PercentSent > 0)
+        text += " \"7. Transmit\" sends it again from its beginning: check the work piece first.";
+    return text;
+}
 
 } // namespace
 
@@ -80,9 +105,41 @@ void MainWindow::OnTransmit() {
         MessageBox(built.Error, platform::BoxButtons::Ok, platform::BoxIcon::Warning);
         return;
     }
+    KeepSentItem(item, row);
     StartJobWindow(row, PortList.ItemText(port), built.Text);
     RemoveSentItem(item);
     HideWhileJobRuns();
+}
+
+void MainWindow::KeepSentItem(int item, int row) {
+    const serial::PortTable& table = serial::GetPortTable();
+    SentItem sent;
+    sent.Position = item;
+    sent.Text = NcDataList.ItemText(item);
+    sent.JobParams = NcDataList.GetItemUserData(item);
+    sent.NcText = NcDataList.GetItemBuffer(item);
+    sent.PortName = table.GetPortName(row);
+    if (row >= 0 && row < table.Count())
+        sent.DevicePath = table.CurrentRows().DevicePaths[static_cast<std::size_t>(row)];
+    sentItem_ = std::move(sent);
+}
+
+void MainWindow::OnJobWindowEnded(const ProgressWindow::JobEnd& end) {
+    if (!sentItem_)
+        return;
+    SentItem sent = std::move(*sentItem_);
+    sentItem_.reset();
+    const bool putBack = !end.Completed && !end.CancelledByOperator && !HasEnded();
+    const int at = putBack ? NcDataList.InsertItem(sent.Position, sent.Text, -1) : -1;
+    if (at < 0) {
+        NcDataOwned.Release(reinterpret_cast<const void*>(sent.JobParams), sent.NcText);
+        return;
+    }
+    NcDataList.SetItemUserData(at, sent.JobParams);
+    NcDataList.SetItemBuffer(at, sent.NcText);
+    EnableTransmitButton();
+    comeBackAt_ = at;
+    jobStoppedText_ = JobStoppedText(sent.PortName, sent.DevicePath, end);
 }
 
 void MainWindow::RememberViseSetting() {
@@ -132,6 +189,10 @@ void MainWindow::StartJobWindow(int row, const std::string& portText, const std:
     std::copy(jobText.begin(), jobText.end(), block.Data());
     progress->JobBuffer = std::move(block);
     progress->TitleText = platform::FormatString(platform::LoadString(105), portText);
+    progress->Ended = [window = QPointer<MainWindow>(this)](const ProgressWindow::JobEnd& end) {
+        if (window)
+            window->OnJobWindowEnded(end);
+    };
     // The application ends with this job, unless NC data waits in the list
     // when it ends.
     jobHandedOver_ = true;
@@ -144,8 +205,10 @@ void MainWindow::StartJobWindow(int row, const std::string& portText, const std:
 }
 
 void MainWindow::RemoveSentItem(int item) {
-    // The sent item leaves the list; the next one, if any, is shown.
-    RemoveNcDataItem(item);
+    // The sent item leaves the list (what it points at is kept until the
+    // job has ended); the next one, if any, is shown.
+    NcDataList.RemoveItem(item);
+    NcDataList.SetCurSel(-1);
     if (NcDataList.Count() > 0) {
         NcDataList.SetCurSel(0);
         OnNcDataSelected();
@@ -187,13 +250,24 @@ void MainWindow::ComeBackAfterJob() {
     nc::NcModalState() = nc::NcModal{};
     QWidget::setVisible(true);
     activateWindow();
-    // The port is free again: selecting the next item tells the machine its
-    // vise, as when an item arrives with the window shown.
-    NcDataList.SetCurSel(0);
-    OnNcDataSelected();
-    EnableTransmitButton();
-    // The ports may have changed while the job ran.
+    // A job that stopped is back in the list: the operator learns first what
+    // happened to it.
+    const std::string stopped = std::exchange(jobStoppedText_, std::string());
+    if (!stopped.empty())
+        MessageBox(stopped, platform::BoxButtons::Ok, platform::BoxIcon::Warning);
+    // The ports may have changed while the job ran (an unplugged one is gone
+    // before an item would tell it its vise).
     OnPortWatchTimer();
+    // The port is free again: selecting the next item (or the job that came
+    // back) tells the machine its vise, as when an item arrives with the
+    // window shown.
+    NcDataList.SetCurSel(std::min(std::exchange(comeBackAt_, 0), NcDataList.Count() - 1));
+    // The job that came back was set up on the machine already: its vise is
+    // not told again (to a port that may still refuse it).
+    jobHandedOver_ = !stopped.empty();
+    OnNcDataSelected();
+    jobHandedOver_ = false;
+    EnableTransmitButton();
     SetTimer(kPortWatchTimer, kPortWatchPeriod);
 }
 
