@@ -5,6 +5,7 @@
 #include "PortHold.h"
 #include "RecordingTarget.h"
 #include "SerialTestFolders.h"
+#include "TransmitFixture.h"
 
 #include "platform/Paths.h"
 #include "platform/StringTable.h"
@@ -32,113 +33,16 @@
 
 namespace {
 
-using namespace std::chrono_literals;
-
-// NC-like text of the given length: machine commands and CR LF blocks.
-std::string JobText(std::size_t length) {
-    static const std::string kPattern = "!PZ10;G01X123Y456\r\nG00Z5\r\n!VS2;";
-    std::string text;
-    text.reserve(length);
-    while (text.size() < length)
-        text += kPattern;
-    text.resize(length);
-    return text;
-}
-
-platform::GlobalBlock Block(const std::string& text) {
-    platform::GlobalBlock block(text.size());
-    std::copy(text.begin(), text.end(), block.Data());
-    return block;
-}
-
-int RowOf(const serial::PortTable& table, const std::string& portName) {
-    std::vector<std::string> names;
-    table.GetPortNames(names);
-    auto found = std::find(names.begin(), names.end(), portName);
-    return found == names.end() ? -1 : static_cast<int>(found - names.begin());
-}
-
-// Waits (polling the port's own state) until the row's port reports the
-// machine's hold; false after the safety limit.
-bool WaitForHold(const serial::PortTable& table, int row) {
-    auto limit = std::chrono::steady_clock::now() + 60s;
-    while (std::chrono::steady_clock::now() < limit) {
-        if (PortReportsHold(table.CurrentRows().PortHandles[row].load()))
-            return true;
-        std::this_thread::sleep_for(1ms);
-    }
-    return false;
-}
-
-class TransmitTest : public ::testing::Test {
-protected:
-    void StartEngraver(const std::string& portName, std::vector<std::string> options = {}) {
-        output_ = folders_.Home().File("received.bin");
-        summary_ = folders_.Home().File("summary.txt");
-        std::vector<std::string> arguments = {"--port", portName,    "--output",
-                                              output_,  "--summary", summary_};
-        arguments.insert(arguments.end(), options.begin(), options.end());
-        engraver_ = std::make_unique<EngraverProcess>(arguments);
-        ASSERT_TRUE(engraver_->Started());
-        ASSERT_NE(engraver_->WaitForEvent("ready"), "");
-        table_.Rebuild();
-        table_.BaudRate = 115200;
-        row_ = RowOf(table_, portName);
-        ASSERT_GE(row_, 0);
-    }
-
-    bool Send(const std::string& job, platform::MessageTarget* target) {
-        table_.SetJobBuffer(row_, Block(job), static_cast<std::uint32_t>(job.size()));
-        table_.SetNotifyWindow(row_, target);
-        return table_.StartJob(row_);
-    }
-
-    // Sends job to an engraver that holds the line partway through it, and
-    // cancels it while held: when the operator is asked, the machine is given
-    // machineCommand.
-    void CancelWhileHeld(const std::string& job, const std::string& machineCommand) {
-        ASSERT_TRUE(Send(job, &target_));
-        ASSERT_NE(engraver_->WaitForEvent("hold"), "");
-        ASSERT_TRUE(WaitForHold(table_, row_));
-        target_.OnBox = [this, machineCommand](const std::string&) {
-            engraver_->Command(machineCommand);
-        };
-        table_.CancelJob(row_);
-        ASSERT_TRUE(target_.WaitForFinal());
-    }
-
-    // Ends the engraver and gives its summary.
-    std::map<std::string, std::string> Finish() {
-        if (engraver_ && engraver_->Quit() != 0)
-            ADD_FAILURE() << "the engraver failed";
-        return EngraverProcess::ReadSummary(summary_);
-    }
-
-    void TearDown() override {
-        engraver_.reset();
-        table_.Rebuild();
-    }
-
-    SerialTestFolders folders_;
-    serial::PortTable& table_ = serial::GetPortTable();
-    RecordingTarget target_;
-    std::unique_ptr<EngraverProcess> engraver_;
-    std::string output_;
-    std::string summary_;
-    int row_ = -1;
-};
-
 struct SizeCase {
     const char* Name;
     const char* PortName;
     std::size_t Length;
-    std::vector<unsigned> Percents;
 };
 void PrintTo(const SizeCase& c, std::ostream* os) { *os << c.Name; }
 
 class TransmitSizeTest : public TransmitTest, public ::testing::WithParamInterface<SizeCase> {};
 
-TEST_P(TransmitSizeTest, SendsEveryByteAndReportsEachChunk) {
+TEST_P(TransmitSizeTest, SendsEveryByteAndReportsProgressUpToTheWhole) {
     const SizeCase& test = GetParam();
     StartEngraver(test.PortName);
     const std::string job = JobText(test.Length);
@@ -146,7 +50,10 @@ TEST_P(TransmitSizeTest, SendsEveryByteAndReportsEachChunk) {
     ASSERT_TRUE(target_.WaitForFinal());
     EXPECT_FALSE(table_.IsBusy(row_));
 
-    EXPECT_EQ(target_.Percents(), test.Percents);
+    if (test.Length == 0)
+        EXPECT_TRUE(target_.Percents().empty());
+    else
+        ExpectProgressUpTo(target_, 100);
     std::vector<Report> reports = target_.Reports();
     EXPECT_EQ(target_.Count(Report::Final), 1);
     EXPECT_EQ(reports.back().What, Report::Final);
@@ -170,10 +77,10 @@ TEST_P(TransmitSizeTest, SendsEveryByteAndReportsEachChunk) {
 // clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Jobs, TransmitSizeTest,
-    ::testing::Values(SizeCase{"OneByteCompletesAtOnce", "COM9", 1, {100}},
-                      SizeCase{"OneWholeChunk", "COM10", 14400, {100}},
-                      SizeCase{"AChunkAndOneByte", "COM3", 14401, {99, 100}},
-                      SizeCase{"NothingToWrite", "COM4", 0, {}}),
+    ::testing::Values(SizeCase{"OneByteCompletesAtOnce", "COM9", 1},
+                      SizeCase{"OneWholeChunk", "COM10", 14400},
+                      SizeCase{"AChunkAndOneByte", "COM3", 14401},
+                      SizeCase{"NothingToWrite", "COM4", 0}),
     CaseName());
 // clang-format on
 
@@ -287,7 +194,7 @@ TEST_F(TransmitTest, CancelLeftSetOnAnIdleRowDoesNotCancelTheNextJob) {
     const std::string job = JobText(5000);
     ASSERT_TRUE(Send(job, &target_));
     ASSERT_TRUE(target_.WaitForFinal());
-    EXPECT_EQ(target_.Percents(), std::vector<unsigned>{100});
+    ExpectProgressUpTo(target_, 100);
     Finish();
     EXPECT_EQ(ReadFile(output_), job);
 }
@@ -305,8 +212,10 @@ TEST_F(TransmitTest, PortInUseByAnotherProgramIsReported) {
     std::vector<Report> reports = target_.Reports();
     ASSERT_EQ(reports.size(), 2u);
     EXPECT_EQ(reports[0].What, Report::Box);
-    EXPECT_EQ(reports[0].Text, platform::LoadString(63654) + "\r\n\r\n" +
-                                   platform::DeviceInUseHint(device.DevicePath));
+    // The message names what was found: the holder's lock file, with its pid.
+    EXPECT_EQ(reports[0].Text.rfind(platform::LoadString(63654) + "\r\n\r\n", 0), 0u);
+    EXPECT_NE(reports[0].Text.find("names process " + std::to_string(getpid())), std::string::npos)
+        << reports[0].Text;
     EXPECT_EQ(reports[1].What, Report::Final);
     holder.reset();
     EXPECT_EQ(Finish()["bytes"], "0");
@@ -326,8 +235,10 @@ TEST_F(TransmitTest, PortLockedByAnotherProgramIsReportedAndStaleLocksAreTaken) 
     ASSERT_TRUE(target_.WaitForFinal());
     std::vector<Report> reports = target_.Reports();
     ASSERT_EQ(reports.size(), 2u);
-    EXPECT_EQ(reports[0].Text,
-              platform::LoadString(63654) + "\r\n\r\n" + platform::DeviceInUseHint(device));
+    EXPECT_EQ(reports[0].Text.rfind(platform::LoadString(63654) + "\r\n\r\n", 0), 0u);
+    EXPECT_NE(reports[0].Text.find(lock + " names process " + std::to_string(engraver_->Pid())),
+              std::string::npos)
+        << reports[0].Text;
 
     const pid_t child = EndedProcessId();
     ASSERT_GT(child, 0);
@@ -388,7 +299,10 @@ TEST_F(TransmitTest, UnpluggedMidJobIsReportedAndReleasesTheRow) {
     ASSERT_TRUE(target_.WaitForFinal());
     EXPECT_FALSE(table_.IsBusy(row_));
     std::vector<Report> reports = target_.Reports();
-    ASSERT_EQ(reports.size(), 2u); // the vanish falls in the first chunk
+    reports.erase(std::remove_if(reports.begin(), reports.end(),
+                                 [](const Report& r) { return r.What == Report::Progress; }),
+                  reports.end());
+    ASSERT_EQ(reports.size(), 2u);
     EXPECT_EQ(reports[0].What, Report::Box);
     EXPECT_EQ(reports[0].Text, platform::LoadString(63654));
     EXPECT_EQ(reports[1].What, Report::Final);
@@ -412,7 +326,7 @@ TEST_F(TransmitTest, SecondStartOnABusyRowFailsAndTheRunningJobGoesOn) {
     EXPECT_FALSE(Send(JobText(777), &intruder));
     ASSERT_TRUE(target_.WaitForFinal());
     // The running job kept reporting to its own window, to the end.
-    EXPECT_EQ(target_.Percents(), (std::vector<unsigned>{48, 96, 100}));
+    ExpectProgressUpTo(target_, 100);
     EXPECT_EQ(intruder.Reports().size(), 0u);
     Finish();
     EXPECT_EQ(ReadFile(output_), first);
@@ -427,7 +341,7 @@ TEST_F(TransmitTest, RebuildWhileAJobRunsDropsTheRowButNotTheJob) {
     // The new row starts idle; the running job still writes to its own.
     EXPECT_FALSE(table_.IsBusy(row_));
     ASSERT_TRUE(target_.WaitForFinal());
-    EXPECT_EQ(target_.Percents(), (std::vector<unsigned>{72, 100}));
+    ExpectProgressUpTo(target_, 100);
     EXPECT_EQ(target_.Count(Report::Box), 0);
     Finish();
     EXPECT_EQ(ReadFile(output_), job);
