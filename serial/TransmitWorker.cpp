@@ -9,6 +9,7 @@
 #include "platform/serial/NamedEvents.h"
 #include "platform/serial/PortEnumeration.h"
 #include "platform/serial/SerialPort.h"
+#include "serial/BlockEnd.h"
 #include "serial/LineStaysHeld.h"
 #include "serial/TransmitJob.h"
 
@@ -86,17 +87,6 @@ std::string OpenFailureText(platform::SerialError error, const std::string& devi
     else if (error == platform::SerialError::NotSerial)
         text += "\r\n\r\n" + platform::DeviceNotSerialHint(devicePath);
     return text;
-}
-
-// Where the block that holds byte at ends: just after the LF that ends its
-// line (a CR LF's LF, or the line end after a "!...;" command), or the
-// job's end when no line end follows. at itself when it begins a block.
-std::uint32_t BlockEnd(const char* text, std::uint32_t length, std::uint32_t at) {
-    if (at == 0 || at >= length || text[at - 1] == '\n')
-        return at;
-    const void* lineEnd = std::memchr(text + at, '\n', length - at);
-    return lineEnd ? static_cast<std::uint32_t>(static_cast<const char*>(lineEnd) - text) + 1
-                   : length;
 }
 
 class Worker {
