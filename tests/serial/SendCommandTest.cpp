@@ -64,7 +64,7 @@ protected:
         const std::string device = ready_.substr(ready_.rfind(' ') + 1);
         std::string name = device.substr(5); // past "/dev/"
         std::replace(name.begin(), name.end(), '/', '_');
-        return "/run/lock/LCK.." + name;
+        return "/var/lock/LCK.." + name; // the first lock folder looked in
     }
 
     void StartEngraver(std::vector<std::string> options = {}) {
@@ -227,6 +227,32 @@ TEST_F(SendCommandTest, AClosedPipeOnStandardErrorDoesNotCutTheJob) {
     EXPECT_FALSE(std::filesystem::exists(EngraverLockFile()));
     ASSERT_EQ(engraver_->Quit(), 0);
     EXPECT_EQ(ReadFile(Received()), ReadFile(built));
+}
+
+// A sender killed mid-job leaves the engraver's pty exclusive and its lock
+// file behind: the engraver clears the mark once the sender has gone, and the
+// next send removes the stale lock (saying so) and gets the whole job out.
+TEST_F(SendCommandTest, AKilledSenderLeavesThePortFreeForTheNext) {
+    StartEngraver();
+    const std::string nc = WriteLongNc();
+    ChildProcess killed = JobTool({"send", "--port", "COM31", "--model", "BL-40", nc}, Errors());
+    ASSERT_NE(engraver_->WaitForEvent("first-byte"), "");
+    killed.Signal(SIGKILL);
+    killed.Wait();
+    ASSERT_TRUE(std::filesystem::exists(EngraverLockFile()));
+    ASSERT_NE(engraver_->WaitForEvent("exclusive-cleared"), "");
+    const std::string built = folders_.Home().File("built.job");
+    ASSERT_EQ(JobTool({"build", "--model", "BL-40", "-o", built, kNcFile}, Errors()).Wait(), 0);
+    const std::string start = ReadFile(Received());
+    EXPECT_EQ(JobTool({"send", "--port", "COM31", "--model", "BL-40", kNcFile}, Errors()).Wait(), 0)
+        << ReadFile(Errors());
+    EXPECT_NE(ReadFile(Errors()).find("removed the stale lock file " + EngraverLockFile()),
+              std::string::npos)
+        << ReadFile(Errors());
+    ASSERT_EQ(engraver_->Quit(), 0);
+    const std::string received = ReadFile(Received());
+    ASSERT_GE(received.size(), ReadFile(built).size());
+    EXPECT_EQ(received.substr(received.size() - ReadFile(built).size()), ReadFile(built));
 }
 
 // A machine that holds the line and never lets go: after the question to

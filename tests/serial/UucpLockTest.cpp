@@ -19,6 +19,8 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <fcntl.h>
+#include <sys/ioctl.h>
 #include <unistd.h>
 
 namespace {
@@ -136,6 +138,21 @@ TEST_F(UucpLockTest, AHeldPortSaysWhichLockFileAndProcessHoldIt) {
     EXPECT_EQ(why.rfind("the lock file " + lock_ + " names process " + std::to_string(getppid()), 0),
               0u)
         << why;
+}
+
+// Without a lock file, a device another opener made exclusive is in use,
+// and the reason says so.
+TEST_F(UucpLockTest, AnExclusiveDeviceWithoutALockFileSaysWhatWasFound) {
+    const int other = ::open(device_.c_str(), O_RDWR | O_NOCTTY);
+    ASSERT_GE(other, 0);
+    ASSERT_EQ(ioctl(other, TIOCEXCL), 0);
+    platform::SerialError error;
+    std::string why;
+    EXPECT_FALSE(platform::SerialPort::Open(device_, error, &why));
+    EXPECT_EQ(error, platform::SerialError::InUse);
+    EXPECT_NE(why.find("TIOCEXCL"), std::string::npos) << why;
+    ioctl(other, TIOCNXCL);
+    ::close(other);
 }
 
 TEST_F(UucpLockTest, WithoutAWritableLockFolderThePortOpensAndFlockStillGuardsIt) {
