@@ -25,6 +25,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <fcntl.h>
 #include <pty.h>
 #include <pwd.h>
 #include <sstream>
@@ -291,6 +292,51 @@ TEST_F(TransmitTest, ARowNeverSendsToAnotherDeviceThatTookItsName) {
     EXPECT_EQ(reports[0].Text.rfind(platform::LoadString(63654), 0), 0u) << reports[0].Text;
     ASSERT_EQ(newcomer.Quit(), 0);
     EXPECT_EQ(ReadFile(folders_.Home().File("other.bin")), "");
+}
+
+// A port declared by hand for a pty, with no owner process to follow: when
+// that pty has gone and another program's pty got the same path, the row's
+// job is refused, not sent to the newcomer.
+TEST_F(TransmitTest, ADeclaredPtyWithoutOwnerIsNotFollowedToAnotherPtyAtItsPath) {
+    int master = -1, slave = -1;
+    char name[128];
+    ASSERT_EQ(openpty(&master, &slave, name, nullptr, nullptr), 0);
+    const std::string path = name;
+    ASSERT_NE(platform::DeclarePort({"COM23", path, "Declared USB port"}, 0), "");
+    table_.Rebuild();
+    row_ = RowOf(table_, "COM23");
+    ASSERT_GE(row_, 0);
+    close(slave);
+    close(master);
+    // Another program's pty takes the path (ptys are opened until the freed
+    // one is among them, as tests beside this one open ptys too).
+    std::vector<std::pair<int, int>> held;
+    int newcomer = -1;
+    for (int i = 0; i < 256 && newcomer < 0; ++i) {
+        if (openpty(&master, &slave, name, nullptr, nullptr) != 0)
+            break;
+        held.emplace_back(master, slave);
+        if (path == name)
+            newcomer = master;
+    }
+    if (newcomer < 0) {
+        for (auto [m, s] : held) {
+            close(s);
+            close(m);
+        }
+        GTEST_SKIP() << "another program took " << path;
+    }
+    ASSERT_TRUE(Send(JobText(500), &target_)); // the row of the pty that has gone
+    ASSERT_TRUE(target_.WaitForFinal());
+    EXPECT_EQ(table_.LastResult(row_).How, serial::JobEnd::NotOpened);
+    EXPECT_EQ(target_.Count(Report::Box), 1);
+    char byte = 0;
+    fcntl(newcomer, F_SETFL, O_NONBLOCK);
+    EXPECT_EQ(read(newcomer, &byte, 1), -1); // nothing came
+    for (auto [m, s] : held) {
+        close(s);
+        close(m);
+    }
 }
 
 TEST_F(TransmitTest, UnpluggedMidJobIsReportedAndReleasesTheRow) {
