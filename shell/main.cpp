@@ -1,5 +1,6 @@
 #include "platform/ui/UiApplication.h"
 #include "serial/PortTable.h"
+#include "shell/EndOnSignal.h"
 #include "shell/SpoolerApp.h"
 #ifdef VELMORA_SCRIPTED
 #include "platform/MessageBox.h"
@@ -74,10 +75,13 @@ int main(int argc, char* argv[]) {
             return 0;
         }
     }
+    // Before any thread starts: SIGTERM and SIGHUP are taken by EndOnSignal.
+    app::EndOnSignal::BlockSignals();
     // The port table, with its first discovery, exists before the application.
     serial::GetPortTable();
     QApplication application(argc, argv);
     platform::ui::SetUpApplication();
+    app::EndOnSignal endOnSignal;
 #ifdef VELMORA_SCRIPTED
     // The test and demo build: scripted operator actions drive the window,
     // which keeps the settings and captions of velmora.

@@ -85,8 +85,13 @@ void ProgressWindow::DeclareMessageMap() {
         OnProgress(lParam);
         return std::intptr_t{0};
     });
-    OnMessage(platform::WM_TX_STATUS, [this](std::uintptr_t, std::intptr_t lParam) {
+    OnMessage(platform::WM_TX_STATUS, [this](std::uintptr_t wParam, std::intptr_t lParam) {
         OnStatus(lParam);
+        // The worker asks the operator to stop the machine: once answered,
+        // the close button (or Escape) ends the wait for a machine that
+        // never lets go.
+        if (wParam == 1)
+            ShowItem(kCloseButton, true);
         return std::intptr_t{0};
     });
     OnMessage(kNcHitTest, [](std::uintptr_t, std::intptr_t) { return kHitCaption; });
@@ -277,7 +282,37 @@ void ProgressWindow::OnStatus(std::intptr_t lParam) {
     timeLeft_.Refresh(); // the new text may leave the time no room
 }
 
-void ProgressWindow::OnCancel() { AskToCancel(); }
+void ProgressWindow::OnCancel() {
+    // Once cancelling, another cancel is passed on without a question: after
+    // the question to stop the machine it ends the wait for the machine.
+    if (Cancelling == 1)
+        CancelJobOfThisWindow();
+    else
+        AskToCancel();
+}
+
+void ProgressWindow::CancelEveryJob() {
+    for (QWidget* widget : QApplication::topLevelWidgets())
+        if (auto* window = qobject_cast<ProgressWindow*>(widget))
+            window->CancelWithoutAsking();
+}
+
+void ProgressWindow::CancelWithoutAsking() {
+    if (closing_)
+        return;
+    if (asking_)
+        DismissOpenQuestion(); // its handler returns with No: cancelled here
+    if (Cancelling == 1)
+        CancelJobOfThisWindow();
+    else
+        CancelNow();
+}
+
+void ProgressWindow::CancelJobOfThisWindow() {
+    serial::PortTable& table = serial::GetPortTable();
+    if (table.IsBusy(PortIndex) && RowIsOurs(table, PortIndex, relay_.data()))
+        table.CancelJob(PortIndex);
+}
 
 void ProgressWindow::AskToCancel() {
     if (Cancelling == 1 || asking_ || closing_)
@@ -296,8 +331,12 @@ void ProgressWindow::AskToCancel() {
         Close();
         return;
     }
-    if (answer != platform::kIdYes)
+    if (answer != platform::kIdYes || Cancelling == 1)
         return;
+    CancelNow();
+}
+
+void ProgressWindow::CancelNow() {
     Cancelling = 1;
     if (IsTimerRunning(kBusyWaitTimer)) {
         // Nothing was sent yet: the job is dropped.
@@ -307,9 +346,7 @@ void ProgressWindow::AskToCancel() {
         return;
     }
     ShowCancellingLayout();
-    serial::PortTable& table = serial::GetPortTable();
-    if (table.IsBusy(PortIndex) && RowIsOurs(table, PortIndex, relay_.data()))
-        table.CancelJob(PortIndex);
+    CancelJobOfThisWindow();
 }
 
 void ProgressWindow::ShowCancellingLayout() {

@@ -86,6 +86,12 @@ public:
     // The status line for a share sent: "37% Transmitted.".
     static std::string PercentText(int percent);
 
+    // Cancels the job of every progress window as its close button does once
+    // the question is answered Yes (an open question is answered No first);
+    // for a window already cancelling, passes the cancel on again (which ends
+    // a wait for a machine that still holds, once asked to stop it).
+    static void CancelEveryJob();
+
     // The worker's report, also when it arrives through the relay.
     void OnProgress(std::intptr_t lParam);
     void OnStatus(std::intptr_t lParam);
@@ -115,6 +121,9 @@ private:
     void StopWaiting();
     void StageAndStart();
     void AskToCancel();
+    void CancelWithoutAsking();
+    void CancelNow();
+    void CancelJobOfThisWindow();
     void ShowCancellingLayout();
     void OnDestroy();
     // Destroys the window and deletes the object once no handler of it is
