@@ -29,12 +29,13 @@ bool LineStaysHeld(platform::SerialPort& port, std::chrono::milliseconds shortes
         platform::SerialStatus status;
         if (!Status(port, status) || !status.XoffHold)
             return false;
-        const std::chrono::milliseconds threshold = HoldThreshold(
-            std::chrono::milliseconds(status.LongestPauseMs), shortest, longest);
+        const std::chrono::milliseconds threshold =
+            HoldThreshold(std::chrono::milliseconds(status.LongestPauseMs), shortest, longest);
         const std::chrono::milliseconds heldFor(status.HeldForMs);
         if (heldFor > threshold)
             return true;
-        std::this_thread::sleep_for(std::min(poll, threshold - heldFor + std::chrono::milliseconds(1)));
+        std::this_thread::sleep_for(
+            std::min(poll, threshold - heldFor + std::chrono::milliseconds(1)));
     }
 }
 

@@ -6,13 +6,13 @@ namespace serial {
 
 // How one job on a port ended.
 enum class JobEnd {
-    NotStarted,          // the worker has not ended a job on the row yet
-    Sent,                // every byte went to the port
-    Cancelled,           // cancelled while the line flowed: it ended at a block end
-    CancelledWhileHeld,  // cancelled while the machine held the line, released later
-    AbandonedWhileHeld,  // a second cancel ended the wait for a machine that still held
-    PortFailed,          // the port went away or failed mid-job
-    NotOpened,           // the port could not be opened: nothing was sent
+    NotStarted,         // the worker has not ended a job on the row yet
+    Sent,               // every byte went to the port
+    Cancelled,          // cancelled while the line flowed: it ended at a block end
+    CancelledWhileHeld, // cancelled while the machine held the line, released later
+    AbandonedWhileHeld, // a second cancel ended the wait for a machine that still held
+    PortFailed,         // the port went away or failed mid-job
+    NotOpened,          // the port could not be opened: nothing was sent
 };
 
 // What the worker of one job leaves behind for whoever records the job:

@@ -15,8 +15,8 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cstring>
 #include <chrono>
+#include <cstring>
 #include <fcntl.h>
 #include <memory>
 #include <sys/stat.h>
@@ -160,9 +160,8 @@ private:
                 continue;
             }
             if (started != platform::SerialError::IoPending) {
-                Fail(platform::LoadString(started == platform::SerialError::Gone
-                                              ? kNoPortText
-                                              : kUnexpectedErrorText));
+                Fail(platform::LoadString(
+                    started == platform::SerialError::Gone ? kNoPortText : kUnexpectedErrorText));
                 return;
             }
             if (!WaitForWrite(true))

@@ -369,8 +369,8 @@ SerialError SerialPort::ClearCommError(std::uint32_t& errors, SerialStatus& stat
     using std::chrono::duration_cast;
     using std::chrono::milliseconds;
     if (status.XoffHold)
-        status.HeldForMs =
-            static_cast<std::uint32_t>(duration_cast<milliseconds>(Clock::now() - heldSince_).count());
+        status.HeldForMs = static_cast<std::uint32_t>(
+            duration_cast<milliseconds>(Clock::now() - heldSince_).count());
     status.LongestPauseMs =
         static_cast<std::uint32_t>(duration_cast<milliseconds>(longestPause_).count());
     int queued = 0;

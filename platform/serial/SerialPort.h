@@ -139,7 +139,7 @@ private:
     bool stop_ = false;
     bool gone_ = false;
     bool held_ = false;
-    Clock::time_point heldSince_;     // while held_
+    Clock::time_point heldSince_;    // while held_
     Clock::duration longestPause_{}; // of the holds that ended by XON
     SerialState state_;
     SerialTimeouts timeouts_;

@@ -4,14 +4,14 @@
 
 #include <cerrno>
 #include <chrono>
-#include <cstdint>
-#include <cstring>
-#include <fstream>
 #include <climits>
 #include <csignal>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fcntl.h>
+#include <fstream>
 #include <mutex>
 #include <set>
 #include <sys/stat.h>

@@ -12,8 +12,8 @@ namespace platform {
 // pid as a 4-byte binary number: read too). A program that finds such a file
 // of a living process leaves the device alone. A file whose process has
 // gone, or that holds no pid (empty, other text) and is older than a minute,
-// is stale: it is removed, and one line on standard error says so. Where no lock folder may be written the
-// lock is simply not taken (flock and TIOCEXCL still guard the port).
+// is stale: it is removed, and one line on standard error says so. Where no lock folder may be
+// written the lock is simply not taken (flock and TIOCEXCL still guard the port).
 class UucpLock {
 public:
     enum class Outcome {

@@ -76,8 +76,7 @@ TEST(BlockEndTest, ACancelNeverLeavesHalfALine) {
     };
     for (Case c : {Case{0, 0}, Case{3, 9}, Case{8, 9}, Case{9, 9}, Case{12, 23}, Case{23, 23},
                    Case{25, 28}}) {
-        EXPECT_EQ(serial::BlockEnd(job.data(), static_cast<std::uint32_t>(job.size()), c.At),
-                  c.End)
+        EXPECT_EQ(serial::BlockEnd(job.data(), static_cast<std::uint32_t>(job.size()), c.At), c.End)
             << "at " << c.At;
     }
 }
@@ -88,8 +87,8 @@ TEST(HoldThresholdTest, IsTwiceTheLongestPauseWithinItsBounds) {
         int Pause;
         int Threshold;
     };
-    for (Case c : {Case{0, 1000}, Case{400, 1000}, Case{700, 1400}, Case{2100, 4200},
-                   Case{6000, 10000}}) {
+    for (Case c :
+         {Case{0, 1000}, Case{400, 1000}, Case{700, 1400}, Case{2100, 4200}, Case{6000, 10000}}) {
         EXPECT_EQ(serial::HoldThreshold(milliseconds(c.Pause), milliseconds(serial::kMinHoldMs),
                                         milliseconds(serial::kMaxHoldMs)),
                   milliseconds(c.Threshold))

@@ -21,7 +21,6 @@
 
 using namespace std::chrono_literals;
 
-
 // NC-like text of the given length: machine commands and CR LF blocks.
 inline std::string JobText(std::size_t length) {
     static const std::string kPattern = "!PZ10;G01X123Y456\r\nG00Z5\r\n!VS2;";

@@ -23,9 +23,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
-#include <fcntl.h>
 #include <pty.h>
 #include <pwd.h>
 #include <sstream>

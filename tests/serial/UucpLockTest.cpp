@@ -16,10 +16,10 @@
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
-#include <fcntl.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
 
@@ -135,8 +135,8 @@ TEST_F(UucpLockTest, AHeldPortSaysWhichLockFileAndProcessHoldIt) {
     platform::SerialError error;
     std::string why;
     EXPECT_FALSE(platform::SerialPort::Open(device_, error, &why));
-    EXPECT_EQ(why.rfind("the lock file " + lock_ + " names process " + std::to_string(getppid()), 0),
-              0u)
+    EXPECT_EQ(
+        why.rfind("the lock file " + lock_ + " names process " + std::to_string(getppid()), 0), 0u)
         << why;
 }
 

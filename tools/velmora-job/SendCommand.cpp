@@ -180,7 +180,8 @@ void AnswerBoxesOnTerminal(std::atomic<int>& boxes, const platform::EventHandle&
                 if (fds[1].revents & POLLIN)
                     break;
                 char c = 0;
-                if ((fds[0].revents & (POLLIN | POLLHUP)) && (read(STDIN_FILENO, &c, 1) <= 0 || c == '\n'))
+                if ((fds[0].revents & (POLLIN | POLLHUP)) &&
+                    (read(STDIN_FILENO, &c, 1) <= 0 || c == '\n'))
                     break;
             }
         }
