@@ -86,12 +86,7 @@ void ProgressWindow::DeclareMessageMap() {
         return std::intptr_t{0};
     });
     OnMessage(platform::WM_TX_STATUS, [this](std::uintptr_t wParam, std::intptr_t lParam) {
-        OnStatus(lParam);
-        // The worker asks the operator to stop the machine: once answered,
-        // the close button (or Escape) ends the wait for a machine that
-        // never lets go.
-        if (wParam == 1)
-            ShowItem(kCloseButton, true);
+        OnStatus(lParam, wParam);
         return std::intptr_t{0};
     });
     OnMessage(kNcHitTest, [](std::uintptr_t, std::intptr_t) { return kHitCaption; });
@@ -275,11 +270,16 @@ void ProgressWindow::OnProgress(std::intptr_t lParam) {
     timeLeft_.OnProgress(percent);
 }
 
-void ProgressWindow::OnStatus(std::intptr_t lParam) {
+void ProgressWindow::OnStatus(std::intptr_t lParam, std::uintptr_t kind) {
     UpdateData(true);
     StatusText = lParam ? reinterpret_cast<const char*>(lParam) : "";
     UpdateData(false);
     timeLeft_.Refresh(); // the new text may leave the time no room
+    // The worker asks the operator to stop the machine: once that is
+    // answered, the close button (or Escape) ends the wait for a machine
+    // that never lets go.
+    if (kind == 1)
+        ShowItem(kCloseButton, true);
 }
 
 void ProgressWindow::OnCancel() {

@@ -94,7 +94,8 @@ public:
 
     // The worker's report, also when it arrives through the relay.
     void OnProgress(std::intptr_t lParam);
-    void OnStatus(std::intptr_t lParam);
+    // kind: the report's wParam (1: the worker asks to stop the machine).
+    void OnStatus(std::intptr_t lParam, std::uintptr_t kind = 0);
 
     // The time left as shown ("" for nothing), beside the status or the title.
     const TimeLeftLabel& TimeLeft() const { return timeLeft_; }
