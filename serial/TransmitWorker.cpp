@@ -172,6 +172,7 @@ private:
     // Waits for the pending write, reporting progress as it goes; a cancel
     // (when cancellable) takes the cancel path. False when the job ends here.
     bool WaitForWrite(bool cancellable) {
+        writing_ = true;
         for (;;) {
             const platform::Event* cancel = cancellable ? job_->CancelEvent.get() : nullptr;
             int signalled = cancel ? platform::WaitAny({writeEvent_.get(), cancel},
@@ -195,11 +196,13 @@ private:
                 return false;
             }
             std::size_t written = 0;
-            if (port_->GetOverlappedResult(written, true) != platform::SerialError::None) {
+            const platform::SerialError ended = port_->GetOverlappedResult(written, true);
+            writing_ = false;
+            Advance(written); // also what a failed write handed over before it failed
+            if (ended != platform::SerialError::None) {
                 Fail(platform::LoadString(kNoPortText));
                 return false;
             }
-            Advance(written);
             return true;
         }
     }
@@ -229,6 +232,9 @@ private:
     // Ends the pending write (if any) where it is: what it handed to the
     // device counts as sent.
     void StopWriting() {
+        if (!writing_)
+            return;
+        writing_ = false;
         // Dropped on purpose: the pending write ends also on a port that
         // has gone.
         (void)port_->Purge(platform::kPurgeTxAbort);
@@ -289,8 +295,7 @@ private:
                 return false;
             }
             if (!WaitForWrite(false)) {
-                if (result_.How != JobEnd::PortFailed)
-                    StopWriting();
+                StopWriting();
                 return false;
             }
         }
@@ -324,6 +329,7 @@ private:
     platform::EventHandle writeEvent_;
     std::uint32_t sent_ = 0;
     std::uint32_t reported_ = 0;
+    bool writing_ = false; // a write is pending: its bytes are not in sent_ yet
     TransmitResult result_;
 };
 
