@@ -386,6 +386,15 @@ TEST_P(EndOnSignal, CancelsTheRunningJobAtABlockEndAndEnds) {
     EXPECT_EQ(received.back(), '\n');
 }
 
+// With no job running, Velmora ends at once, as closing its window would.
+TEST_P(EndOnSignal, WithNoJobRunningEndsAtOnce) {
+    ChildProcess program({VELMORA_EXE, "20x10 FT1 50 0 0"});
+    NotifyUntilTold(); // the window is up and listening
+    program.Signal(GetParam());
+    const ProgramRun velmora = program.Finish(kProcessLimit);
+    EXPECT_EQ(velmora.Status, 0) << velmora.Err;
+}
+
 INSTANTIATE_TEST_SUITE_P(Signals, EndOnSignal, testing::Values(SIGTERM, SIGHUP),
                          [](const auto& info) { return std::string(sigabbrev_np(info.param)); });
 
