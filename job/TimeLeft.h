@@ -13,11 +13,12 @@ namespace job {
 // in the first kSettle seconds, nor before a report with bytes sent, nor
 // while the rate is 0.
 //
-// Progress arrives per written chunk, so the count of bytes sent between two
-// reports is taken as growing evenly (a hold is spread over the chunk it
-// held up). After the last report the estimate counts down, but not past the
-// end of the chunk being written: while the machine holds and the next
-// report is overdue, the time stays where it is. Times are seconds on one
+// Progress arrives as the bytes go out (a few times a second, at most one
+// chunk apart), so the count of bytes sent between two reports is taken as
+// growing evenly (a hold is spread over the span it held up). After the last
+// report the estimate counts down, but not past the end of the chunk being
+// written: while the machine holds and the next report is overdue, the time
+// stays where it is. Times are seconds on one
 // steady clock; one thread (the caller's).
 class TimeLeft {
 public:

@@ -1,5 +1,6 @@
 #include "serial/DiscoverPorts.h"
 
+#include "platform/serial/DeclaredPorts.h"
 #include "platform/serial/PortEnumeration.h"
 #include "serial/IsAllDigits.h"
 
@@ -38,7 +39,10 @@ bool DiscoverPorts(std::vector<unsigned>& numbers, std::vector<std::string>& des
 }
 
 bool DiscoverPorts(std::vector<unsigned>& numbers, std::vector<std::string>& descriptions,
-                   std::vector<std::string>& devicePaths, std::vector<std::string>* warnings) {
+                   std::vector<std::string>& devicePaths, std::vector<std::string>* warnings,
+                   std::vector<std::string>* identities) {
+    if (identities)
+        identities->clear();
     numbers.clear();
     descriptions.clear();
     devicePaths.clear();
@@ -52,6 +56,8 @@ bool DiscoverPorts(std::vector<unsigned>& numbers, std::vector<std::string>& des
         numbers.push_back(number);
         descriptions.push_back(device.Description.substr(0, kMaxDescriptionLength));
         devicePaths.push_back(device.DevicePath);
+        if (identities)
+            identities->push_back(platform::DeclaredNodeIdentity(device.DevicePath));
     }
     return true;
 }

@@ -19,9 +19,11 @@ bool DiscoverPorts(std::vector<unsigned>& numbers, std::vector<std::string>& des
 // The same, with a third list in the same order: the device each port was
 // found at, which a job for that port opens (a name looked up again later
 // could lead to another device). With warnings, the declarations that the
-// enumeration leaves out are said there, a line each.
+// enumeration leaves out are said there, a line each. With identities, a
+// fourth list: each device's DeclaredNodeIdentity.
 bool DiscoverPorts(std::vector<unsigned>& numbers, std::vector<std::string>& descriptions,
                    std::vector<std::string>& devicePaths,
-                   std::vector<std::string>* warnings = nullptr);
+                   std::vector<std::string>* warnings = nullptr,
+                   std::vector<std::string>* identities = nullptr);
 
 } // namespace serial

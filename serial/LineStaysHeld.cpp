@@ -1,41 +1,58 @@
 #include "serial/LineStaysHeld.h"
 
+#include "platform/serial/NamedEvents.h"
+
+#include <algorithm>
 #include <thread>
 
 namespace serial {
 
 namespace {
 
-bool Held(platform::SerialPort& port) {
+// The port's status; false once the port has gone.
+bool Status(platform::SerialPort& port, platform::SerialStatus& status) {
     std::uint32_t errors = 0;
-    platform::SerialStatus status;
-    return port.ClearCommError(errors, status) == platform::SerialError::None && status.XoffHold;
+    return port.ClearCommError(errors, status) == platform::SerialError::None;
 }
 
 } // namespace
 
-bool LineStaysHeld(platform::SerialPort& port, std::chrono::milliseconds grace,
-                   std::chrono::milliseconds poll) {
-    const auto end = std::chrono::steady_clock::now() + grace;
+std::chrono::milliseconds HoldThreshold(std::chrono::milliseconds longestPause,
+                                        std::chrono::milliseconds shortest,
+                                        std::chrono::milliseconds longest) {
+    return std::clamp(2 * longestPause, shortest, longest);
+}
+
+bool LineStaysHeld(platform::SerialPort& port, std::chrono::milliseconds shortest,
+                   std::chrono::milliseconds longest, std::chrono::milliseconds poll) {
     for (;;) {
-        if (!Held(port))
+        platform::SerialStatus status;
+        if (!Status(port, status) || !status.XoffHold)
             return false;
-        const auto now = std::chrono::steady_clock::now();
-        if (now >= end)
+        const std::chrono::milliseconds threshold =
+            HoldThreshold(std::chrono::milliseconds(status.LongestPauseMs), shortest, longest);
+        const std::chrono::milliseconds heldFor(status.HeldForMs);
+        if (heldFor > threshold)
             return true;
-        std::this_thread::sleep_for(std::min<std::chrono::steady_clock::duration>(poll, end - now));
+        std::this_thread::sleep_for(
+            std::min(poll, threshold - heldFor + std::chrono::milliseconds(1)));
     }
 }
 
-void WaitWhileHeld(platform::SerialPort& port, std::chrono::milliseconds poll) {
+bool WaitWhileHeld(platform::SerialPort& port, std::chrono::milliseconds poll,
+                   const platform::Event* giveUp) {
     for (;;) {
-        std::uint32_t errors = 0;
         platform::SerialStatus status;
-        if (port.ClearCommError(errors, status) != platform::SerialError::None)
-            return;
-        std::this_thread::sleep_for(poll);
+        if (!Status(port, status))
+            return true;
+        if (giveUp) {
+            if (platform::WaitAny({giveUp}, static_cast<int>(poll.count())) == 0)
+                return false;
+        } else {
+            std::this_thread::sleep_for(poll);
+        }
         if (!status.XoffHold)
-            return;
+            return true;
     }
 }
 

@@ -1,20 +1,33 @@
 #pragma once
 
+#include "platform/serial/Event.h"
 #include "platform/serial/SerialPort.h"
 
 #include <chrono>
 
 namespace serial {
 
+// How long a hold must last before it is taken for the operator's (the
+// machine stopped) rather than the machine's flow control: twice the
+// longest pause that the machine ended by itself during this job, and never
+// less than shortest nor more than longest. A machine that works slower than
+// the line pauses it for seconds at a time; a fast one for a moment.
+std::chrono::milliseconds HoldThreshold(std::chrono::milliseconds longestPause,
+                                        std::chrono::milliseconds shortest,
+                                        std::chrono::milliseconds longest);
+
 // Whether the machine holds the port's output (XOFF in force) and goes on
-// holding it for graceMs: the hold state is polled every pollMs, and an XON
-// within that time means the XOFF was the machine's flow control, not a
-// hold. False at once when the line is not held, and when the port has gone.
-bool LineStaysHeld(platform::SerialPort& port, std::chrono::milliseconds grace,
-                   std::chrono::milliseconds poll);
+// holding it until the hold has lasted longer than HoldThreshold (counted
+// from the XOFF, not from this call): the state is polled every poll, and an
+// XON before that means the XOFF was the machine's flow control. False at
+// once when the line is not held, and when the port has gone.
+bool LineStaysHeld(platform::SerialPort& port, std::chrono::milliseconds shortest,
+                   std::chrono::milliseconds longest, std::chrono::milliseconds poll);
 
 // Waits until the machine releases the line, polling every poll (and once
-// more after the release); returns at once when the port has gone.
-void WaitWhileHeld(platform::SerialPort& port, std::chrono::milliseconds poll);
+// more after the release). True when the line was released or the port has
+// gone; false at once when giveUp (may be null) is signalled first.
+bool WaitWhileHeld(platform::SerialPort& port, std::chrono::milliseconds poll,
+                   const platform::Event* giveUp);
 
 } // namespace serial

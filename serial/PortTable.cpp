@@ -42,13 +42,15 @@ void PortTable::Rebuild(std::vector<std::string>* warnings) {
     std::vector<unsigned> numbers;
     std::vector<std::string> descriptions;
     std::vector<std::string> devicePaths;
-    if (!DiscoverPorts(numbers, descriptions, devicePaths, warnings))
+    std::vector<std::string> identities;
+    if (!DiscoverPorts(numbers, descriptions, devicePaths, warnings, &identities))
         numbers.clear();
     auto rows = std::make_shared<Rows>(numbers.size());
     int adapterCounter = 0;
     for (std::size_t i = 0; i < numbers.size(); ++i) {
         rows->PortNames[i] = "COM" + std::to_string(numbers[i]);
         rows->DevicePaths[i] = devicePaths[i];
+        rows->DeviceIdentities[i] = identities[i];
         rows->DisplayNames[i] = MakeDisplayName(numbers[i], descriptions[i], adapterCounter);
     }
     rows_ = std::move(rows);
@@ -134,6 +136,13 @@ void PortTable::CancelJob(int index) {
         return;
     if (platform::EventHandle cancel = OpenCancelEvent(index))
         cancel->Set();
+}
+
+TransmitResult PortTable::LastResult(int index) const {
+    if (!InRange(index))
+        return {};
+    std::lock_guard guard(rows_->ResultsLock);
+    return rows_->Results[index];
 }
 
 void PortTable::CancelAll() {

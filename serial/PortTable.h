@@ -4,10 +4,12 @@
 #include "platform/MessageTarget.h"
 #include "platform/serial/Event.h"
 #include "platform/serial/SerialPort.h"
+#include "serial/TransmitResult.h"
 
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -39,7 +41,7 @@ public:
         explicit Rows(std::size_t count)
             : DisplayNames(count), PortNames(count), JobBuffers(count), JobSizes(count, 0),
               PortHandles(count), NotifyWindows(count, nullptr), ThreadHandles(count),
-              DevicePaths(count) {}
+              DevicePaths(count), DeviceIdentities(count), Results(count) {}
 
         std::vector<std::string> DisplayNames;
         std::vector<std::string> PortNames;
@@ -55,6 +57,14 @@ public:
         // it, so a job never goes to another device that has (or takes) the
         // same port name.
         std::vector<std::string> DevicePaths;
+        // The device node's identity at discovery for a declared pty that
+        // names no owner process ("" for every other row): a job refuses the
+        // device when the node at the path is another one now.
+        std::vector<std::string> DeviceIdentities;
+        // How the row's last job ended; written by its worker under
+        // ResultsLock just before the final report.
+        std::vector<TransmitResult> Results;
+        mutable std::mutex ResultsLock;
     };
 
     // Builds the rows from a first discovery; BaudRate 19200.
@@ -92,6 +102,9 @@ public:
     bool IsBusy(int index) const;
     // Sets the row's cancel event; returns at once.
     void CancelJob(int index);
+    // How the row's last job ended (bytes sent, how), once its final report
+    // has come; JobEnd::NotStarted before that and for an index out of range.
+    TransmitResult LastResult(int index) const;
     // Cancels every busy row and frees every staged block.
     void CancelAll();
 

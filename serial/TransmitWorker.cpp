@@ -9,11 +9,14 @@
 #include "platform/serial/NamedEvents.h"
 #include "platform/serial/PortEnumeration.h"
 #include "platform/serial/SerialPort.h"
+#include "serial/BlockEnd.h"
 #include "serial/LineStaysHeld.h"
 #include "serial/TransmitJob.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <cstring>
 #include <fcntl.h>
 #include <memory>
 #include <sys/stat.h>
@@ -71,13 +74,14 @@ void WriteTemporaryCopy(const char* data, std::size_t length) {
     ::close(fd);
 }
 
-std::string OpenFailureText(platform::SerialError error, const std::string& devicePath) {
+std::string OpenFailureText(platform::SerialError error, const std::string& devicePath,
+                            const std::string& busyWhy) {
     std::string text = platform::LoadString(kNoPortText);
     // One more line that says what to do about it on Linux.
     if (error == platform::SerialError::AccessDenied)
         text += "\r\n\r\n" + platform::DeviceAccessHint(devicePath);
     else if (error == platform::SerialError::InUse)
-        text += "\r\n\r\n" + platform::DeviceInUseHint(devicePath);
+        text += "\r\n\r\n" + platform::DeviceInUseHint(devicePath, busyWhy);
     else if (error == platform::SerialError::NotFound)
         text += "\r\n\r\n" + platform::DeviceMissingHint();
     else if (error == platform::SerialError::NotSerial)
@@ -94,7 +98,9 @@ std::string GoneText() {
 class Worker {
 public:
     explicit Worker(std::unique_ptr<TransmitJob> job)
-        : job_(std::move(job)), rows_(*job_->Rows), index_(job_->PortIndex) {}
+        : job_(std::move(job)), rows_(*job_->Rows), index_(job_->PortIndex) {
+        result_.Length = job_->Length;
+    }
 
     void Run() {
         // The device the row was discovered at, never another one that
@@ -102,8 +108,10 @@ public:
         // the device's path since.
         const std::string& devicePath = rows_.DevicePaths[index_];
         platform::SerialError openError = platform::SerialError::NotFound;
-        if (platform::IsPresentAs(rows_.PortNames[index_], devicePath))
-            port_ = platform::SerialPort::Open(devicePath, openError);
+        std::string busyWhy;
+        if (platform::IsPresentAs(rows_.PortNames[index_], devicePath,
+                                  rows_.DeviceIdentities[index_]))
+            port_ = platform::SerialPort::Open(devicePath, openError, &busyWhy);
         if (port_) {
             rows_.PortHandles[index_].store(port_.get());
             // Results dropped on purpose: on a port just opened these fail
@@ -117,10 +125,13 @@ public:
             writeEvent_ = platform::CreateNamedEvent("", true);
         }
         WriteTemporaryCopy(job_->Buffer.Data(), job_->Length);
-        if (port_)
+        if (port_) {
+            result_.How = JobEnd::Sent;
             WriteLoop();
-        else
-            ShowWarning(OpenFailureText(openError, devicePath));
+        } else {
+            result_.How = JobEnd::NotOpened;
+            ShowWarning(OpenFailureText(openError, devicePath, busyWhy));
+        }
         CleanUp();
     }
 
@@ -130,79 +141,172 @@ private:
             job_->NotifyWindow->SendMessage(message, wParam, lParam);
     }
 
+    bool CancelAsked() const { return job_->CancelEvent && job_->CancelEvent->IsSet(); }
+
+    void Fail(const std::string& text) {
+        result_.How = JobEnd::PortFailed;
+        ShowWarning(text);
+    }
+
     void WriteLoop() {
         const std::uint32_t length = job_->Length;
-        std::uint32_t request = length <= kChunkSize ? length : kChunkSize;
         while (sent_ < length) {
             // A write that completed at once never waited on the cancel
             // event: look at it before handing over the next chunk.
-            if (job_->CancelEvent && job_->CancelEvent->IsSet()) {
+            if (CancelAsked()) {
                 CancelPath();
                 return;
             }
+            const std::uint32_t request = std::min(length - sent_, kChunkSize);
             std::size_t written = 0;
             platform::SerialError started =
                 port_->Write(job_->Buffer.Data() + sent_, request, written, writeEvent_);
             if (started == platform::SerialError::None) {
-                Advance(written, request);
+                Advance(written);
                 continue;
             }
             if (started != platform::SerialError::IoPending) {
-                ShowWarning(started == platform::SerialError::Gone
-                                ? GoneText()
-                                : platform::LoadString(kUnexpectedErrorText));
+                Fail(started == platform::SerialError::Gone
+                         ? GoneText()
+                         : platform::LoadString(kUnexpectedErrorText));
                 return;
             }
-            int signalled = platform::WaitAny({job_->CancelEvent.get(), writeEvent_.get()},
-                                              platform::kInfinite);
-            if (signalled == 0) {
-                CancelPath();
+            if (!WaitForWrite(true))
                 return;
-            }
-            if (signalled != 1) {
-                ShowWarning(kUnknownErrorText);
-                return;
-            }
-            if (port_->GetOverlappedResult(written, true) != platform::SerialError::None) {
-                ShowWarning(GoneText());
-                return;
-            }
-            Advance(written, request);
         }
     }
 
-    void Advance(std::size_t written, std::uint32_t& request) {
-        const std::uint32_t length = job_->Length;
+    // Waits for the pending write, reporting progress as it goes; a cancel
+    // (when cancellable) takes the cancel path. False when the job ends here.
+    bool WaitForWrite(bool cancellable) {
+        writing_ = true;
+        for (;;) {
+            const platform::Event* cancel = cancellable ? job_->CancelEvent.get() : nullptr;
+            int signalled = cancel ? platform::WaitAny({writeEvent_.get(), cancel},
+                                                       static_cast<int>(kProgressPeriodMs))
+                                   : platform::WaitAny({writeEvent_.get()},
+                                                       static_cast<int>(kProgressPeriodMs));
+            if (signalled == platform::kWaitTimeout) {
+                std::size_t soFar = 0;
+                if (port_->GetOverlappedResult(soFar, false) == platform::SerialError::IoIncomplete)
+                    ReportProgress(sent_ + static_cast<std::uint32_t>(soFar));
+                if (!cancellable && LineStaysHeldNow())
+                    return false;
+                continue;
+            }
+            if (signalled == 1) {
+                CancelPath();
+                return false;
+            }
+            if (signalled != 0) {
+                Fail(kUnknownErrorText);
+                return false;
+            }
+            std::size_t written = 0;
+            const platform::SerialError ended = port_->GetOverlappedResult(written, true);
+            writing_ = false;
+            Advance(written); // also what a failed write handed over before it failed
+            if (ended != platform::SerialError::None) {
+                Fail(GoneText());
+                return false;
+            }
+            return true;
+        }
+    }
+
+    void Advance(std::size_t written) {
         sent_ += static_cast<std::uint32_t>(written);
-        if (length - sent_ < request)
-            request = length - sent_;
-        unsigned percent = static_cast<unsigned>(static_cast<double>(sent_) / length * 100.0);
+        ReportProgress(sent_);
+    }
+
+    // Reports the share of the job the line has taken, when it moved.
+    void ReportProgress(std::uint32_t sent) {
+        if (sent == reported_)
+            return;
+        reported_ = sent;
+        const std::uint32_t length = job_->Length;
+        unsigned percent = static_cast<unsigned>(static_cast<double>(sent) / length * 100.0);
         Send(platform::WM_TX_PROGRESS, static_cast<std::uintptr_t>(index_),
              platform::MakeProgressParam(percent));
     }
 
-    // From the moment the cancel is seen no further byte of the job goes to
-    // the device: the pending write ends here, so what the machine receives
-    // after it releases its hold is at most what the kernel already had.
-    // A cancel never drops a line the machine is holding: the operator is
-    // asked to stop the machine, and the port is released only after the
-    // hold has ended and the machine has had a moment to settle. An XOFF
-    // that the machine lifts within a moment was its flow control, and
-    // asks nothing.
-    void CancelPath() {
-        // Dropped on purpose: the pending write ends also on a port that
-        // has gone, and LineStaysHeld finds no hold there.
-        (void)port_->Purge(platform::kPurgeTxAbort);
-        if (!LineStaysHeld(*port_, std::chrono::milliseconds(kFlowControlGraceMs),
-                           std::chrono::milliseconds(kHoldPollMs)))
+    bool LineStaysHeldNow() {
+        return LineStaysHeld(*port_, std::chrono::milliseconds(kMinHoldMs),
+                             std::chrono::milliseconds(kMaxHoldMs),
+                             std::chrono::milliseconds(kHoldPollMs));
+    }
+
+    // Ends the pending write (if any) where it is: what it handed to the
+    // device counts as sent.
+    void StopWriting() {
+        if (!writing_)
             return;
+        writing_ = false;
+        // Dropped on purpose: the pending write ends also on a port that
+        // has gone.
+        (void)port_->Purge(platform::kPurgeTxAbort);
+        std::size_t written = 0;
+        (void)port_->GetOverlappedResult(written, true); // Aborted (or ended) with its count
+        sent_ += static_cast<std::uint32_t>(written);
+    }
+
+    // From the moment the cancel is seen the pending write ends. While the
+    // line flows, the rest of the block being sent still goes out, so the
+    // machine is left at a block end. A cancel never drops a line the
+    // machine is holding: the operator is asked to stop the machine, no
+    // further byte goes out, and the port is released only after the hold
+    // has ended and the machine has had a moment to settle. An XOFF that
+    // the machine lifts within its own pace was its flow control.
+    void CancelPath() {
+        StopWriting();
+        result_.How = JobEnd::Cancelled;
+        if (!LineStaysHeldNow() && FinishBlock())
+            return;
+        if (result_.How == JobEnd::PortFailed)
+            return;
+        result_.How = JobEnd::CancelledWhileHeld;
         const std::string stopNow = platform::LoadString(kStopEngraverText);
         Send(platform::WM_TX_STATUS, 1, reinterpret_cast<std::intptr_t>(stopNow.c_str()));
         ShowWarning(stopNow);
-        WaitWhileHeld(*port_, std::chrono::milliseconds(kHoldPollMs));
+        // A cancel asked again from here on (Ctrl-C, the close button)
+        // ends the wait: the machine may never let go.
+        if (job_->CancelEvent)
+            job_->CancelEvent->Reset();
+        if (!WaitWhileHeld(*port_, std::chrono::milliseconds(kHoldPollMs),
+                           job_->CancelEvent.get())) {
+            result_.How = JobEnd::AbandonedWhileHeld;
+            ShowWarning(platform::FormatString(kAbandonedWhileHeldText,
+                                               std::to_string(job_->Length - sent_)));
+            return;
+        }
         const std::string stopped = platform::LoadString(kEngraverStoppedText);
         Send(platform::WM_TX_STATUS, 0, reinterpret_cast<std::intptr_t>(stopped.c_str()));
         std::this_thread::sleep_for(std::chrono::milliseconds(kStoppedPauseMs));
+    }
+
+    // Sends the rest of the block that the cancel fell into. False when the
+    // machine took to holding the line meanwhile (the rest then stays
+    // unsent) or the port failed.
+    bool FinishBlock() {
+        const std::uint32_t end = BlockEnd(job_->Buffer.Data(), job_->Length, sent_);
+        while (sent_ < end) {
+            std::size_t written = 0;
+            platform::SerialError started =
+                port_->Write(job_->Buffer.Data() + sent_, end - sent_, written, writeEvent_);
+            if (started == platform::SerialError::None) {
+                Advance(written);
+                continue;
+            }
+            if (started != platform::SerialError::IoPending) {
+                Fail(GoneText());
+                return false;
+            }
+            if (!WaitForWrite(false)) {
+                StopWriting();
+                return false;
+            }
+        }
+        return true;
     }
 
     void CleanUp() {
@@ -214,6 +318,11 @@ private:
             port_.reset();
         }
         job_->CancelEvent.reset();
+        result_.Sent = sent_;
+        {
+            std::lock_guard guard(rows_.ResultsLock);
+            rows_.Results[index_] = result_;
+        }
         rows_.PortHandles[index_].store(nullptr);
         rows_.ThreadHandles[index_].store(nullptr);
         job_->Buffer.Free();
@@ -226,6 +335,9 @@ private:
     std::unique_ptr<platform::SerialPort> port_;
     platform::EventHandle writeEvent_;
     std::uint32_t sent_ = 0;
+    std::uint32_t reported_ = 0;
+    bool writing_ = false; // a write is pending: its bytes are not in sent_ yet
+    TransmitResult result_;
 };
 
 } // namespace

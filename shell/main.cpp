@@ -2,6 +2,7 @@
 #include "platform/ui/DialogTemplate.h"
 #include "platform/ui/UiApplication.h"
 #include "serial/PortTable.h"
+#include "shell/EndOnSignal.h"
 #include "shell/SpoolerApp.h"
 #ifdef VELMORA_SCRIPTED
 #include "support/TestActions.h"
@@ -75,6 +76,8 @@ int main(int argc, char* argv[]) {
             return 0;
         }
     }
+    // Before any thread starts: SIGTERM and SIGHUP are taken by EndOnSignal.
+    app::EndOnSignal::BlockSignals();
     // The port table, with its first discovery, exists before the application.
     serial::GetPortTable();
     QApplication application(argc, argv);
@@ -82,6 +85,7 @@ int main(int argc, char* argv[]) {
     // Message boxes are captioned with the main window's title.
     if (const auto* main = platform::ui::FindDialogTemplate(ui::MainWindow::kTemplateId))
         platform::SetApplicationTitle(main->Caption);
+    app::EndOnSignal endOnSignal;
 #ifdef VELMORA_SCRIPTED
     // The test and demo build: scripted operator actions drive the window,
     // which keeps the settings of velmora.

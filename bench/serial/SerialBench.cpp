@@ -3,7 +3,7 @@
 // sending side spends, the cost of one discovery pass, the bytes that reach
 // the machine after a cancel while it holds the line, and how often a cancel
 // at a random moment asks the operator to stop a machine that only paced
-// the line.
+// the line, and whether a cancel leaves the machine at a block end.
 //
 // Run it as it is: it makes a Windows directory and a device tree of its own
 // before anything else runs, so it never touches the user's files or ports.
@@ -11,6 +11,7 @@
 #include "EngraverProcess.h"
 #include "PortHold.h"
 #include "RecordingTarget.h"
+#include "support/ReadFile.h"
 
 #include "platform/serial/DeclaredPorts.h"
 #include "platform/serial/PortEnumeration.h"
@@ -260,48 +261,85 @@ void BM_BytesAfterCancelWhileHeld(benchmark::State& state) {
 }
 BENCHMARK(BM_BytesAfterCancelWhileHeld)->Iterations(5)->UseManualTime()->Unit(benchmark::kSecond);
 
-// A machine slower than the line (it works off 3000 bytes a second) paces it
-// with XOFF and XON all along. Cancels at random moments of such a job:
-// "before" is the share that found the line held at the cancel (what a
-// check without waiting for the machine's XON took for a hold), "after" the
-// share whose worker asked the operator to stop the machine.
-void BM_HoldMessageOnCancelOfAPacedJob(benchmark::State& state) {
+// A machine slower than the line (it works off range(0) bytes a second off a
+// 4 KiB buffer) paces it with XOFF and XON all along; at 1,000 B/s each pause
+// lasts about 2 s. Cancels at random moments of such a job, up to 8 s in:
+// "hold_at_cancel" is the share that found the line held at the cancel (what
+// a check without waiting for the machine's XON took for a hold), "asked"
+// the share whose worker asked the operator to stop the machine, and
+// "asked_after_a_pause" that share among the cancels that came once a pause
+// of the job had ended by itself, so the machine's pace was known (want 0; a
+// cancel in the job's very first pause has no pace to go by and waits the
+// 1 s floor). "block_end" is the share of the cancels that asked nothing
+// whose job ended at a block end (want 1), "fresh_line" whether the
+// machine's record is exactly the jobs' starts one after the other, each
+// next job on a fresh line (want 1).
+void BM_CancelOfAPacedJob(benchmark::State& state) {
     platform::SetDeviceTreeRoot(theHome.Path + "/sys");
-    const int trials = static_cast<int>(state.range(0));
+    const std::string output = theHome.Path + "/received.bin";
+    const int rate = static_cast<int>(state.range(0));
+    const int trials = static_cast<int>(state.range(1));
     std::mt19937 random(20);
-    std::uniform_int_distribution<int> moment(300, 2500); // ms into the job
-    int heldAtCancel = 0, asked = 0, done = 0;
+    std::uniform_int_distribution<int> moment(300, 8000); // ms into the job
+    int heldAtCancel = 0, asked = 0, atBlockEnd = 0, done = 0;
+    int afterAPause = 0, askedAfterAPause = 0;
+    bool freshLines = false;
+    const std::string job = JobText(1 << 20);
     for (auto _ : state) {
-        EngraverProcess engraver({"--port", "COM62", "--process-rate", "3000"});
+        EngraverProcess engraver(
+            {"--port", "COM62", "--process-rate", std::to_string(rate), "--output", output});
         const int row = StartRow(engraver, 115200);
         if (row < 0) {
             state.SkipWithError("the engraver did not start");
             return;
         }
+        std::string expected;
         for (int trial = 0; trial < trials; ++trial) {
             RecordingTarget target;
-            if (!StartJob(row, 1 << 20, target))
+            if (!StartJob(row, job.size(), target))
                 break;
             std::this_thread::sleep_for(std::chrono::milliseconds(moment(random)));
             serial::PortTable& table = serial::GetPortTable();
-            heldAtCancel += PortReportsHold(table.CurrentRows().PortHandles[row].load());
+            platform::SerialPort* port = table.CurrentRows().PortHandles[row].load();
+            heldAtCancel += PortReportsHold(port);
+            std::uint32_t errors = 0;
+            platform::SerialStatus status;
+            const bool paceKnown =
+                port && port->ClearCommError(errors, status) == platform::SerialError::None &&
+                status.LongestPauseMs > 0;
             table.CancelJob(row);
             if (!target.WaitForFinal(std::chrono::seconds(60)))
                 break;
-            for (const Report& report : target.Reports())
-                if (report.What == Report::Status && report.WParam == 1) {
-                    ++asked;
-                    break;
-                }
+            const serial::TransmitResult result = table.LastResult(row);
+            const bool wasAsked = result.How == serial::JobEnd::CancelledWhileHeld;
+            asked += wasAsked;
+            afterAPause += paceKnown;
+            askedAfterAPause += paceKnown && wasAsked;
+            const std::uint32_t sent = result.Sent;
+            if (!wasAsked)
+                atBlockEnd += sent == 0 || job[sent - 1] == '\n';
+            expected += job.substr(0, sent);
             ++done;
         }
         engraver.Quit();
+        freshLines = ReadFile(output) == expected;
     }
+    state.counters["machine_bytes_per_s"] = rate;
     state.counters["trials"] = done;
-    state.counters["hold_message_share_before"] = done ? double(heldAtCancel) / done : 0;
-    state.counters["hold_message_share_after"] = done ? double(asked) / done : 0;
+    state.counters["hold_at_cancel_share"] = done ? double(heldAtCancel) / done : 0;
+    state.counters["asked_share"] = done ? double(asked) / done : 0;
+    state.counters["cancels_after_a_pause"] = afterAPause;
+    state.counters["asked_after_a_pause_share"] =
+        afterAPause ? double(askedAfterAPause) / afterAPause : 0;
+    state.counters["block_end_share"] = done > asked ? double(atBlockEnd) / (done - asked) : 0;
+    state.counters["fresh_line"] = freshLines ? 1 : 0;
 }
-BENCHMARK(BM_HoldMessageOnCancelOfAPacedJob)->Arg(40)->Iterations(1)->Unit(benchmark::kSecond);
+BENCHMARK(BM_CancelOfAPacedJob)
+    ->Args({1000, 16})
+    ->Args({3000, 16})
+    ->Args({11520, 16})
+    ->Iterations(1)
+    ->Unit(benchmark::kSecond);
 
 // One look for changed ports, as the port list does every second: the
 // machine's real device tree plus four declared ports.

@@ -56,6 +56,15 @@ bool IsCharacterDevice(const std::string& path) {
     return !path.empty() && stat(path.c_str(), &info) == 0 && S_ISCHR(info.st_mode);
 }
 
+// Device number, inode and change time of the node at path ("" if none).
+std::string NodeIdentity(const std::string& path) {
+    struct stat info {};
+    if (stat(path.c_str(), &info) != 0)
+        return {};
+    return std::to_string(info.st_rdev) + ":" + std::to_string(info.st_ino) + ":" +
+           std::to_string(info.st_ctim.tv_sec) + "." + std::to_string(info.st_ctim.tv_nsec);
+}
+
 bool ProcessLives(const std::string& pidText) {
     if (pidText.empty())
         return true;
@@ -275,6 +284,19 @@ std::vector<SerialDevice> ReadDeclaredPorts(std::vector<std::string>* warnings) 
             ports.push_back(std::move(declaration.Port));
     }
     return ports;
+}
+
+std::string DeclaredNodeIdentity(const std::string& devicePath) {
+    const std::string folder = DeclarationFolder();
+    for (const std::string& name : DeclarationFiles(folder)) {
+        Declaration declaration;
+        std::string reason;
+        if (ReadDeclaration(JoinPath(folder, name), declaration, reason) &&
+            IsPresent(declaration) && declaration.Port.DevicePath == devicePath &&
+            declaration.Process.empty())
+            return NodeIdentity(devicePath);
+    }
+    return {};
 }
 
 } // namespace platform

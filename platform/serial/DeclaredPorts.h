@@ -43,4 +43,11 @@ bool WithdrawPort(const std::string& declarationPath);
 // the folder that is not a regular file adds one line to warnings (when given).
 std::vector<SerialDevice> ReadDeclaredPorts(std::vector<std::string>* warnings = nullptr);
 
+// For a present declared port at devicePath that names no owner process: the
+// identity of its device node now (device number, inode, change time), so
+// that a node another program's pty got at the same path later is told
+// apart. "" for every other device: the tree's keep their number by socket,
+// and a declared owner's end withdraws its port.
+std::string DeclaredNodeIdentity(const std::string& devicePath);
+
 } // namespace platform

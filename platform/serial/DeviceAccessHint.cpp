@@ -24,7 +24,10 @@ std::string DeviceMissingHint() {
            "braille display service (brltty) has taken it over.";
 }
 
-std::string DeviceInUseHint(const std::string& devicePath) {
+std::string DeviceInUseHint(const std::string& devicePath, const std::string& checked) {
+    if (!checked.empty())
+        return "On Linux, " + devicePath + " is in use: " + checked +
+               ". Close the program that has it and try again.";
     return "On Linux, another program (a terminal program, a modem manager, another Velmora) "
            "has " +
            devicePath + " open: close it and try again.";

@@ -12,8 +12,9 @@ std::string DeviceAccessHint(const std::string& devicePath);
 // One line for a port that is not there: where to look on Linux.
 std::string DeviceMissingHint();
 
-// One line for a port that another program holds open.
-std::string DeviceInUseHint(const std::string& devicePath);
+// One line for a port that another program holds open; checked, when not
+// empty, says what was found ("the lock file ... of process 1234").
+std::string DeviceInUseHint(const std::string& devicePath, const std::string& checked = {});
 
 // One line for a port whose device is no serial device (no terminal).
 std::string DeviceNotSerialHint(const std::string& devicePath);

@@ -110,14 +110,15 @@ bool FindSerialDevice(const std::string& portName, SerialDevice& device) {
     return false;
 }
 
-bool IsPresentAs(const std::string& portName, const std::string& devicePath) {
+bool IsPresentAs(const std::string& portName, const std::string& devicePath,
+                 const std::string& identity) {
     std::vector<SerialDevice> devices;
     if (!EnumerateSerialDevices(devices))
         return false;
     const unsigned wanted = ComNumberOf(portName);
     for (const SerialDevice& device : devices)
         if (device.DevicePath == devicePath && wanted != 0 &&
-            ComNumberOf(device.PortName) == wanted)
+            ComNumberOf(device.PortName) == wanted && DeclaredNodeIdentity(devicePath) == identity)
             return true;
     return false;
 }

@@ -26,8 +26,11 @@ bool FindSerialDevice(const std::string& portName, SerialDevice& device);
 
 // Whether the device at devicePath is present now as the port portName: false
 // when it has gone, and when that path now belongs to another port (another
-// adapter that took the tty of an unplugged one).
-bool IsPresentAs(const std::string& portName, const std::string& devicePath);
+// adapter that took the tty of an unplugged one), and when identity (the
+// device's Identity at discovery) is not the identity of the node there now
+// (another program's pty at a declared path).
+bool IsPresentAs(const std::string& portName, const std::string& devicePath,
+                 const std::string& identity = {});
 
 // Whether a present device of the tree has been given the number (it then
 // keeps it, and a declaration of that number is left out); devicePath names

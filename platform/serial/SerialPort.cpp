@@ -94,17 +94,27 @@ struct SerialPort::Saved {
     serial_struct Serial{};
 };
 
-std::unique_ptr<SerialPort> SerialPort::Open(const std::string& devicePath, SerialError& error) {
+std::unique_ptr<SerialPort> SerialPort::Open(const std::string& devicePath, SerialError& error,
+                                             std::string* busyWhy) {
+    auto busy = [&](const std::string& why) {
+        if (busyWhy)
+            *busyWhy = why;
+        error = SerialError::InUse;
+    };
     // The lock file first: a device that another program has is not even
     // opened (an open may already change its modem lines).
     std::unique_ptr<UucpLock> uucpLock;
-    if (UucpLock::Take(devicePath, uucpLock) == UucpLock::Outcome::InUse) {
-        error = SerialError::InUse;
+    std::string lockHolder;
+    if (UucpLock::Take(devicePath, uucpLock, &lockHolder) == UucpLock::Outcome::InUse) {
+        busy(lockHolder);
         return nullptr;
     }
     int fd = ::open(devicePath.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) {
-        error = OpenFailure(errno);
+        const int why = errno;
+        error = OpenFailure(why);
+        if (why == EBUSY)
+            busy("the device refused a second opener (exclusive, EBUSY)");
         return nullptr;
     }
     auto fail = [&](SerialError why) {
@@ -118,10 +128,16 @@ std::unique_ptr<SerialPort> SerialPort::Open(const std::string& devicePath, Seri
     // Someone else made the device exclusive (root may open it anyway), or
     // holds the conventional advisory lock on it: the port is in use.
     int exclusive = 0;
-    if (ioctl(fd, TIOCGEXCL, &exclusive) == 0 && exclusive)
+    if (ioctl(fd, TIOCGEXCL, &exclusive) == 0 && exclusive) {
+        busy("it is marked for one program only (TIOCEXCL), and no lock file names one");
         return fail(SerialError::InUse);
-    if (flock(fd, LOCK_EX | LOCK_NB) != 0)
-        return fail(errno == EWOULDBLOCK ? SerialError::InUse : SerialError::Other);
+    }
+    if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        if (errno != EWOULDBLOCK)
+            return fail(SerialError::Other);
+        busy("another program holds its advisory lock (flock)");
+        return fail(SerialError::InUse);
+    }
     // Dropped on purpose: without the exclusive mark the lock file and flock
     // still keep other programs out.
     ioctl(fd, TIOCEXCL);
@@ -350,6 +366,13 @@ SerialError SerialPort::ClearCommError(std::uint32_t& errors, SerialStatus& stat
     if (gone_)
         return SerialError::Gone;
     status.XoffHold = OutputHeld();
+    using std::chrono::duration_cast;
+    using std::chrono::milliseconds;
+    if (status.XoffHold)
+        status.HeldForMs = static_cast<std::uint32_t>(
+            duration_cast<milliseconds>(Clock::now() - heldSince_).count());
+    status.LongestPauseMs =
+        static_cast<std::uint32_t>(duration_cast<milliseconds>(longestPause_).count());
     int queued = 0;
     if (ioctl(fd_, TIOCOUTQ, &queued) != 0 || queued < 0)
         queued = 0;
@@ -458,11 +481,15 @@ void SerialPort::ReadInput() {
     for (;;) {
         ssize_t n = ::read(fd_, bytes, sizeof bytes);
         if (n > 0) {
+            const Clock::time_point now = Clock::now();
             for (ssize_t i = 0; i < n; ++i) {
-                if (bytes[i] == state_.XoffChar)
+                if (bytes[i] == state_.XoffChar && !held_) {
                     held_ = true;
-                else if (bytes[i] == state_.XonChar)
+                    heldSince_ = now;
+                } else if (bytes[i] == state_.XonChar && held_) {
                     held_ = false;
+                    longestPause_ = std::max(longestPause_, now - heldSince_);
+                }
             }
             if (static_cast<std::size_t>(n) < sizeof bytes)
                 return;

@@ -56,8 +56,11 @@ public:
     static constexpr std::size_t kQueueLimit = 48;
 
     // Opens and locks the device and puts it in raw mode (speed and framing
-    // as they were). Returns null and sets error on failure.
-    static std::unique_ptr<SerialPort> Open(const std::string& devicePath, SerialError& error);
+    // as they were). Returns null and sets error on failure; for InUse,
+    // busyWhy (when given) says what was found: a lock file and its owner,
+    // another's flock, the exclusive mark, a busy device.
+    static std::unique_ptr<SerialPort> Open(const std::string& devicePath, SerialError& error,
+                                            std::string* busyWhy = nullptr);
 
     // Aborts a pending write (its event is signalled), stops the port's
     // thread and closes the device.
@@ -136,6 +139,8 @@ private:
     bool stop_ = false;
     bool gone_ = false;
     bool held_ = false;
+    Clock::time_point heldSince_;    // while held_
+    Clock::duration longestPause_{}; // of the holds that ended by XON
     SerialState state_;
     SerialTimeouts timeouts_;
 

@@ -46,7 +46,11 @@ struct SerialTimeouts {
 
 // The port's status as ClearCommError reports it.
 struct SerialStatus {
-    bool XoffHold = false;      // output held: the far end sent XOFF and no XON yet
+    bool XoffHold = false;       // output held: the far end sent XOFF and no XON yet
+    std::uint32_t HeldForMs = 0; // how long the hold in force has lasted (0: not held)
+    // The longest hold since the port was opened that the far end ended by
+    // itself (XON): the machine's own pace, as its flow control shows it.
+    std::uint32_t LongestPauseMs = 0;
     std::uint32_t OutQueue = 0; // bytes of the pending write not yet handed to the device
     std::uint32_t InQueue = 0;  // always 0: input is only scanned for XON/XOFF
 };

@@ -16,6 +16,8 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <csignal>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <optional>
@@ -357,6 +359,54 @@ TEST_F(EndToEndBase, TransmitToAPortStillBusyKeepsTheJobForAnotherTry) {
                           "--coolant", "1", "--feed", "4mm/s"});
     EXPECT_TRUE(ReadFile(home_.File("received")) == expected);
 }
+
+class EndOnSignal : public EndToEndBase, public testing::WithParamInterface<int> {};
+
+// The session ends (SIGTERM) or the terminal closes (SIGHUP) while a job
+// runs: the job is cancelled as the close button does, so the machine is
+// left at a block end, and Velmora ends.
+TEST_P(EndOnSignal, CancelsTheRunningJobAtABlockEndAndEnds) {
+    const std::string spoolFile = spool_ + "/ncdata.dat";
+    std::string nc = "G00 X0 Y0\n";
+    for (int i = 0; i < 2000; ++i)
+        nc += "G01 X" + std::to_string(i % 10) + " Y" + std::to_string(i % 7) + " F600\n";
+    std::ofstream(spoolFile, std::ios::binary) << nc << "M30\n";
+    // A machine that works 2,000 bytes a second: the job takes many seconds.
+    EngraverProcess engraver(
+        {"--output", home_.File("received"), "--process-rate", "2000", "--buffer", "1024"});
+    ASSERT_NE(engraver.WaitForEvent("ready "), "");
+    ProgramRun velmora;
+    {
+        ScopedEnv script("VELMORA_TEST_ACTIONS", "choose:1049:0 wait-idle press:1014");
+        ChildProcess program({VELMORA_EXE, "20x10 FT1 50 0 0"});
+        ASSERT_NE(engraver.WaitForEvent("xoff ", std::chrono::seconds(30)), "");
+        program.Signal(GetParam());
+        velmora = program.Finish(kProcessLimit);
+    }
+    EXPECT_EQ(velmora.Status, 0) << velmora.Err;
+    EXPECT_EQ(UnexpectedBoxes(velmora.Err), "") << velmora.Err;
+    EXPECT_EQ(engraver.Quit(), 0);
+    const std::string expected =
+        Build(spoolFile, {"--model", "0", "--vise", "0", "--measure", "1", "--method", "1",
+                          "--coolant", "1", "--feed", "4mm/s"});
+    const std::string received = ReadFile(home_.File("received"));
+    ASSERT_FALSE(received.empty());
+    EXPECT_LT(received.size(), expected.size());
+    EXPECT_EQ(received, expected.substr(0, received.size()));
+    EXPECT_EQ(received.back(), '\n');
+}
+
+// With no job running, Velmora ends at once, as closing its window would.
+TEST_P(EndOnSignal, WithNoJobRunningEndsAtOnce) {
+    ChildProcess program({VELMORA_EXE, "20x10 FT1 50 0 0"});
+    NotifyUntilTold(); // the window is up and listening
+    program.Signal(GetParam());
+    const ProgramRun velmora = program.Finish(kProcessLimit);
+    EXPECT_EQ(velmora.Status, 0) << velmora.Err;
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, EndOnSignal, testing::Values(SIGTERM, SIGHUP),
+                         [](const auto& info) { return std::string(sigabbrev_np(info.param)); });
 
 // The settings of the first preset of each family with model ZK-9, as
 // velmora-job build takes them.

@@ -11,7 +11,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <regex>
@@ -57,19 +59,29 @@ protected:
         return folders_.Home().File("long.nc");
     }
 
+    // The lock file that a sender makes for the engraver's device.
+    std::string EngraverLockFile() const {
+        const std::string device = ready_.substr(ready_.rfind(' ') + 1);
+        std::string name = device.substr(5); // past "/dev/"
+        std::replace(name.begin(), name.end(), '/', '_');
+        return "/var/lock/LCK.." + name; // the first lock folder looked in
+    }
+
     void StartEngraver(std::vector<std::string> options = {}) {
         std::vector<std::string> arguments = {"--port",    "COM31",
                                               "--output",  Received(),
                                               "--summary", folders_.Home().File("summary.txt")};
         arguments.insert(arguments.end(), options.begin(), options.end());
         engraver_ = std::make_unique<EngraverProcess>(arguments);
-        ASSERT_NE(engraver_->WaitForEvent("ready"), "");
+        ready_ = engraver_->WaitForEvent("ready");
+        ASSERT_NE(ready_, "");
     }
     std::string Received() const { return folders_.Home().File("received.bin"); }
     std::string Errors() const { return folders_.Home().File("errors.txt"); }
 
     SerialTestFolders folders_;
     std::unique_ptr<EngraverProcess> engraver_;
+    std::string ready_;
 };
 
 TEST_F(SendCommandTest, SendsTheBuiltJobByteForByte) {
@@ -169,6 +181,105 @@ TEST_F(SendCommandTest, CtrlCWhileTheMachineHoldsAsksToStopItFirst) {
     std::string errors = ReadFile(Errors());
     EXPECT_NE(errors.find(platform::LoadString(63652)), std::string::npos) << errors;
     EXPECT_LT(errors.find(platform::LoadString(63651)), errors.find(platform::LoadString(63652)));
+}
+
+class CancelSignalTest : public SendCommandTest, public ::testing::WithParamInterface<int> {};
+
+// SIGTERM, SIGHUP (the terminal closed) and Ctrl-C all cancel: the machine
+// gets whole lines only, and the lock file goes with the tool.
+TEST_P(CancelSignalTest, CancelsAtALineEndAndRemovesTheLockFile) {
+    StartEngraver();
+    std::string text;
+    const std::string nc = WriteLongNc(&text);
+    ChildProcess send = JobTool({"send", "--port", "COM31", "--model", "BL-40", nc}, Errors());
+    ASSERT_NE(engraver_->WaitForEvent("first-byte"), "");
+    EXPECT_TRUE(std::filesystem::exists(EngraverLockFile()));
+    send.Signal(GetParam());
+    EXPECT_EQ(send.Wait(), 1) << ReadFile(Errors());
+    EXPECT_NE(ReadFile(Errors()).find("Cancelling"), std::string::npos) << ReadFile(Errors());
+    EXPECT_FALSE(std::filesystem::exists(EngraverLockFile()));
+    ASSERT_EQ(engraver_->Quit(), 0);
+    const std::string received = ReadFile(Received());
+    ASSERT_FALSE(received.empty());
+    EXPECT_LT(received.size(), text.size() / 2); // the job's start, not the built job's end
+    EXPECT_EQ(received.back(), '\n');
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, CancelSignalTest, ::testing::Values(SIGTERM, SIGHUP, SIGINT),
+                         [](const auto& info) { return std::string(sigabbrev_np(info.param)); });
+
+// Progress text to a pipe whose reader has gone (| head) does not cut the job.
+TEST_F(SendCommandTest, AClosedPipeOnStandardErrorDoesNotCutTheJob) {
+    StartEngraver();
+    std::string nc = "G01X10Y20\r\nG01X30Y40\r\n";
+    while (nc.size() < 20000)
+        nc += nc;
+    folders_.Home().Write("medium.nc", nc);
+    const std::string file = folders_.Home().File("medium.nc");
+    const std::string built = folders_.Home().File("built.job");
+    ASSERT_EQ(JobTool({"build", "--model", "BL-40", "-o", built, file}, Errors()).Wait(), 0);
+    // The reader takes the first bytes of the progress and goes away.
+    const std::string command = std::string("'") + VELMORA_JOB +
+                                "' send --port COM31 --model BL-40 '" + file +
+                                "' 2>&1 >/dev/null | head -c 1 >/dev/null";
+    ChildProcess shell({"/bin/bash", "-o", "pipefail", "-c", command}, {});
+    EXPECT_EQ(shell.Wait(), 0);
+    EXPECT_FALSE(std::filesystem::exists(EngraverLockFile()));
+    ASSERT_EQ(engraver_->Quit(), 0);
+    EXPECT_EQ(ReadFile(Received()), ReadFile(built));
+}
+
+// A sender killed mid-job leaves the engraver's pty exclusive and its lock
+// file behind: the engraver clears the mark once the sender has gone, and the
+// next send removes the stale lock (saying so) and gets the whole job out.
+TEST_F(SendCommandTest, AKilledSenderLeavesThePortFreeForTheNext) {
+    StartEngraver();
+    const std::string nc = WriteLongNc();
+    ChildProcess killed = JobTool({"send", "--port", "COM31", "--model", "BL-40", nc}, Errors());
+    ASSERT_NE(engraver_->WaitForEvent("first-byte"), "");
+    killed.Signal(SIGKILL);
+    killed.Wait();
+    ASSERT_TRUE(std::filesystem::exists(EngraverLockFile()));
+    ASSERT_NE(engraver_->WaitForEvent("exclusive-cleared"), "");
+    const std::string built = folders_.Home().File("built.job");
+    ASSERT_EQ(JobTool({"build", "--model", "BL-40", "-o", built, kNcFile}, Errors()).Wait(), 0);
+    const std::string start = ReadFile(Received());
+    EXPECT_EQ(JobTool({"send", "--port", "COM31", "--model", "BL-40", kNcFile}, Errors()).Wait(), 0)
+        << ReadFile(Errors());
+    EXPECT_NE(ReadFile(Errors()).find("removed the stale lock file " + EngraverLockFile()),
+              std::string::npos)
+        << ReadFile(Errors());
+    ASSERT_EQ(engraver_->Quit(), 0);
+    const std::string received = ReadFile(Received());
+    ASSERT_GE(received.size(), ReadFile(built).size());
+    EXPECT_EQ(received.substr(received.size() - ReadFile(built).size()), ReadFile(built));
+}
+
+// A machine that holds the line and never lets go: after the question to
+// stop it, another SIGTERM ends the tool at once, which says that the
+// machine still held the line and how much was not sent.
+TEST_F(SendCommandTest, ASecondSigtermEndsTheWaitForAMachineThatNeverLetsGo) {
+    StartEngraver({"--hold-after", "40"});
+    const std::string nc = WriteLongNc();
+    ChildProcess send = JobTool({"send", "--port", "COM31", "--model", "BL-40", nc}, Errors());
+    ASSERT_NE(engraver_->WaitForEvent("hold"), "");
+    send.Signal(SIGTERM);
+    ASSERT_TRUE(WaitForTextOrExit(Errors(), platform::LoadString(63651), send))
+        << ReadFile(Errors());
+    // Signals that come while the question is still open count for nothing.
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (send.Running() && std::chrono::steady_clock::now() < limit) {
+        send.Signal(SIGTERM);
+        WaitForTextOrExit(Errors(), "were not sent", send);
+    }
+    EXPECT_EQ(send.Wait(), 1);
+    const std::string errors = ReadFile(Errors());
+    EXPECT_TRUE(std::regex_search(
+        errors, std::regex("still held the line[^]*\\n?[0-9]+ bytes of the job were not sent")))
+        << errors;
+    EXPECT_EQ(errors.find(platform::LoadString(63652)), std::string::npos) << errors;
+    EXPECT_FALSE(std::filesystem::exists(EngraverLockFile()));
+    ASSERT_EQ(engraver_->Quit(), 0);
 }
 
 } // namespace

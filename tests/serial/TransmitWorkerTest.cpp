@@ -5,6 +5,7 @@
 #include "PortHold.h"
 #include "RecordingTarget.h"
 #include "SerialTestFolders.h"
+#include "TransmitFixture.h"
 
 #include "platform/Paths.h"
 #include "platform/StringTable.h"
@@ -22,6 +23,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <pty.h>
@@ -32,113 +34,16 @@
 
 namespace {
 
-using namespace std::chrono_literals;
-
-// NC-like text of the given length: machine commands and CR LF blocks.
-std::string JobText(std::size_t length) {
-    static const std::string kPattern = "!PZ10;G01X123Y456\r\nG00Z5\r\n!VS2;";
-    std::string text;
-    text.reserve(length);
-    while (text.size() < length)
-        text += kPattern;
-    text.resize(length);
-    return text;
-}
-
-platform::GlobalBlock Block(const std::string& text) {
-    platform::GlobalBlock block(text.size());
-    std::copy(text.begin(), text.end(), block.Data());
-    return block;
-}
-
-int RowOf(const serial::PortTable& table, const std::string& portName) {
-    std::vector<std::string> names;
-    table.GetPortNames(names);
-    auto found = std::find(names.begin(), names.end(), portName);
-    return found == names.end() ? -1 : static_cast<int>(found - names.begin());
-}
-
-// Waits (polling the port's own state) until the row's port reports the
-// machine's hold; false after the safety limit.
-bool WaitForHold(const serial::PortTable& table, int row) {
-    auto limit = std::chrono::steady_clock::now() + 60s;
-    while (std::chrono::steady_clock::now() < limit) {
-        if (PortReportsHold(table.CurrentRows().PortHandles[row].load()))
-            return true;
-        std::this_thread::sleep_for(1ms);
-    }
-    return false;
-}
-
-class TransmitTest : public ::testing::Test {
-protected:
-    void StartEngraver(const std::string& portName, std::vector<std::string> options = {}) {
-        output_ = folders_.Home().File("received.bin");
-        summary_ = folders_.Home().File("summary.txt");
-        std::vector<std::string> arguments = {"--port", portName,    "--output",
-                                              output_,  "--summary", summary_};
-        arguments.insert(arguments.end(), options.begin(), options.end());
-        engraver_ = std::make_unique<EngraverProcess>(arguments);
-        ASSERT_TRUE(engraver_->Started());
-        ASSERT_NE(engraver_->WaitForEvent("ready"), "");
-        table_.Rebuild();
-        table_.BaudRate = 115200;
-        row_ = RowOf(table_, portName);
-        ASSERT_GE(row_, 0);
-    }
-
-    bool Send(const std::string& job, platform::MessageTarget* target) {
-        table_.SetJobBuffer(row_, Block(job), static_cast<std::uint32_t>(job.size()));
-        table_.SetNotifyWindow(row_, target);
-        return table_.StartJob(row_);
-    }
-
-    // Sends job to an engraver that holds the line partway through it, and
-    // cancels it while held: when the operator is asked, the machine is given
-    // machineCommand.
-    void CancelWhileHeld(const std::string& job, const std::string& machineCommand) {
-        ASSERT_TRUE(Send(job, &target_));
-        ASSERT_NE(engraver_->WaitForEvent("hold"), "");
-        ASSERT_TRUE(WaitForHold(table_, row_));
-        target_.OnBox = [this, machineCommand](const std::string&) {
-            engraver_->Command(machineCommand);
-        };
-        table_.CancelJob(row_);
-        ASSERT_TRUE(target_.WaitForFinal());
-    }
-
-    // Ends the engraver and gives its summary.
-    std::map<std::string, std::string> Finish() {
-        if (engraver_ && engraver_->Quit() != 0)
-            ADD_FAILURE() << "the engraver failed";
-        return EngraverProcess::ReadSummary(summary_);
-    }
-
-    void TearDown() override {
-        engraver_.reset();
-        table_.Rebuild();
-    }
-
-    SerialTestFolders folders_;
-    serial::PortTable& table_ = serial::GetPortTable();
-    RecordingTarget target_;
-    std::unique_ptr<EngraverProcess> engraver_;
-    std::string output_;
-    std::string summary_;
-    int row_ = -1;
-};
-
 struct SizeCase {
     const char* Name;
     const char* PortName;
     std::size_t Length;
-    std::vector<unsigned> Percents;
 };
 void PrintTo(const SizeCase& c, std::ostream* os) { *os << c.Name; }
 
 class TransmitSizeTest : public TransmitTest, public ::testing::WithParamInterface<SizeCase> {};
 
-TEST_P(TransmitSizeTest, SendsEveryByteAndReportsEachChunk) {
+TEST_P(TransmitSizeTest, SendsEveryByteAndReportsProgressUpToTheWhole) {
     const SizeCase& test = GetParam();
     StartEngraver(test.PortName);
     const std::string job = JobText(test.Length);
@@ -146,7 +51,10 @@ TEST_P(TransmitSizeTest, SendsEveryByteAndReportsEachChunk) {
     ASSERT_TRUE(target_.WaitForFinal());
     EXPECT_FALSE(table_.IsBusy(row_));
 
-    EXPECT_EQ(target_.Percents(), test.Percents);
+    if (test.Length == 0)
+        EXPECT_TRUE(target_.Percents().empty());
+    else
+        ExpectProgressUpTo(target_, 100);
     std::vector<Report> reports = target_.Reports();
     EXPECT_EQ(target_.Count(Report::Final), 1);
     EXPECT_EQ(reports.back().What, Report::Final);
@@ -170,10 +78,10 @@ TEST_P(TransmitSizeTest, SendsEveryByteAndReportsEachChunk) {
 // clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Jobs, TransmitSizeTest,
-    ::testing::Values(SizeCase{"OneByteCompletesAtOnce", "COM9", 1, {100}},
-                      SizeCase{"OneWholeChunk", "COM10", 14400, {100}},
-                      SizeCase{"AChunkAndOneByte", "COM3", 14401, {99, 100}},
-                      SizeCase{"NothingToWrite", "COM4", 0, {}}),
+    ::testing::Values(SizeCase{"OneByteCompletesAtOnce", "COM9", 1},
+                      SizeCase{"OneWholeChunk", "COM10", 14400},
+                      SizeCase{"AChunkAndOneByte", "COM3", 14401},
+                      SizeCase{"NothingToWrite", "COM4", 0}),
     CaseName());
 // clang-format on
 
@@ -287,7 +195,7 @@ TEST_F(TransmitTest, CancelLeftSetOnAnIdleRowDoesNotCancelTheNextJob) {
     const std::string job = JobText(5000);
     ASSERT_TRUE(Send(job, &target_));
     ASSERT_TRUE(target_.WaitForFinal());
-    EXPECT_EQ(target_.Percents(), std::vector<unsigned>{100});
+    ExpectProgressUpTo(target_, 100);
     Finish();
     EXPECT_EQ(ReadFile(output_), job);
 }
@@ -305,8 +213,10 @@ TEST_F(TransmitTest, PortInUseByAnotherProgramIsReported) {
     std::vector<Report> reports = target_.Reports();
     ASSERT_EQ(reports.size(), 2u);
     EXPECT_EQ(reports[0].What, Report::Box);
-    EXPECT_EQ(reports[0].Text, platform::LoadString(63654) + "\r\n\r\n" +
-                                   platform::DeviceInUseHint(device.DevicePath));
+    // The message names what was found: the holder's lock file, with its pid.
+    EXPECT_EQ(reports[0].Text.rfind(platform::LoadString(63654) + "\r\n\r\n", 0), 0u);
+    EXPECT_NE(reports[0].Text.find("names process " + std::to_string(getpid())), std::string::npos)
+        << reports[0].Text;
     EXPECT_EQ(reports[1].What, Report::Final);
     holder.reset();
     EXPECT_EQ(Finish()["bytes"], "0");
@@ -326,8 +236,10 @@ TEST_F(TransmitTest, PortLockedByAnotherProgramIsReportedAndStaleLocksAreTaken) 
     ASSERT_TRUE(target_.WaitForFinal());
     std::vector<Report> reports = target_.Reports();
     ASSERT_EQ(reports.size(), 2u);
-    EXPECT_EQ(reports[0].Text,
-              platform::LoadString(63654) + "\r\n\r\n" + platform::DeviceInUseHint(device));
+    EXPECT_EQ(reports[0].Text.rfind(platform::LoadString(63654) + "\r\n\r\n", 0), 0u);
+    EXPECT_NE(reports[0].Text.find(lock + " names process " + std::to_string(engraver_->Pid())),
+              std::string::npos)
+        << reports[0].Text;
 
     const pid_t child = EndedProcessId();
     ASSERT_GT(child, 0);
@@ -382,13 +294,61 @@ TEST_F(TransmitTest, ARowNeverSendsToAnotherDeviceThatTookItsName) {
     EXPECT_EQ(ReadFile(folders_.Home().File("other.bin")), "");
 }
 
+// A port declared by hand for a pty, with no owner process to follow: when
+// that pty has gone and another program's pty got the same path, the row's
+// job is refused, not sent to the newcomer.
+TEST_F(TransmitTest, ADeclaredPtyWithoutOwnerIsNotFollowedToAnotherPtyAtItsPath) {
+    int master = -1, slave = -1;
+    char name[128];
+    ASSERT_EQ(openpty(&master, &slave, name, nullptr, nullptr), 0);
+    const std::string path = name;
+    ASSERT_NE(platform::DeclarePort({"COM23", path, "Declared USB port"}, 0), "");
+    table_.Rebuild();
+    row_ = RowOf(table_, "COM23");
+    ASSERT_GE(row_, 0);
+    close(slave);
+    close(master);
+    // Another program's pty takes the path (ptys are opened until the freed
+    // one is among them, as tests beside this one open ptys too).
+    std::vector<std::pair<int, int>> held;
+    int newcomer = -1;
+    for (int i = 0; i < 256 && newcomer < 0; ++i) {
+        if (openpty(&master, &slave, name, nullptr, nullptr) != 0)
+            break;
+        held.emplace_back(master, slave);
+        if (path == name)
+            newcomer = master;
+    }
+    if (newcomer < 0) {
+        for (auto [m, s] : held) {
+            close(s);
+            close(m);
+        }
+        GTEST_SKIP() << "another program took " << path;
+    }
+    ASSERT_TRUE(Send(JobText(500), &target_)); // the row of the pty that has gone
+    ASSERT_TRUE(target_.WaitForFinal());
+    EXPECT_EQ(table_.LastResult(row_).How, serial::JobEnd::NotOpened);
+    EXPECT_EQ(target_.Count(Report::Box), 1);
+    char byte = 0;
+    fcntl(newcomer, F_SETFL, O_NONBLOCK);
+    EXPECT_EQ(read(newcomer, &byte, 1), -1); // nothing came
+    for (auto [m, s] : held) {
+        close(s);
+        close(m);
+    }
+}
+
 TEST_F(TransmitTest, UnpluggedMidJobIsReportedAndReleasesTheRow) {
     StartEngraver("COM11", {"--vanish-after", "5000"});
     ASSERT_TRUE(Send(JobText(30000), &target_));
     ASSERT_TRUE(target_.WaitForFinal());
     EXPECT_FALSE(table_.IsBusy(row_));
     std::vector<Report> reports = target_.Reports();
-    ASSERT_EQ(reports.size(), 2u); // the vanish falls in the first chunk
+    reports.erase(std::remove_if(reports.begin(), reports.end(),
+                                 [](const Report& r) { return r.What == Report::Progress; }),
+                  reports.end());
+    ASSERT_EQ(reports.size(), 2u);
     EXPECT_EQ(reports[0].What, Report::Box);
     EXPECT_EQ(reports[0].Text,
               platform::LoadString(63654) + "\r\n\r\n" + platform::DeviceMissingHint());
@@ -413,7 +373,7 @@ TEST_F(TransmitTest, SecondStartOnABusyRowFailsAndTheRunningJobGoesOn) {
     EXPECT_FALSE(Send(JobText(777), &intruder));
     ASSERT_TRUE(target_.WaitForFinal());
     // The running job kept reporting to its own window, to the end.
-    EXPECT_EQ(target_.Percents(), (std::vector<unsigned>{48, 96, 100}));
+    ExpectProgressUpTo(target_, 100);
     EXPECT_EQ(intruder.Reports().size(), 0u);
     Finish();
     EXPECT_EQ(ReadFile(output_), first);
@@ -428,7 +388,7 @@ TEST_F(TransmitTest, RebuildWhileAJobRunsDropsTheRowButNotTheJob) {
     // The new row starts idle; the running job still writes to its own.
     EXPECT_FALSE(table_.IsBusy(row_));
     ASSERT_TRUE(target_.WaitForFinal());
-    EXPECT_EQ(target_.Percents(), (std::vector<unsigned>{72, 100}));
+    ExpectProgressUpTo(target_, 100);
     EXPECT_EQ(target_.Count(Report::Box), 0);
     Finish();
     EXPECT_EQ(ReadFile(output_), job);

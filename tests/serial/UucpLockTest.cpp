@@ -12,13 +12,24 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
+#include <cstdint>
 #include <cstdio>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <sys/ioctl.h>
 #include <unistd.h>
 
 namespace {
+
+// The 4-byte binary form of older programs.
+std::string BinaryPid(pid_t pid) {
+    std::int32_t value = pid;
+    return std::string(reinterpret_cast<const char*>(&value), sizeof value);
+}
 
 std::string PidText(pid_t pid) {
     char text[16];
@@ -76,17 +87,72 @@ INSTANTIATE_TEST_SUITE_P(
     Holders, LiveLockTest,
     ::testing::Values(HolderCase{"LivingProgram", PidText(getppid())},
                       HolderCase{"LivingProgramUnpadded", std::to_string(getppid()) + "\n"},
-                      // Not (yet) a pid: another program may be writing it.
-                      HolderCase{"NoPidInIt", "garbage\n"}),
+                      HolderCase{"LivingProgramBinaryPid", BinaryPid(getppid())},
+                      // Not (yet) a pid, and young: another program may be writing it.
+                      HolderCase{"NoPidInIt", "garbage\n"},
+                      HolderCase{"EmptyAndYoung", ""}),
     CaseName());
 // clang-format on
 
-TEST_F(UucpLockTest, AStaleLockIsRemovedAndTaken) {
-    WriteLock(PidText(EndedProcessId()));
+struct StaleCase {
+    const char* Name;
+    std::string Text;
+    int AgeSeconds; // how long ago the file was last written
+};
+void PrintTo(const StaleCase& c, std::ostream* os) { *os << c.Name; }
+
+class StaleLockTest : public UucpLockTest, public ::testing::WithParamInterface<StaleCase> {};
+
+// A lock whose owner has gone, or that holds no pid and is older than a
+// minute, never blocks the port: it is removed (and said so), and the port
+// takes the lock.
+TEST_P(StaleLockTest, IsRemovedAndTaken) {
+    WriteLock(GetParam().Text);
+    const auto written = std::filesystem::last_write_time(lock_);
+    std::filesystem::last_write_time(lock_, written - std::chrono::seconds(GetParam().AgeSeconds));
     platform::SerialError error;
+    testing::internal::CaptureStderr();
     auto port = Open(error);
+    const std::string said = testing::internal::GetCapturedStderr();
     ASSERT_TRUE(port);
     EXPECT_EQ(LockText(), PidText(getpid()));
+    EXPECT_NE(said.find("removed the stale lock file " + lock_), std::string::npos) << said;
+    EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
+}
+
+// clang-format off
+INSTANTIATE_TEST_SUITE_P(
+    Locks, StaleLockTest,
+    ::testing::Values(StaleCase{"EndedProgram", PidText(EndedProcessId()), 0},
+                      StaleCase{"EndedProgramBinaryPid", BinaryPid(EndedProcessId()), 0},
+                      StaleCase{"EmptyAndOld", "", 61},
+                      StaleCase{"NoPidAndOld", "garbage\n", 61}),
+    CaseName());
+// clang-format on
+
+TEST_F(UucpLockTest, AHeldPortSaysWhichLockFileAndProcessHoldIt) {
+    WriteLock(PidText(getppid()));
+    platform::SerialError error;
+    std::string why;
+    EXPECT_FALSE(platform::SerialPort::Open(device_, error, &why));
+    EXPECT_EQ(
+        why.rfind("the lock file " + lock_ + " names process " + std::to_string(getppid()), 0), 0u)
+        << why;
+}
+
+// Without a lock file, a device another opener made exclusive is in use,
+// and the reason says so.
+TEST_F(UucpLockTest, AnExclusiveDeviceWithoutALockFileSaysWhatWasFound) {
+    const int other = ::open(device_.c_str(), O_RDWR | O_NOCTTY);
+    ASSERT_GE(other, 0);
+    ASSERT_EQ(ioctl(other, TIOCEXCL), 0);
+    platform::SerialError error;
+    std::string why;
+    EXPECT_FALSE(platform::SerialPort::Open(device_, error, &why));
+    EXPECT_EQ(error, platform::SerialError::InUse);
+    EXPECT_NE(why.find("TIOCEXCL"), std::string::npos) << why;
+    ioctl(other, TIOCNXCL);
+    ::close(other);
 }
 
 TEST_F(UucpLockTest, WithoutAWritableLockFolderThePortOpensAndFlockStillGuardsIt) {

@@ -333,6 +333,38 @@ TEST_F(ProgressWindowTest, CancelWhileTheMachineHoldsTheLineAsksToStopItThenClos
     EXPECT_EQ(job.compare(0, received.size(), received), 0) << "what arrived is the job's start";
 }
 
+// A machine that holds the line and never lets go (switched off while
+// holding): once the operator has answered the question to stop it, the
+// close button shows again and ends the wait, with a message that says so.
+TEST_F(ProgressWindowTest, AfterTheStopQuestionTheCloseButtonEndsTheWaitForTheMachine) {
+    Engraver engraver(folders_, kHoldEarly);
+    ASSERT_TRUE(engraver.Ready());
+    const std::string job = JobText(30000);
+    QPointer<RecordingProgressWindow> window = Start(engraver.Port(), job);
+    ASSERT_TRUE(engraver.WaitForPortHold()) << "the machine holds the line";
+    window->show();
+    BoxRecorder boxes(platform::kIdYes);
+    window->PressButton(kCloseButton);
+    ASSERT_TRUE(
+        WaitUntil([&] { return window && window->Control(kCloseButton)->isVisibleTo(window); }));
+    EXPECT_NE(std::find(log_->Statuses.begin(), log_->Statuses.end(), kStopNow),
+              log_->Statuses.end());
+    // A press that comes while the stop question is still being answered
+    // counts for nothing: the operator presses again.
+    ASSERT_TRUE(WaitUntil([&] {
+        if (window)
+            window->PressButton(kCloseButton);
+        return window.isNull();
+    }));
+    ASSERT_GE(boxes.Requests().size(), 3u);
+    EXPECT_EQ(boxes.Requests()[1].Text, kStopNow);
+    EXPECT_NE(boxes.Requests().back().Text.find("still held the line"), std::string::npos)
+        << boxes.Requests().back().Text;
+    EXPECT_EQ(std::find(log_->Statuses.begin(), log_->Statuses.end(), kStopped),
+              log_->Statuses.end());
+    EXPECT_LT(engraver.Quit().size(), job.size());
+}
+
 TEST_F(ProgressWindowTest, CancelWhileNotHeldClosesOnTheFinalReport) {
     // A slow line keeps the job running without any XOFF.
     Engraver engraver(folders_, {"--baud", "2400"});

@@ -21,8 +21,8 @@ void RecordingProgressWindow::DeclareMessageMap() {
         }
         return std::intptr_t{0};
     });
-    OnMessage(platform::WM_TX_STATUS, [this](std::uintptr_t, std::intptr_t lParam) {
-        OnStatus(lParam);
+    OnMessage(platform::WM_TX_STATUS, [this](std::uintptr_t wParam, std::intptr_t lParam) {
+        OnStatus(lParam, wParam);
         std::lock_guard guard(log_->Lock);
         log_->Statuses.push_back(ItemText(1372));
         return std::intptr_t{0};

@@ -1,7 +1,10 @@
 // velmora-job send: builds the job as "build" does and sends it to a serial
 // port through the port table and the transmit worker, with a progress bar on
-// the terminal. Ctrl-C cancels as the progress window's close button does:
-// while the machine holds the line, the operator is first asked to stop it.
+// the terminal. Ctrl-C, SIGTERM and SIGHUP (the terminal closed) cancel as
+// the progress window's close button does: the job ends at the end of the
+// block being sent; while the machine holds the line, the operator is first
+// asked to stop it, and another of them ends the wait for the machine.
+// SIGPIPE is ignored: a failed write of progress text does not cut the job.
 #include "tools/velmora-job/JobOptions.h"
 #include "tools/velmora-job/PrepareJob.h"
 #include "tools/velmora-job/Subcommand.h"
@@ -42,8 +45,10 @@ const std::string kUsage =
     std::string("Usage: velmora-job send --port COMn [options] FILE\n"
                 "Builds the job for the NC data FILE (\"-\" for standard input) as \"build\" does\n"
                 "and sends it to the serial port COMn, showing the progress on standard error.\n"
-                "Ctrl-C cancels; while the machine holds the line (XOFF), you are asked to stop\n"
-                "the machine first, and the port is let go once it has released the line.\n"
+                "Ctrl-C (or SIGTERM, SIGHUP) cancels: the job ends at the end of the line being\n"
+                "sent. While the machine holds the line (XOFF), you are asked to stop the\n"
+                "machine first, and the port is let go once it has released the line; another\n"
+                "Ctrl-C then stops waiting for a machine that never lets go.\n"
                 "The baud rate follows the model as in the main window: 19200 for ZK-7,\n"
                 "115200 for every other model and when no model is given. Messages that\n"
                 "need an answer wait for Enter when standard input is a terminal.\n"
@@ -157,37 +162,52 @@ int FindPortRow(const std::string& portName, std::vector<std::string>& names) {
     return row;
 }
 
-// The worker's boxes: printed, and confirmed with Enter on a terminal;
-// boxes counts them.
-void AnswerBoxesOnTerminal(std::atomic<int>& boxes) {
-    platform::SetMessageBoxHandler([&boxes](const platform::MessageBoxRequest& request) {
+// The worker's boxes: printed, and confirmed with Enter on a terminal, or
+// by the next cancel signal (answered set by the waiting thread), so that a
+// signal never waits for a key; boxes counts them.
+void AnswerBoxesOnTerminal(std::atomic<int>& boxes, const platform::EventHandle& answered) {
+    platform::SetMessageBoxHandler([&boxes, answered](const platform::MessageBoxRequest& request) {
         ++boxes;
         std::fprintf(stderr, "\n%s: %s\n", request.Caption.c_str(), request.Text.c_str());
+        answered->Reset();
         if (isatty(STDIN_FILENO)) {
             std::fputs("[Press Enter] ", stderr);
             std::fflush(stderr);
-            std::string line;
-            std::getline(std::cin, line);
+            for (;;) {
+                pollfd fds[2] = {{STDIN_FILENO, POLLIN, 0}, {answered->Descriptor(), POLLIN, 0}};
+                if (poll(fds, 2, -1) < 0 && errno != EINTR)
+                    break;
+                if (fds[1].revents & POLLIN)
+                    break;
+                char c = 0;
+                if ((fds[0].revents & (POLLIN | POLLHUP)) &&
+                    (read(STDIN_FILENO, &c, 1) <= 0 || c == '\n'))
+                    break;
+            }
         }
         return platform::kIdOk;
     });
 }
 
-// Ctrl-C and SIGTERM as a descriptor that this thread reads (-1 if none
-// could be made); the worker threads inherit the blocked mask, so the
-// signals are never delivered to them.
+// Ctrl-C, SIGTERM and SIGHUP as a descriptor that this thread reads (-1 if
+// none could be made); the worker threads inherit the blocked mask, so the
+// signals are never delivered to them. SIGPIPE is ignored from here on.
 int TakeCancelSignals() {
+    std::signal(SIGPIPE, SIG_IGN);
     sigset_t mask;
     sigemptyset(&mask);
-    sigaddset(&mask, SIGINT);
-    sigaddset(&mask, SIGTERM);
+    for (int signal : {SIGINT, SIGTERM, SIGHUP})
+        sigaddset(&mask, signal);
     pthread_sigmask(SIG_BLOCK, &mask, nullptr);
     return signalfd(-1, &mask, SFD_CLOEXEC | SFD_NONBLOCK);
 }
 
-// Waits until the job on row has ended, cancelling it at the first signal.
-// True when it was cancelled.
-bool WaitForJobEnd(int row, TerminalProgress& progress, int signals) {
+// Waits until the job on row has ended, cancelling it at every signal (the
+// first cancels, one after the stop question ends the wait for the machine);
+// a signal also answers a box that waits for Enter. True when it was
+// cancelled.
+bool WaitForJobEnd(int row, TerminalProgress& progress, int signals,
+                   const platform::EventHandle& answered) {
     bool cancelled = false;
     for (;;) {
         pollfd fds[2] = {{progress.Ended->Descriptor(), POLLIN, 0}, {signals, POLLIN, 0}};
@@ -209,6 +229,7 @@ bool WaitForJobEnd(int row, TerminalProgress& progress, int signals) {
                 std::fputs("\nCancelling...\n", stderr);
             cancelled = true;
             serial::GetPortTable().CancelJob(row);
+            answered->Set();
         }
     }
     return cancelled;
@@ -237,7 +258,8 @@ int RunSend(const std::vector<std::string>& args) {
     serial::PortTable& table = serial::GetPortTable();
     table.BaudRate = job::BaudRateOf(settings.ModelIndex);
     std::atomic<int> boxes{0};
-    AnswerBoxesOnTerminal(boxes);
+    const auto answered = std::make_shared<platform::Event>(false);
+    AnswerBoxesOnTerminal(boxes, answered);
     const int signals = TakeCancelSignals();
 
     platform::GlobalBlock block(text.size());
@@ -250,10 +272,13 @@ int RunSend(const std::vector<std::string>& args) {
         PrintError("send: " + names[row] + " is busy");
         return kExitFailed;
     }
-    const bool cancelled = WaitForJobEnd(row, progress, signals);
+    const bool cancelled = WaitForJobEnd(row, progress, signals, answered);
     if (signals >= 0)
         close(signals);
-    bool whole = !cancelled && boxes == 0 && (text.empty() || progress.LastPercent == 100);
+    const serial::TransmitResult result = table.LastResult(row);
+    bool whole = !cancelled && boxes == 0 && result.How == serial::JobEnd::Sent &&
+                 result.Sent == result.Length;
+
     if (!whole)
         PrintError("send: the job was not sent completely");
     return whole ? kExitOk : kExitFailed;

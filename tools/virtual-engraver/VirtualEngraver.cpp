@@ -9,9 +9,13 @@
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
 #include <poll.h>
+#include <string>
+#include <sys/ioctl.h>
 #include <sys/signalfd.h>
+#include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -27,6 +31,8 @@ constexpr double kReadBatch = 16;
 // An XOFF is sent again when bytes keep coming this long after it.
 constexpr auto kXoffRepeat = std::chrono::milliseconds(100);
 constexpr std::size_t kKeptCommands = 1000;
+// How often the engraver looks whether a sender left its port exclusive.
+constexpr auto kExclusiveCheck = std::chrono::milliseconds(250);
 constexpr std::size_t kCommandLength = 256;
 
 double Seconds(std::chrono::steady_clock::duration d) {
@@ -141,6 +147,56 @@ bool VirtualEngraver::PortIsFree() const {
         return false;
     }
     return true;
+}
+
+// Whether a process other than this one has the device (rdev) open: its
+// descriptors in /proc are looked at (those of processes we may not look
+// into are not ours to know).
+bool OtherProcessHasOpen(dev_t device) {
+    DIR* processes = opendir("/proc");
+    if (!processes)
+        return true; // cannot tell: leave the mark alone
+    const std::string self = std::to_string(getpid());
+    bool found = false;
+    while (const dirent* entry = readdir(processes)) {
+        const std::string pid = entry->d_name;
+        if (found || pid == self || pid.find_first_not_of("0123456789") != std::string::npos)
+            continue;
+        const std::string folder = "/proc/" + pid + "/fd";
+        DIR* descriptors = opendir(folder.c_str());
+        if (!descriptors)
+            continue;
+        while (const dirent* fd = readdir(descriptors)) {
+            struct stat info {};
+            if (fd->d_name[0] != '.' && stat((folder + "/" + fd->d_name).c_str(), &info) == 0 &&
+                S_ISCHR(info.st_mode) && info.st_rdev == device) {
+                found = true;
+                break;
+            }
+        }
+        closedir(descriptors);
+    }
+    closedir(processes);
+    return found;
+}
+
+// A sender that ended without closing its port (killed, crashed) leaves the
+// pty marked exclusive (TIOCEXCL), and the mark lasts while we hold the
+// master: every later opener would be refused. Once no other process has
+// the port open the mark is cleared, through our own slave descriptor.
+void VirtualEngraver::ClearStaleExclusive(Clock::time_point now) {
+    // Bytes that keep coming mean a sender is there: no need to look.
+    if (slave_ < 0 || now - lastExclusiveCheck_ < kExclusiveCheck ||
+        (received_ > 0 && now - lastByte_ < 4 * kExclusiveCheck))
+        return;
+    lastExclusiveCheck_ = now;
+    int exclusive = 0;
+    struct stat info {};
+    if (ioctl(slave_, TIOCGEXCL, &exclusive) != 0 || !exclusive || fstat(slave_, &info) != 0 ||
+        OtherProcessHasOpen(info.st_rdev))
+        return;
+    if (ioctl(slave_, TIOCNXCL) == 0)
+        Event("exclusive-cleared");
 }
 
 void VirtualEngraver::Event(const std::string& text) {
@@ -299,6 +355,7 @@ int VirtualEngraver::Run() {
             processCredit_ = 0;
         }
         UpdateFlow(now);
+        ClearStaleExclusive(now);
         if (quit_)
             break;
 
@@ -322,6 +379,8 @@ int VirtualEngraver::Run() {
                 std::max(1, static_cast<int>((want - lineCredit_) / lineRate * 1000.0 + 0.5));
         if (working)
             timeoutMs = timeoutMs < 0 ? 1 : std::min(timeoutMs, 1); // the buffer drains
+        const int checkMs = static_cast<int>(kExclusiveCheck.count());
+        timeoutMs = timeoutMs < 0 ? checkMs : std::min(timeoutMs, checkMs);
 
         pollfd fds[3] = {{signals_, POLLIN, 0},
                          {stdinOpen_ ? 0 : -1, POLLIN, 0},

@@ -12,7 +12,9 @@
 // Velmora opens as a port. It takes bytes off the line at the pace of its baud
 // rate into a buffer, works them off at its own rate, paces the sender with
 // XOFF at the high-water mark and XON at the low one, holds the line on
-// request, and can vanish like an unplugged adapter. Events go to standard
+// request, and can vanish like an unplugged adapter. A port that a killed
+// sender left exclusive (TIOCEXCL) is made free again once no other process
+// has it open. Events go to standard
 // output one per line; commands come from standard input and signals.
 class VirtualEngraver {
 public:
@@ -42,6 +44,7 @@ private:
     void Vanish();
     void Quit(Clock::time_point now);
     void WriteSummary();
+    void ClearStaleExclusive(Clock::time_point now);
 
     EngraverOptions options_;
     int master_ = -1;
@@ -60,6 +63,7 @@ private:
     double processCredit_ = 0;
     std::uint64_t fill_ = 0;
     Clock::time_point lastTick_;
+    Clock::time_point lastExclusiveCheck_;
 
     bool holding_ = false;
     bool heldOnce_ = false;

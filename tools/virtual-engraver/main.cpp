@@ -64,6 +64,8 @@ Events on standard output, one a line:
   xoff <received>         XOFF sent (after <received> bytes)
   xon <received> after=<n>  XON sent; <n> bytes came while the XOFF was in force
   hold <received> / release <received> / vanished <received> / end
+  exclusive-cleared       a sender that ended without closing the port had left
+                          it exclusive (TIOCEXCL); the mark was cleared
 then the summary, "key=value" lines: port, device, bytes, commands (machine
 commands "!...;"), lines (CR LF blocks), nul_bytes, xoff_count,
 bytes_after_xoff (all bytes that arrived while an XOFF was in force),

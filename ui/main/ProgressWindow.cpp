@@ -85,8 +85,8 @@ void ProgressWindow::DeclareMessageMap() {
         OnProgress(lParam);
         return std::intptr_t{0};
     });
-    OnMessage(platform::WM_TX_STATUS, [this](std::uintptr_t, std::intptr_t lParam) {
-        OnStatus(lParam);
+    OnMessage(platform::WM_TX_STATUS, [this](std::uintptr_t wParam, std::intptr_t lParam) {
+        OnStatus(lParam, wParam);
         return std::intptr_t{0};
     });
     OnMessage(kNcHitTest, [](std::uintptr_t, std::intptr_t) { return kHitCaption; });
@@ -271,14 +271,49 @@ void ProgressWindow::OnProgress(std::intptr_t lParam) {
     timeLeft_.OnProgress(percent);
 }
 
-void ProgressWindow::OnStatus(std::intptr_t lParam) {
+void ProgressWindow::OnStatus(std::intptr_t lParam, std::uintptr_t kind) {
     UpdateData(true);
     StatusText = lParam ? reinterpret_cast<const char*>(lParam) : "";
     UpdateData(false);
     timeLeft_.Refresh(); // the new text may leave the time no room
+    // The worker asks the operator to stop the machine: once that is
+    // answered, the close button (or Escape) ends the wait for a machine
+    // that never lets go.
+    if (kind == 1)
+        ShowItem(kCloseButton, true);
 }
 
-void ProgressWindow::OnCancel() { AskToCancel(); }
+void ProgressWindow::OnCancel() {
+    // Once cancelling, another cancel is passed on without a question: after
+    // the question to stop the machine it ends the wait for the machine.
+    if (Cancelling == 1)
+        CancelJobOfThisWindow();
+    else
+        AskToCancel();
+}
+
+void ProgressWindow::CancelEveryJob() {
+    for (QWidget* widget : QApplication::topLevelWidgets())
+        if (auto* window = qobject_cast<ProgressWindow*>(widget))
+            window->CancelWithoutAsking();
+}
+
+void ProgressWindow::CancelWithoutAsking() {
+    if (closing_)
+        return;
+    if (asking_)
+        DismissOpenQuestion(); // its handler returns with No: cancelled here
+    if (Cancelling == 1)
+        CancelJobOfThisWindow();
+    else
+        CancelNow();
+}
+
+void ProgressWindow::CancelJobOfThisWindow() {
+    serial::PortTable& table = serial::GetPortTable();
+    if (table.IsBusy(PortIndex) && RowIsOurs(table, PortIndex, relay_.data()))
+        table.CancelJob(PortIndex);
+}
 
 void ProgressWindow::AskToCancel() {
     if (Cancelling == 1 || asking_ || closing_)
@@ -297,8 +332,12 @@ void ProgressWindow::AskToCancel() {
         Close();
         return;
     }
-    if (answer != platform::kIdYes)
+    if (answer != platform::kIdYes || Cancelling == 1)
         return;
+    CancelNow();
+}
+
+void ProgressWindow::CancelNow() {
     Cancelling = 1;
     if (IsTimerRunning(kBusyWaitTimer)) {
         // Nothing was sent yet: the job is dropped.
@@ -308,9 +347,7 @@ void ProgressWindow::AskToCancel() {
         return;
     }
     ShowCancellingLayout();
-    serial::PortTable& table = serial::GetPortTable();
-    if (table.IsBusy(PortIndex) && RowIsOurs(table, PortIndex, relay_.data()))
-        table.CancelJob(PortIndex);
+    CancelJobOfThisWindow();
 }
 
 void ProgressWindow::ShowCancellingLayout() {

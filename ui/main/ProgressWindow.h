@@ -98,9 +98,16 @@ public:
     };
     std::function<void(const JobEnd&)> Ended;
 
+    // Cancels the job of every progress window as its close button does once
+    // the question is answered Yes (an open question is answered No first);
+    // for a window already cancelling, passes the cancel on again (which ends
+    // a wait for a machine that still holds, once asked to stop it).
+    static void CancelEveryJob();
+
     // The worker's report, also when it arrives through the relay.
     void OnProgress(std::intptr_t lParam);
-    void OnStatus(std::intptr_t lParam);
+    // kind: the report's wParam (1: the worker asks to stop the machine).
+    void OnStatus(std::intptr_t lParam, std::uintptr_t kind = 0);
 
     // The time left as shown ("" for nothing), beside the status or the title.
     const TimeLeftLabel& TimeLeft() const { return timeLeft_; }
@@ -127,6 +134,9 @@ private:
     void StopWaiting();
     void StageAndStart();
     void AskToCancel();
+    void CancelWithoutAsking();
+    void CancelNow();
+    void CancelJobOfThisWindow();
     void ShowCancellingLayout();
     void OnDestroy();
     // Destroys the window and deletes the object once no handler of it is
