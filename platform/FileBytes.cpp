@@ -18,17 +18,6 @@ bool ReadStreamBytes(std::FILE* in, std::string& bytes) {
     return std::ferror(in) == 0;
 }
 
-bool ReadFileBytes(const std::string& path, std::string& bytes) {
-    std::FILE* in = std::fopen(path.c_str(), "rb");
-    if (!in)
-        return false;
-    bool ok = ReadStreamBytes(in, bytes);
-    int readErrno = errno;
-    std::fclose(in);
-    errno = readErrno;
-    return ok;
-}
-
 int OpenTrustedFile(const std::string& path, int flags, bool& foreign, int mode) {
     foreign = false;
     int fd = ::open(path.c_str(), flags | O_NOFOLLOW, mode);

@@ -11,10 +11,6 @@ namespace platform {
 // false on a read error, with errno as the read left it.
 bool ReadStreamBytes(std::FILE* in, std::string& bytes);
 
-// Reads the whole file into bytes. Returns false when it cannot be opened or
-// read, with errno telling why.
-bool ReadFileBytes(const std::string& path, std::string& bytes);
-
 // Opens path (open(2) flags) as a file of this user or root: never through a
 // link that another user made (a link of ours or root's is followed, and
 // must still be that link once the file is open), and the file opened must

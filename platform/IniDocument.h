@@ -48,9 +48,6 @@ public:
     // Removes every section called section, with all lines up to the next header.
     void RemoveSection(std::string_view section);
 
-    // The line end new lines get: "\r\n", "\n" or "\r".
-    const std::string& NewLine() const { return newline_; }
-
 private:
     enum class Kind { Other, Section, Key };
     struct Line {

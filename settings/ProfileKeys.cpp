@@ -41,10 +41,6 @@ bool WriteText(const TextKey& key, const std::string& value) {
 
 double ReadDwell(const TextKey& key) { return platform::LeadingDouble(ReadText(key)); }
 
-bool WriteDwell(const TextKey& key, double seconds) {
-    return WriteText(key, platform::FormatG(seconds));
-}
-
 platform::ProfileEntry IntEntry(const IntKey& key, int value) {
     return {key.Section, key.Key, std::to_string(value)};
 }

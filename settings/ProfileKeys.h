@@ -57,13 +57,12 @@ std::string ReadText(const TextKey& key);
 
 // A dwell time: the text's leading decimal number, 0 when there is none.
 double ReadDwell(const TextKey& key);
-// Writes a dwell time formatted with "%g" (six significant digits).
-[[nodiscard]] bool WriteDwell(const TextKey& key, double seconds);
 
 // Keys to write together with WriteEntries: one replacement of the profile,
 // so either all of them reach it or none does.
 platform::ProfileEntry IntEntry(const IntKey& key, int value);
 platform::ProfileEntry TextEntry(const TextKey& key, const std::string& value);
+// A dwell time formatted with "%g" (six significant digits).
 platform::ProfileEntry DwellEntry(const TextKey& key, double seconds);
 // False when nothing was written; platform::LastProfileError() says why.
 [[nodiscard]] bool WriteEntries(const std::vector<platform::ProfileEntry>& entries);

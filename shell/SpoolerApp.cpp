@@ -6,7 +6,6 @@
 #include "platform/WindowMessages.h"
 #include "platform/instance/InstanceChannel.h"
 #include "platform/ui/Dialog.h"
-#include "ui/main/ExitAfterTransmit.h"
 #include "ui/main/MainWindow.h"
 
 #include <cstdio>
@@ -28,9 +27,6 @@ bool HoldsData(const std::string& path) {
 } // namespace
 
 SpoolerApp::SpoolerApp(std::vector<std::string> arguments) : arguments_(std::move(arguments)) {}
-
-bool SpoolerApp::ExitAfterTransmit() { return ui::ExitAfterTransmit(); }
-void SpoolerApp::SetExitAfterTransmit(bool set) { ui::SetExitAfterTransmit(set); }
 
 void SpoolerApp::ParseCommandLine() {
     jobFields_ = FileArgument(arguments_);

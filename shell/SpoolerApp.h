@@ -40,11 +40,6 @@ public:
     // sent. Returns the number of instances that handled it.
     static int OfferToCloseOtherInstances();
 
-    // Set by "7. Transmit"; while set, the end of the last job ends the
-    // application (unless NC data still waits in the list).
-    static bool ExitAfterTransmit();
-    static void SetExitAfterTransmit(bool set);
-
     static constexpr char kOtherInstanceQuestion[] =
         "Another Velmora is running.\r\n\r\nDo you want to close all?";
 

@@ -272,12 +272,6 @@ SerialError SerialPort::SetTimeouts(const SerialTimeouts& timeouts) {
     return gone_ ? SerialError::Gone : SerialError::None;
 }
 
-SerialError SerialPort::GetTimeouts(SerialTimeouts& timeouts) const {
-    std::lock_guard guard(lock_);
-    timeouts = timeouts_;
-    return gone_ ? SerialError::Gone : SerialError::None;
-}
-
 SerialError SerialPort::Purge(unsigned flags) {
     std::lock_guard guard(lock_);
     if ((flags & kPurgeTxAbort) && pending_)

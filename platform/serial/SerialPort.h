@@ -77,9 +77,8 @@ public:
     SerialError GetState(SerialState& state) const;
     SerialError SetState(const SerialState& state);
 
-    // Both exchange the whole record, also once Gone (and then say so).
+    // Replaces the whole record, also once Gone (and then says so).
     SerialError SetTimeouts(const SerialTimeouts& timeouts);
-    SerialError GetTimeouts(SerialTimeouts& timeouts) const;
 
     // kPurgeTxAbort ends a pending write with Aborted; kPurgeRxClear
     // discards the kernel's input queue; kPurgeTxClear discards its output

@@ -6,7 +6,7 @@ namespace platform::ui {
 
 class Dialog;
 
-// One pass of a dialog's field exchange: with Saving() the controls' states
+// One pass of a dialog's field exchange: when saving the controls' states
 // go into the fields (read-all), otherwise the fields go into the controls
 // (write-all). A failed conversion (a number field holding text) shows the
 // request for a number, puts the focus on the control and fails the pass.
@@ -14,7 +14,6 @@ class DataExchange {
 public:
     DataExchange(Dialog& dialog, bool saving) : dialog_(dialog), saving_(saving) {}
 
-    bool Saving() const { return saving_; }
     bool Failed() const { return failed_; }
     Dialog& Window() { return dialog_; }
 

@@ -122,9 +122,9 @@ QRect Dialog::MapDialogRect(const QRect& du) const {
     return platform::ui::MapDialogRect(du, units_);
 }
 
-bool Dialog::Create() {
+void Dialog::Create() {
     if (created_)
-        return true;
+        return;
     QFont font = DialogFont(template_.FontName, template_.PointSize);
     setFont(font);
     units_ = BaseUnitsOf(font);
@@ -166,7 +166,6 @@ bool Dialog::Create() {
     created_ = true;
     if (OnInitDialog())
         FocusFirstTabStop();
-    return true;
 }
 
 void Dialog::BuildControls() {

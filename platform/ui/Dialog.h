@@ -48,10 +48,10 @@ public:
     Dialog(const Dialog&) = delete;
     Dialog& operator=(const Dialog&) = delete;
 
-    // Builds the window from its template and initialises it (once).
-    // Always true: a dialog always has its template (the constructor throws
-    // without one).
-    bool Create();
+    // Builds the window from its template and initialises it (once; later
+    // calls do nothing). A dialog always has its template: the constructor
+    // throws without one.
+    void Create();
     bool IsCreated() const { return created_; }
     // Create, show and run the dialog until EndDialog; then DestroyWindow.
     int DoModal();

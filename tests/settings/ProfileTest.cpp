@@ -29,8 +29,8 @@ TEST(Profile, WritesLandInTheirSectionsAsTheProfileFormatsThem) {
     TestHome home;
     ASSERT_TRUE(WriteInt(kMachineType, 3));
     ASSERT_TRUE(WriteInt(kSlope, 0));
-    ASSERT_TRUE(WriteDwell(kDwellAfterCoolantOn, 1.25));
-    ASSERT_TRUE(WriteDwell(kDwellAfterCoolantOff, 1.23456789));
+    ASSERT_TRUE(WriteEntries(
+        {DwellEntry(kDwellAfterCoolantOn, 1.25), DwellEntry(kDwellAfterCoolantOff, 1.23456789)}));
     ASSERT_TRUE(WriteText(LastMaterialKey(1), "3. Ring Engraving"));
     EXPECT_EQ(home.Read("settings_tests.INI"),
               "[Velmora]\nMachineType=3\nSlope=0\nDwellAfterCoolantOn=1.25\n"

@@ -96,7 +96,7 @@ TEST(DialogUnits, ConversionRoundsAsDialogCoordinatesDo) {
 
 TEST(Dialog, RadioGroupsFollowTheGroupStyleAndCountRadioButtonsOnly) {
     TestDialog dialog;
-    ASSERT_TRUE(dialog.Create());
+    dialog.Create();
     EXPECT_EQ(dialog.RadioGroup(30), (std::vector<int>{30, 31, 32, 33}));
     EXPECT_EQ(dialog.RadioGroup(33), (std::vector<int>{30, 31, 32, 33}));
     EXPECT_EQ(dialog.RadioGroup(40), (std::vector<int>{40}));
@@ -109,7 +109,7 @@ TEST(Dialog, RadioGroupsFollowTheGroupStyleAndCountRadioButtonsOnly) {
 
 TEST(Dialog, ArrowKeysSkipDisabledButtonsOfTheGroup) {
     TestDialog dialog;
-    ASSERT_TRUE(dialog.Create());
+    dialog.Create();
     dialog.show();
     QApplication::setActiveWindow(&dialog);
     ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
@@ -122,7 +122,7 @@ TEST(Dialog, ArrowKeysSkipDisabledButtonsOfTheGroup) {
 
 TEST(Dialog, NumberExchangeWritesShortestFormAndRefusesText) {
     TestDialog dialog;
-    ASSERT_TRUE(dialog.Create());
+    dialog.Create();
     EXPECT_EQ(dialog.ItemText(20), "1.5");
     struct Case {
         const char* Text;
@@ -152,7 +152,7 @@ TEST(Dialog, NumberExchangeWritesShortestFormAndRefusesText) {
 
 TEST(Dialog, MultiLineEditTextsUseCrLf) {
     TestDialog dialog;
-    ASSERT_TRUE(dialog.Create());
+    dialog.Create();
     dialog.Text = "!VA0;\r\n!VB1;";
     dialog.UpdateData(false);
     dialog.Text.clear();
@@ -162,7 +162,7 @@ TEST(Dialog, MultiLineEditTextsUseCrLf) {
 
 TEST(Dialog, EnterPressesTheDefaultButtonAndOkExchanges) {
     TestDialog dialog;
-    ASSERT_TRUE(dialog.Create());
+    dialog.Create();
     dialog.show();
     dialog.SetItemText(20, "2.5");
     QTest::keyClick(dialog.Control(21), Qt::Key_Return);
@@ -174,7 +174,7 @@ TEST(Dialog, EnterPressesTheDefaultButtonAndOkExchanges) {
 TEST(Dialog, EscapeAndTheCloseBoxCancelWithoutExchange) {
     for (bool closeBox : {false, true}) {
         TestDialog dialog;
-        ASSERT_TRUE(dialog.Create());
+        dialog.Create();
         dialog.show();
         dialog.SetItemText(20, "7");
         if (closeBox)
@@ -189,7 +189,7 @@ TEST(Dialog, EscapeAndTheCloseBoxCancelWithoutExchange) {
 
 TEST(Dialog, MessagesSentFromAWorkerThreadAreHandledOnTheWindowsThread) {
     TestDialog dialog;
-    ASSERT_TRUE(dialog.Create());
+    dialog.Create();
     std::atomic<bool> done{false};
     std::intptr_t result = 0;
     std::thread worker([&] {
@@ -206,7 +206,7 @@ TEST(Dialog, MessagesSentFromAWorkerThreadAreHandledOnTheWindowsThread) {
 
 TEST(Dialog, TimersByIdCanBeFiredAndKilled) {
     TestDialog dialog;
-    ASSERT_TRUE(dialog.Create());
+    dialog.Create();
     EXPECT_FALSE(dialog.FireTimer(5));
     dialog.SetTimer(5, 60000);
     EXPECT_TRUE(dialog.IsTimerRunning(5));
@@ -219,7 +219,7 @@ TEST(Dialog, TimersByIdCanBeFiredAndKilled) {
 
 TEST(Dialog, DestroyRunsTheDestroyHandlersOnce) {
     TestDialog dialog;
-    ASSERT_TRUE(dialog.Create());
+    dialog.Create();
     dialog.DestroyWindow();
     dialog.DestroyWindow();
     EXPECT_EQ(dialog.Destroys, 1);

@@ -47,7 +47,7 @@ protected:
         window_ = std::make_unique<ui::MainWindow>();
         // Progress windows made without a parent belong to the main window.
         platform::ui::Dialog::SetApplicationMainWindow(window_.get());
-        EXPECT_TRUE(window_->Create());
+        window_->Create();
         window_->KillTimer(ui::MainWindow::kPortWatchTimer);
         return *window_;
     }

@@ -78,7 +78,7 @@ protected:
         serial::GetPortTable().Rebuild();
         window_ = std::make_unique<ui::MainWindow>();
         platform::ui::Dialog::SetApplicationMainWindow(window_.get());
-        EXPECT_TRUE(window_->Create());
+        window_->Create();
         window_->show();
         return *window_;
     }

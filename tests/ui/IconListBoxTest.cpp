@@ -47,7 +47,7 @@ class IconListBoxTest : public testing::Test {
 protected:
     void SetUp() override {
         dialog_ = std::make_unique<ListDialog>();
-        ASSERT_TRUE(dialog_->Create());
+        dialog_->Create();
         dialog_->show();
         images_ = platform::ui::ImageList::FromBitmap(136, 32);
         ASSERT_EQ(images_.Count(), 1);

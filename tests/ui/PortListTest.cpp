@@ -37,7 +37,7 @@ protected:
         EXPECT_TRUE(settings::WriteInt(settings::kMachineType, model));
         serial::GetPortTable().Rebuild();
         window_ = std::make_unique<ui::MainWindow>();
-        EXPECT_TRUE(window_->Create());
+        window_->Create();
         return *window_;
     }
 

@@ -76,10 +76,9 @@ TEST_F(ProgressWindowTest, TemplateAndInitialisation) {
     EXPECT_EQ(bar->maximum(), 100);
     EXPECT_FALSE(window->Control(kHidden)->isVisibleTo(window));
     EXPECT_FALSE(window->Control(kHidden)->isEnabled());
-    // The close glyph: a cross, never a plain "r" in a text font.
-    std::string glyph = window->ItemText(kCloseButton);
-    EXPECT_TRUE(glyph == "r" ? window->GlyphFont.family() == "Marlett" : glyph == "\xC3\x97")
-        << "[" << glyph << "] " << window->GlyphFont.family().toStdString();
+    // The close glyph: a cross in the window's own font.
+    EXPECT_EQ(window->ItemText(kCloseButton), "\xC3\x97");
+    EXPECT_EQ(window->Control(kCloseButton)->font(), window->GlyphFont);
     // The window is dragged by any point of its client area.
     EXPECT_EQ(window->SendMessage(ui::ProgressWindow::kNcHitTest, 0, 0),
               ui::ProgressWindow::kHitCaption);

@@ -162,7 +162,7 @@ public:
     void Open() {
         window_ = std::make_unique<ui::MainWindow>();
         platform::ui::Dialog::SetApplicationMainWindow(window_.get());
-        ASSERT_TRUE(window_->Create());
+        window_->Create();
         window_->KillTimer(ui::MainWindow::kModelPromptTimer);
         window_->KillTimer(ui::MainWindow::kPortWatchTimer);
         window_->show();

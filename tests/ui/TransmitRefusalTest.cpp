@@ -43,7 +43,7 @@ protected:
         serial::GetPortTable().Rebuild();
         window_ = std::make_unique<ui::MainWindow>();
         platform::ui::Dialog::SetApplicationMainWindow(window_.get());
-        ASSERT_TRUE(window_->Create());
+        window_->Create();
         window_->KillTimer(ui::MainWindow::kPortWatchTimer);
         window_->show();
         ASSERT_TRUE(WaitUntil([] { return !AnyRowBusy(); })) << "the vise command of the NC data";

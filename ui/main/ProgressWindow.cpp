@@ -12,7 +12,6 @@
 #include "ui/main/ProgressRelay.h"
 
 #include <QApplication>
-#include <QFontInfo>
 #include <QGuiApplication>
 #include <QMessageBox>
 #include <QMouseEvent>
@@ -78,7 +77,7 @@ std::string ProgressWindow::NotStartedText(const std::string& portName) {
     return platform::FormatString("The transmission to %s could not be started.", portName);
 }
 
-bool ProgressWindow::CreateModeless() { return Create(); }
+void ProgressWindow::CreateModeless() { Create(); }
 
 void ProgressWindow::DeclareMessageMap() {
     OnMessage(platform::WM_TX_PROGRESS, [this](std::uintptr_t, std::intptr_t lParam) {
@@ -115,17 +114,11 @@ bool ProgressWindow::OnInitDialog() {
         StatusText = PercentText(0);
     Dialog::OnInitDialog();
     FitTitle();
-    // The close glyph. "r" in the Marlett symbol font is a close cross;
-    // where that font is missing the cross is the Unicode multiplication
-    // sign in the default font, so the button never shows a plain "r".
+    // The close glyph: the multiplication sign, a cross in any font.
     GlyphFont = platform::ui::FontWithCellHeight(platform::ui::StockDefaultGuiFont(), 11);
-    GlyphFont.setFamily(QStringLiteral("Marlett"));
-    const bool haveMarlett = QFontInfo(GlyphFont).family() == QStringLiteral("Marlett");
-    if (!haveMarlett)
-        GlyphFont = platform::ui::FontWithCellHeight(platform::ui::StockDefaultGuiFont(), 11);
     if (QWidget* button = Control(kCloseButton))
         button->setFont(GlyphFont);
-    SetItemText(kCloseButton, haveMarlett ? "r" : "\xC3\x97");
+    SetItemText(kCloseButton, "\xC3\x97");
     // The bar counts percent.
     if (auto* bar = ControlAs<QProgressBar>(kProgressBar))
         bar->setRange(0, 100);

@@ -73,9 +73,8 @@ public:
     platform::GlobalBlock JobBuffer;
 
     // Creates the window from its template without showing it; creating it
-    // starts the transmission. Returns false when the window could not be
-    // made; the window has then already deleted itself or will do so.
-    bool CreateModeless();
+    // starts the transmission.
+    void CreateModeless();
 
     // The text shown when the port is still busy with another job (%s: port).
     static std::string BusyPortText(const std::string& portName);

@@ -198,10 +198,9 @@ void MainWindow::StartJobWindow(int row, const std::string& portText, const std:
     jobHandedOver_ = true;
     SetExitAfterTransmit(true);
     // The progress window starts the transmission as it is created.
-    if (progress->CreateModeless()) {
-        progress->show();
-        progress->update();
-    }
+    progress->CreateModeless();
+    progress->show();
+    progress->update();
 }
 
 void MainWindow::RemoveSentItem(int item) {
