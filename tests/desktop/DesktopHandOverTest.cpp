@@ -6,6 +6,7 @@
 // evidence of what was listed.
 
 #include "DesktopFixture.h"
+#include "support/SameBytes.h"
 
 namespace {
 
@@ -74,8 +75,7 @@ TEST_F(DesktopHandOver, DuringAJobANoticeAndASecondStartMapNoWindowAndEachJobFol
                                  Build(second, kFirstFlatPreset) + kRingView +
                                  Build(third, kFirstRingPreset);
     const std::string received = Received();
-    EXPECT_EQ(received.size(), expected.size());
-    EXPECT_TRUE(received == expected);
+    ExpectSameBytes(received, expected);
 }
 
 TEST_F(DesktopHandOver, AFileNamedToASecondStartIsListedInTheRunningWindow) {
@@ -111,8 +111,7 @@ TEST_F(DesktopHandOver, AFileNamedToASecondStartIsListedInTheRunningWindow) {
     const std::string expected = kFlatView + kFlatSelected + Build(file, kFirstFlatPreset) +
                                  kFlatSelected + Build(spooled, kFirstFlatPreset);
     const std::string received = Received();
-    EXPECT_EQ(received.size(), expected.size());
-    EXPECT_TRUE(received == expected);
+    ExpectSameBytes(received, expected);
 }
 
 } // namespace

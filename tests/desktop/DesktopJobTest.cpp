@@ -4,6 +4,7 @@
 // engraver is the machine and must receive exactly what velmora-job builds.
 
 #include "DesktopFixture.h"
+#include "support/SameBytes.h"
 
 namespace {
 
@@ -52,7 +53,7 @@ TEST_F(DesktopTest, FirstStartAsksForTheModelAndListsTheEngraverOnceZk9IsChosen)
     session_.ClickControl(main, kMain, kTransmit);
     EXPECT_EQ(velmora->Wait(), 0) << velmora->Errors();
     EXPECT_EQ(engraver.Quit(), 0);
-    EXPECT_TRUE(Received() == Build(nc, kFirstFlatPreset));
+    ExpectSameBytes(Received(), Build(nc, kFirstFlatPreset));
 }
 
 struct JobCase {
@@ -102,8 +103,7 @@ TEST_P(DesktopJob, TransmitHidesTheWindowShowsTheShareSentAndTheMachineGetsTheJo
     // The job's vise, told to the machine as the job was chosen, then the job.
     const std::string expected = c.ViseCommand + Build(nc, c.BuildOptions);
     const std::string received = Received();
-    EXPECT_EQ(received.size(), expected.size());
-    EXPECT_TRUE(received == expected);
+    ExpectSameBytes(received, expected);
 }
 
 // clang-format off

@@ -5,6 +5,7 @@
 // window. The machine's bytes are the evidence.
 
 #include "DesktopFixture.h"
+#include "support/SameBytes.h"
 
 namespace {
 
@@ -65,7 +66,7 @@ TEST_F(DesktopKeyboard, AWholeJobByKeysAlone) {
     const std::string expected = kFlatView + std::string("!VA0;") + '\0' +
                                  Build(nc_, {"--model", "0", "--vise", "0", "--measure", "2",
                                              "--method", "1", "--coolant", "0", "--feed", "8mm/s"});
-    EXPECT_TRUE(received == expected) << received;
+    ExpectSameBytes(received, expected);
 }
 
 TEST_F(DesktopKeyboard, TabAndSpaceReachTransmitFromTheFeedRate) {
@@ -80,7 +81,7 @@ TEST_F(DesktopKeyboard, TabAndSpaceReachTransmitFromTheFeedRate) {
     const std::string expected =
         kFlatView + Build(nc_, {"--model", "0", "--vise", "0", "--measure", "1", "--method", "0",
                                 "--coolant", "0", "--feed", "4mm/s"});
-    EXPECT_TRUE(received == expected) << received;
+    ExpectSameBytes(received, expected);
 }
 
 TEST_F(DesktopKeyboard, ArrowKeysStayOnTheVisesThatCanBeSeen) {
@@ -110,7 +111,7 @@ TEST_F(DesktopKeyboard, AfterAModelChangeTheCoolantStaysOffWithTheMethodEngravin
     const std::string expected =
         kFlatView + Build(nc_, {"--model", "1", "--vise", "0", "--measure", "1", "--method", "0",
                                 "--coolant", "0", "--feed", "4mm/s"});
-    EXPECT_TRUE(received == expected) << received;
+    ExpectSameBytes(received, expected);
 }
 
 TEST_F(DesktopKeyboard, CommandTransmissionSendsWhatIsTypedAndAnEmptyTextSendsNothing) {

@@ -4,6 +4,7 @@
 // Velmora ending once the list is empty.
 
 #include "DesktopFixture.h"
+#include "support/SameBytes.h"
 
 namespace {
 
@@ -114,8 +115,7 @@ TEST_F(DesktopTest, CtrlOOpensTheFileDialogAndTheTypedFileIsAdded) {
     const std::string expected = kFlatView + kRingView + Build(ring, kFirstRingPreset) +
                                  kFlatSelected + Build(spooled, kFirstFlatPreset);
     const std::string received = Received();
-    EXPECT_EQ(received.size(), expected.size());
-    EXPECT_TRUE(received == expected);
+    ExpectSameBytes(received, expected);
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 // driven only by keys and clicks; the virtual engraver is the machine.
 
 #include "DesktopFixture.h"
+#include "support/SameBytes.h"
 
 #include <csignal>
 #include <fcntl.h>
@@ -42,7 +43,7 @@ void ExpectViseThenJob(const std::string& received, const std::string& vise,
                        const std::string& job) {
     ASSERT_GE(received.size(), job.size());
     const std::size_t before = received.size() - job.size();
-    EXPECT_TRUE(received.substr(before) == job) << "the job did not arrive byte for byte";
+    ExpectSameBytes(received.substr(before), job, "the job as it arrived");
     ASSERT_EQ(before % vise.size(), 0u) << testing::PrintToString(received.substr(0, before));
     for (std::size_t at = 0; at < before; at += vise.size())
         EXPECT_EQ(received.substr(at, vise.size()), vise);

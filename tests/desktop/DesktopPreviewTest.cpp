@@ -3,6 +3,7 @@
 // time left on the progress window during a paced job.
 
 #include "DesktopFixture.h"
+#include "support/SameBytes.h"
 
 #include <chrono>
 
@@ -251,7 +252,7 @@ TEST_F(DesktopTest, ThePacedJobsProgressWindowShowsTheTimeLeftOnceItHasRunAWhile
     engraver.Command("release");
     EXPECT_EQ(velmora->Wait(), 0) << velmora->Errors();
     EXPECT_EQ(engraver.Quit(), 0);
-    EXPECT_TRUE(Received() == kFlatView + Build(nc, kFirstFlatPreset));
+    ExpectSameBytes(Received(), kFlatView + Build(nc, kFirstFlatPreset));
 }
 
 } // namespace

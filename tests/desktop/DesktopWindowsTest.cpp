@@ -6,6 +6,7 @@
 // a removed one). Pictures of each go to build/screenshots-x11.
 
 #include "DesktopFixture.h"
+#include "support/SameBytes.h"
 
 #include <QImage>
 
@@ -223,7 +224,7 @@ TEST_F(DesktopWindowsAt, AddNewSelectsTheNewPresetAndKeepsTheSettingsOnScreen) {
     const std::string expected =
         kFlatView + Build(nc, {"--model", "0", "--vise", "0", "--measure", "1", "--method", "1",
                                "--coolant", "1", "--feed", "13mm/s"});
-    EXPECT_TRUE(Received() == expected) << Received();
+    ExpectSameBytes(Received(), expected);
 }
 
 } // namespace

@@ -11,6 +11,7 @@
 #include "support/CaseName.h"
 #include "support/ChildProcess.h"
 #include "support/ReadFile.h"
+#include "support/SameBytes.h"
 #include "support/ScopedEnv.h"
 
 #include <gtest/gtest.h>
@@ -90,11 +91,7 @@ protected:
 
     // The engraver received exactly the expected bytes.
     void ExpectReceived(const std::string& expected) {
-        const std::string received = ReadFile(home_.File("received"));
-        EXPECT_EQ(received.size(), expected.size());
-        EXPECT_TRUE(received == expected) << "received:\n"
-                                          << received << "\nexpected:\n"
-                                          << expected;
+        ExpectSameBytes(ReadFile(home_.File("received")), expected);
     }
 
     std::string Build(const std::string& ncPath, const std::vector<std::string>& options) {
@@ -311,7 +308,7 @@ TEST_F(EndToEndBase, TheItemLeftAfterATransmitIsShownWithoutDisturbingTheJobAndC
               {"--model", "0", "--vise", "2", "--measure", "1", "--method", "1", "--coolant", "1",
                "--feed", "5mm/s", "--ring-size", "57", "--ring-diameter", "18.2"}) +
         kRingView;
-    EXPECT_TRUE(ReadFile(home_.File("received")) == expected);
+    ExpectSameBytes(ReadFile(home_.File("received")), expected);
 }
 
 TEST_F(EndToEndBase, TransmitToAPortStillBusyKeepsTheJobForAnotherTry) {
@@ -357,7 +354,7 @@ TEST_F(EndToEndBase, TransmitToAPortStillBusyKeepsTheJobForAnotherTry) {
         command + '\0' +
         Build(spoolFile, {"--model", "0", "--vise", "0", "--measure", "1", "--method", "1",
                           "--coolant", "1", "--feed", "4mm/s"});
-    EXPECT_TRUE(ReadFile(home_.File("received")) == expected);
+    ExpectSameBytes(ReadFile(home_.File("received")), expected);
 }
 
 class EndOnSignal : public EndToEndBase, public testing::WithParamInterface<int> {};

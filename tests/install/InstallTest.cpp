@@ -7,6 +7,7 @@
 // are installed; scripts/deps installs them.
 #include "support/ChildProcess.h"
 #include "support/ReadFile.h"
+#include "support/SameBytes.h"
 
 #include <gtest/gtest.h>
 
@@ -334,7 +335,7 @@ TEST_F(InstallTest, InstalledVelmoraJobBuildsTheSamplesAsTheBuildTreeDoes) {
         args[0] = built;
         ProgramRun reference = Exec(args);
         EXPECT_EQ(reference.Status, 0) << c.File;
-        EXPECT_TRUE(installed.Out == reference.Out) << c.File;
+        ExpectSameBytes(installed.Out, reference.Out, c.File);
     }
 }
 

@@ -2,6 +2,7 @@
 // plain failure (never a signal) when the other end has gone.
 
 #include "platform/WriteAll.h"
+#include "support/SameBytes.h"
 
 #include <gtest/gtest.h>
 
@@ -44,7 +45,7 @@ void ExpectEveryByteInOrder(int ends[2], bool (*writeAll)(int, std::string_view)
     reader.join();
     ::close(ends[1]);
     EXPECT_EQ(received.size(), text.size());
-    EXPECT_TRUE(received == text);
+    ExpectSameBytes(received, text);
 }
 
 TEST(WriteAll, APipeGetsEveryByteInOrder) {

@@ -5,20 +5,13 @@
 #include "SmallDisk.h"
 
 #include "TestHome.h"
+#include "support/ReadFile.h"
 
 #include <gtest/gtest.h>
-
-#include <fstream>
-#include <iterator>
 
 namespace {
 
 using settings::PresetStore;
-
-std::string ReadFileOf(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
 
 PresetStore Store() {
     PresetStore store;
@@ -178,7 +171,7 @@ TEST(PresetStore, AFullDiskLeavesNoHalfPreset) {
     setenv("VELMORA_HOME", disk.Path().c_str(), 1);
     PresetStore store = Store();
     ASSERT_TRUE(store.SetInts("Mine", {{"Type", 0}, {"Speed", 4}}));
-    const std::string before = ReadFileOf(disk.Path() + "/material.ini");
+    const std::string before = ReadFile(disk.Path() + "/material.ini");
     disk.Fill();
     EXPECT_FALSE(settings::WriteBuiltInPresets());
     EXPECT_FALSE(store.SetInts(
@@ -187,7 +180,7 @@ TEST(PresetStore, AFullDiskLeavesNoHalfPreset) {
     EXPECT_EQ(settings::SaveFailureText("the preset \"New\""),
               "Velmora could not save the preset \"New\" to " + disk.Path() +
                   "/material.ini: No space left on device. Your earlier settings are unchanged.");
-    EXPECT_EQ(ReadFileOf(disk.Path() + "/material.ini"), before);
+    EXPECT_EQ(ReadFile(disk.Path() + "/material.ini"), before);
     EXPECT_EQ(Sections(), std::vector<std::string>{"Mine"});
 }
 

@@ -9,9 +9,12 @@
 #include "settings/PresetStore.h"
 #include "settings/Profile.h"
 #include "settings/ProfileKeys.h"
+#include "support/ReadFile.h"
 #include "ui/dialogs/InputDialog.h"
 
 #include <QListWidget>
+
+#include <fstream>
 
 namespace {
 
@@ -30,11 +33,6 @@ std::vector<std::string> FileSections() {
     std::vector<std::string> names;
     Store().ListSections(names);
     return names;
-}
-
-std::string FileBytes(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
 using PresetFileTest = PanelTest;
@@ -70,7 +68,7 @@ TEST_F(PresetFileTest, AnAnsiNameIsShownDecodedAndEveryActionUsesItsBytes) {
         EXPECT_EQ(boxes.Requests()[0].Text,
                   std::string("Do you want to delete ") + kMessingShown + " ?");
     }
-    EXPECT_EQ(FileBytes(home_.File("material.ini")).find(kMessingAnsi), std::string::npos);
+    EXPECT_EQ(ReadFile(home_.File("material.ini")).find(kMessingAnsi), std::string::npos);
 }
 
 // The remembered preset is stored with the name's bytes, so the next start
@@ -115,8 +113,8 @@ TEST_F(PresetFileTest, FailedWritesAreToldOnceAndLoseNothing) {
     ui::MainWindow& window = Open(); // writes the built-ins
     const std::string presets = disk.Path() + "/material.ini";
     const std::string profile = disk.Path() + "/" + settings::ProfileFileName();
-    const std::string presetsBefore = FileBytes(presets);
-    const std::string profileBefore = FileBytes(profile);
+    const std::string presetsBefore = ReadFile(presets);
+    const std::string profileBefore = ReadFile(profile);
     ASSERT_FALSE(presetsBefore.empty());
     disk.Fill();
     const std::string noSpace = std::strerror(ENOSPC);
@@ -163,8 +161,8 @@ TEST_F(PresetFileTest, FailedWritesAreToldOnceAndLoseNothing) {
         window_.reset();
         EXPECT_EQ(CountBoxes(boxes, failure("the window's settings", profile)), 1);
     }
-    EXPECT_EQ(FileBytes(presets), presetsBefore);
-    EXPECT_EQ(FileBytes(profile), profileBefore);
+    EXPECT_EQ(ReadFile(presets), presetsBefore);
+    EXPECT_EQ(ReadFile(profile), profileBefore);
 }
 
 // Closing writes only what changed: on a read-only settings folder a window
@@ -181,7 +179,7 @@ TEST_F(PresetFileTest, ClosingOnAReadOnlyFolderSpeaksOnlyOfAChange) {
         Open();
         window_.reset(); // the built-ins and the window's settings are written
     }
-    const std::string profileBefore = FileBytes(profile);
+    const std::string profileBefore = ReadFile(profile);
     ASSERT_TRUE(disk.MakeReadOnly());
     auto saveFailures = [](const BoxRecorder& boxes) {
         int count = 0;
@@ -206,7 +204,7 @@ TEST_F(PresetFileTest, ClosingOnAReadOnlyFolderSpeaksOnlyOfAChange) {
                   1);
         EXPECT_EQ(saveFailures(boxes), 1);
     }
-    EXPECT_EQ(FileBytes(profile), profileBefore);
+    EXPECT_EQ(ReadFile(profile), profileBefore);
 }
 
 // A spool file far beyond any job is refused with a message, before it is
