@@ -11,6 +11,7 @@ TEST(SameBytes, EqualBytesShowNoDifference) {
     ExpectSameBytes("!VA;\r\n", "!VA;\r\n");
 }
 
+// Two byte strings and what BytesDifference says about them.
 struct DifferenceCase {
     const char* Name;
     std::string Received;
@@ -18,9 +19,9 @@ struct DifferenceCase {
     std::string Difference;
 };
 
-void PrintTo(const DifferenceCase& c, std::ostream* out) { *out << c.Name; }
-
 class SameBytesDifference : public testing::TestWithParam<DifferenceCase> {};
+
+void PrintTo(const DifferenceCase& c, std::ostream* out) { *out << c.Name; }
 
 TEST_P(SameBytesDifference, ShowsTheFirstDifferingOffsetAndBothSidesEscaped) {
     EXPECT_EQ(BytesDifference(GetParam().Received, GetParam().Expected), GetParam().Difference);
