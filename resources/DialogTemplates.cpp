@@ -2,14 +2,15 @@
 // geometry in dialog units, in template order (= tab order; kGroup starts a
 // group). platform/ui builds the windows from these tables.
 
-#include "platform/ui/DialogTemplate.h"
+#include "resources/DialogTemplates.h"
 
 #include <array>
 
-namespace platform::ui {
+namespace resources {
 
 namespace {
 
+using namespace platform::ui;
 using K = ControlKind;
 
 // The maker's web address, shown and opened by the link control 1052 of the
@@ -200,13 +201,6 @@ constexpr auto kTemplateList = [] {
 
 } // namespace
 
-const DialogTemplate* FindDialogTemplate(int id) {
-    for (const DialogTemplate& t : kTemplates)
-        if (t.Id == id)
-            return &t;
-    return nullptr;
-}
+std::span<const platform::ui::DialogTemplate* const> DialogTemplates() { return kTemplateList; }
 
-std::span<const DialogTemplate* const> AllDialogTemplates() { return kTemplateList; }
-
-} // namespace platform::ui
+} // namespace resources

@@ -7,6 +7,7 @@
 #ifdef VELMORA_SCRIPTED
 #include "support/TestActions.h"
 #endif
+#include "resources/DialogTemplates.h"
 #include "ui/main/MainWindow.h"
 
 #include <QApplication>
@@ -82,6 +83,7 @@ int main(int argc, char* argv[]) {
     serial::GetPortTable();
     QApplication application(argc, argv);
     platform::ui::SetUpApplication();
+    platform::ui::SetDialogTemplates(resources::DialogTemplates());
     // Message boxes are captioned with the main window's title.
     if (const auto* main = platform::ui::FindDialogTemplate(ui::MainWindow::kTemplateId))
         platform::SetApplicationTitle(main->Caption);

@@ -16,6 +16,7 @@
 #include "preview/PreviewScene.h"
 #include "preview/PreviewView.h"
 #include "preview/SimplifiedPath.h"
+#include "resources/DialogTemplates.h"
 #include "ui/dialogs/ToolPathView.h"
 #include "ui/dialogs/ViewNcDialog.h"
 
@@ -189,6 +190,7 @@ BENCHMARK(PanPainted)->DenseRange(0, 2)->Unit(benchmark::kMillisecond)->Iteratio
 int main(int argc, char** argv) {
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
     QApplication app(argc, argv);
+    platform::ui::SetDialogTemplates(resources::DialogTemplates());
     for (int i = 1; i + 1 < argc; ++i)
         if (std::strcmp(argv[i], "--jobs") == 0) {
             WriteJobs(argv[i + 1]);

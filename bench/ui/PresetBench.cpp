@@ -20,6 +20,7 @@
 #include "platform/MessageBox.h"
 #include "platform/ui/Notifications.h"
 #include "platform/ui/UiApplication.h"
+#include "resources/DialogTemplates.h"
 #include "settings/PresetStore.h"
 #include "ui/main/MainWindow.h"
 #include "ui/main/MainWindowIds.h"
@@ -223,6 +224,7 @@ BENCHMARK(BM_ReadOneKey)->Arg(3000)->Unit(benchmark::kMicrosecond);
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
     platform::ui::SetUpApplication();
+    platform::ui::SetDialogTemplates(resources::DialogTemplates());
     // No operator here: the window's boxes (no port for a vise command) are
     // answered at once.
     platform::SetMessageBoxHandler(

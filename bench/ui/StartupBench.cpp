@@ -7,6 +7,7 @@
 //   velmora_bench_ui_startup [benchmark flags]
 
 #include "platform/ui/UiApplication.h"
+#include "resources/DialogTemplates.h"
 #include "ui/main/MainWindow.h"
 
 #include <QApplication>
@@ -66,6 +67,7 @@ int RunChild(const char* what) {
     FirstPaint watch;
     if (std::strcmp(what, "main") == 0) {
         platform::ui::SetUpApplication();
+        platform::ui::SetDialogTemplates(resources::DialogTemplates());
         ui::MainWindow window;
         window.Create();
         window.installEventFilter(&watch);

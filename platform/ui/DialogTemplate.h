@@ -89,11 +89,16 @@ struct DialogTemplate {
     std::span<const ControlTemplate> Controls;
 };
 
-// The application's templates (resources/DialogTemplates.cpp); nullptr for an
-// unknown id.
+// The templates that dialogs are built from: the program hands its own in
+// at start-up, before it makes the first dialog (a later call replaces
+// them). They must outlive every dialog.
+void SetDialogTemplates(std::span<const DialogTemplate* const> templates);
+
+// The handed-in template with that id; nullptr for an unknown id (and for
+// every id before SetDialogTemplates).
 const DialogTemplate* FindDialogTemplate(int id);
 
-// Every template, for tools that show or check them all.
+// Every handed-in template, for tools that show or check them all.
 std::span<const DialogTemplate* const> AllDialogTemplates();
 
 } // namespace platform::ui

@@ -1,6 +1,7 @@
 #include "DesktopSession.h"
 
 #include "platform/ui/DialogTemplate.h"
+#include "resources/DialogTemplates.h"
 #include "support/ReadFile.h"
 
 #include <algorithm>
@@ -298,7 +299,10 @@ std::string DesktopSession::Property(WindowId window, const std::string& name) c
 }
 
 QRect DesktopSession::ControlRect(WindowId window, int templateId, int controlId) const {
-    const platform::ui::DialogTemplate* form = platform::ui::FindDialogTemplate(templateId);
+    const platform::ui::DialogTemplate* form = nullptr;
+    for (const platform::ui::DialogTemplate* t : resources::DialogTemplates())
+        if (t->Id == templateId)
+            form = t;
     if (!form)
         return {};
     const platform::ui::ControlTemplate* control = nullptr;

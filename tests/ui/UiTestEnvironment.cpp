@@ -9,6 +9,7 @@
 #include "platform/MessageBox.h"
 #include "platform/serial/PortEnumeration.h"
 #include "platform/ui/UiApplication.h"
+#include "resources/DialogTemplates.h"
 #include "serial/PortTable.h"
 
 #include <QApplication>
@@ -42,6 +43,7 @@ public:
         static char* argv[] = {name, nullptr};
         app_ = std::make_unique<QApplication>(argc, argv);
         platform::ui::SetUpApplication();
+        platform::ui::SetDialogTemplates(resources::DialogTemplates());
         platform::SetApplicationName("velmora");
         platform::SetMessageBoxHandler([](const platform::MessageBoxRequest& request) {
             ADD_FAILURE() << "unexpected message box: " << request.Text;
