@@ -37,12 +37,12 @@ std::optional<std::int32_t> TruncatedInt(double v) {
 
 void AppendD(std::string& out, std::int32_t v) {
     char text[nc::kNumberTextSize];
-    out.append(text, static_cast<std::size_t>(nc::FormatD(v, text)));
+    out.append(text, static_cast<std::size_t>(nc::WriteD(v, text)));
 }
 
 void AppendG(std::string& out, double v) {
     char text[nc::kNumberTextSize];
-    out.append(text, static_cast<std::size_t>(nc::FormatG(v, text)));
+    out.append(text, static_cast<std::size_t>(nc::WriteG(v, text)));
 }
 
 // Appends a command made of a head and "%d" values separated by commas,
@@ -238,7 +238,7 @@ BuildResult Build(const JobSettings& settings, const char* ncText, std::size_t n
     std::string epilogue;
     if (rotaryVise && !(settings.RingSize > 0.0 && std::isfinite(settings.RingSize))) {
         char size[nc::kNumberTextSize];
-        nc::FormatG(settings.RingSize, size);
+        nc::WriteG(settings.RingSize, size);
         return Refuse(std::string("A job on the rotary or inside vise needs a ring size greater "
                                   "than 0 mm; the ring size is ") +
                       size + " mm.");

@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <system_error>
 
-namespace app {
+namespace job {
 
 bool IsNcFileArgument(const std::string& argument) {
     // Any name of an existing regular file, "plate-a.nc" as well as
@@ -50,4 +50,4 @@ std::vector<std::string> NcFileArguments(const std::vector<std::string>& argumen
     return files;
 }
 
-} // namespace app
+} // namespace job

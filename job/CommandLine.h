@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-namespace app {
+namespace job {
 
 // The command line as the start-up reads it. An argument that does not
 // begin with "-" and names an existing regular file (by an absolute path or
@@ -24,4 +24,4 @@ bool IsNcFileArgument(const std::string& argument);
 // (a relative one taken from the current folder).
 std::vector<std::string> NcFileArguments(const std::vector<std::string>& arguments);
 
-} // namespace app
+} // namespace job

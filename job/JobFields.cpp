@@ -1,6 +1,6 @@
 #include "job/JobFields.h"
 
-namespace app {
+namespace job {
 
 namespace {
 
@@ -31,4 +31,4 @@ JobFieldArray SplitJobFields(std::string_view text) {
 
 void ParseJobFields(std::string_view text) { Fields() = SplitJobFields(text); }
 
-} // namespace app
+} // namespace job

@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-namespace app {
+namespace job {
 
 // The five job fields that the CAM program hands over with a job, in this
 // order: size, driver, plate size, vise, diameter. Process-wide, empty at
@@ -28,4 +28,4 @@ void ParseJobFields(std::string_view text);
 // The same split, without touching the process-wide fields.
 JobFieldArray SplitJobFields(std::string_view text);
 
-} // namespace app
+} // namespace job

@@ -61,8 +61,8 @@ NcDataFile SplitNcDataFile(std::string bytes) {
     file.HasHeader = true;
     std::size_t end = bytes.find_first_of("\r\n", 1);
     file.Header = bytes.substr(1, end == std::string::npos ? std::string::npos : end - 1);
-    file.Fields = app::SplitJobFields(file.Header);
-    app::JobFieldArray split;
+    file.Fields = SplitJobFields(file.Header);
+    JobFieldArray split;
     file.FieldsComplete = SplitJobParams(file.Header, split);
     if (end == std::string::npos)
         return file; // a header without a line break: no NC text
@@ -88,17 +88,17 @@ std::string NcDataHeaderLine(std::string_view jobParams) {
     return line;
 }
 
-std::string JoinJobParams(const app::JobFieldArray& fields) {
+std::string JoinJobParams(const JobFieldArray& fields) {
     std::string params = fields[0];
-    for (int i = 1; i < app::kJobFieldCount; ++i) {
+    for (int i = 1; i < kJobFieldCount; ++i) {
         params += ' ';
         params += fields[i];
     }
     return params;
 }
 
-bool SplitJobParams(std::string_view left, app::JobFieldArray& fields) {
-    for (int i = 0; i < app::kJobFieldCount; ++i) {
+bool SplitJobParams(std::string_view left, JobFieldArray& fields) {
+    for (int i = 0; i < kJobFieldCount; ++i) {
         if (left.empty())
             return false;
         std::size_t space = left.find(' ');
@@ -109,9 +109,9 @@ bool SplitJobParams(std::string_view left, app::JobFieldArray& fields) {
     return true;
 }
 
-bool IsRotaryJob(const app::JobFieldArray& fields) { return Trimmed(fields[3]) != "0"; }
+bool IsRotaryJob(const JobFieldArray& fields) { return Trimmed(fields[3]) != "0"; }
 
-std::string NcInfoText(const app::JobFieldArray& fields) {
+std::string NcInfoText(const JobFieldArray& fields) {
     const bool rotary = IsRotaryJob(fields);
     std::string text;
     text += "Size: " + fields[0] + "\r\n\r\n";

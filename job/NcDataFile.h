@@ -18,8 +18,8 @@ namespace job {
 // skipped. Reading never fails on content.
 struct NcDataFile {
     bool HasHeader = false;
-    std::string Header;        // the header line without "^" and its line break
-    app::JobFieldArray Fields; // the header split into the five job fields
+    std::string Header;   // the header line without "^" and its line break
+    JobFieldArray Fields; // the header split into the five job fields
     // The job fields are complete when none runs out: the main window refuses
     // fewer ("Wrong command parameter was given").
     bool FieldsComplete = false;
@@ -35,22 +35,22 @@ std::string NcDataHeaderLine(std::string_view jobParams);
 
 // JobParams: the five job fields joined by single spaces (four spaces when
 // all are empty).
-std::string JoinJobParams(const app::JobFieldArray& fields);
+std::string JoinJobParams(const JobFieldArray& fields);
 
 // Splits JobParams as the NC data list reads it: each field is the text up to
 // the next space, and every one of the five must find some text left (which
 // may be a space, giving an empty field). The fourth field is trimmed of white
 // space at both ends; text after the fifth is ignored. False, with fields
 // unspecified, when the text runs out first.
-bool SplitJobParams(std::string_view jobParams, app::JobFieldArray& fields);
+bool SplitJobParams(std::string_view jobParams, JobFieldArray& fields);
 
 // The job kind decided from the fields: the fourth field, trimmed of white
 // space, is "0" for a flat job; any other text marks a rotary job.
-bool IsRotaryJob(const app::JobFieldArray& fields);
+bool IsRotaryJob(const JobFieldArray& fields);
 
 // The NC data information panel's text for complete fields: five labelled
 // lines, each followed by an empty line (CR LF line breaks).
-std::string NcInfoText(const app::JobFieldArray& fields);
+std::string NcInfoText(const JobFieldArray& fields);
 
 // The size line of an NC data item, CR LF first: "999B", "1.5KB", "2.5MB" in
 // powers of ten with one decimal, independent of the locale.

@@ -57,7 +57,7 @@ constexpr double kThresholds[] = {1e-5, 1e-4, 1e-3, 1e-2, 1e-1, 1e0,  1e1,  1e2,
                                   1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10,
                                   1e11, 1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18};
 
-int FormatGFallback(double v, char* out) {
+int WriteGFallback(double v, char* out) {
     // to_chars with the general format and a precision is defined as printf's
     // "%.6g" in the "C" locale, and libstdc++ computes it exactly.
     auto result = std::to_chars(out, out + kNumberTextSize - 1, v, std::chars_format::general, 6);
@@ -67,9 +67,9 @@ int FormatGFallback(double v, char* out) {
 
 } // namespace
 
-int FormatG(double v, char* out) {
+int WriteG(double v, char* out) {
     if (!std::isfinite(v) || v == 0.0)
-        return FormatGFallback(v, out);
+        return WriteGFallback(v, out);
     const double a = std::fabs(v);
     // floor(log10(a)) from the binary exponent (1233 / 4096 is just below
     // log10(2)); the estimate is at most one too small, and thresholds near the
@@ -79,13 +79,13 @@ int FormatG(double v, char* out) {
         a >= kThresholds[e + 1 - kThresholdBase])
         ++e;
     if (e < kFastMinExponent - 1 || e > kFastMaxExponent + 1)
-        return FormatGFallback(v, out);
+        return WriteGFallback(v, out);
     // Six significant digits q in [100000, 999999] and the exponent e of the
     // rounded value; the estimate of e may be one off either way.
     std::int64_t q = 0;
     for (int attempt = 0; attempt < 3; ++attempt) {
         if (e < kFastMinExponent || e > kFastMaxExponent)
-            return FormatGFallback(v, out);
+            return WriteGFallback(v, out);
         q = RoundScaled(a, 5 - e);
         if (q >= 1000000)
             ++e;
@@ -95,7 +95,7 @@ int FormatG(double v, char* out) {
             break;
     }
     if (q < 100000 || q >= 1000000)
-        return FormatGFallback(v, out);
+        return WriteGFallback(v, out);
 
     char digits[6];
     for (int i = 5; i >= 0; --i) {
@@ -141,7 +141,7 @@ int FormatG(double v, char* out) {
     return static_cast<int>(p - out);
 }
 
-int FormatD(std::int32_t v, char* out) {
+int WriteD(std::int32_t v, char* out) {
     auto result = std::to_chars(out, out + kNumberTextSize - 1, v);
     *result.ptr = '\0';
     return static_cast<int>(result.ptr - out);

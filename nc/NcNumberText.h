@@ -10,10 +10,11 @@ inline constexpr int kNumberTextSize = 32;
 
 // Writes v as printf's "%g" prints it (six significant digits, trailing zeros
 // and point dropped, exponent form below 1e-4 or from 1e6 on); returns the
-// length, the text is NUL-terminated.
-int FormatG(double v, char* out);
+// length, the text is NUL-terminated. The same text as platform::FormatG,
+// written into a buffer without a string for each of a job's many numbers.
+int WriteG(double v, char* out);
 
 // "%d".
-int FormatD(std::int32_t v, char* out);
+int WriteD(std::int32_t v, char* out);
 
 } // namespace nc

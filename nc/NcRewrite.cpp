@@ -81,8 +81,8 @@ template <class Change> void NcAnalyzer::RewriteWalk(Change change) {
 void NcAnalyzer::RewriteFeed(std::int32_t slowFeed, std::int32_t feed) {
     char feedText[kNumberTextSize];
     char slowText[kNumberTextSize];
-    const int feedLength = FormatD(feed, feedText);
-    const int slowLength = FormatD(slowFeed, slowText);
+    const int feedLength = WriteD(feed, feedText);
+    const int slowLength = WriteD(slowFeed, slowText);
     RewriteWalk([&](const NcBlock&, const NcWord& word, NcOutputBuffer& out) {
         AppendLetters(out, word);
         std::uint16_t key = WordKey(word.Letters);
@@ -121,7 +121,7 @@ void NcAnalyzer::RewriteRotary(double circumference, int mirror) {
             return false;
         }
         char text[kNumberTextSize];
-        out.Append(text, static_cast<std::size_t>(FormatG(result, text)));
+        out.Append(text, static_cast<std::size_t>(WriteG(result, text)));
         return true;
     });
 }

@@ -10,7 +10,7 @@
 #include <sys/signalfd.h>
 #include <unistd.h>
 
-namespace app {
+namespace shell {
 
 namespace {
 
@@ -64,4 +64,4 @@ void EndOnSignal::EndOnceIdle() {
     QTimer::singleShot(kIdleCheckMs, this, [this] { EndOnceIdle(); });
 }
 
-} // namespace app
+} // namespace shell

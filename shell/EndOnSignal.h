@@ -4,7 +4,7 @@
 
 class QSocketNotifier;
 
-namespace app {
+namespace shell {
 
 // SIGTERM and SIGHUP (the session or terminal ends) end Velmora as an
 // operator would: every running job is cancelled as its close button does
@@ -32,4 +32,4 @@ private:
     QSocketNotifier* notifier_ = nullptr;
 };
 
-} // namespace app
+} // namespace shell

@@ -11,7 +11,7 @@
 #include <cstdio>
 #include <fstream>
 
-namespace app {
+namespace shell {
 
 namespace {
 
@@ -29,10 +29,10 @@ bool HoldsData(const std::string& path) {
 SpoolerApp::SpoolerApp(std::vector<std::string> arguments) : arguments_(std::move(arguments)) {}
 
 void SpoolerApp::ParseCommandLine() {
-    jobFields_ = FileArgument(arguments_);
+    jobFields_ = job::FileArgument(arguments_);
     if (jobFields_)
-        ParseJobFields(*jobFields_);
-    ncFiles_ = NcFileArguments(arguments_);
+        job::ParseJobFields(*jobFields_);
+    ncFiles_ = job::NcFileArguments(arguments_);
     // A relative path that names no file is no NC data file: the job-fields
     // rule applies to it, which the operator may not expect.
     bool fieldsSeen = false;
@@ -40,7 +40,7 @@ void SpoolerApp::ParseCommandLine() {
         const bool fields = !fieldsSeen && jobFields_ && argument == *jobFields_;
         fieldsSeen = fieldsSeen || fields;
         if ((argument.starts_with("./") || argument.starts_with("../")) &&
-            !IsNcFileArgument(argument))
+            !job::IsNcFileArgument(argument))
             Say(argument + (fields ? " names no file; it is read as the job fields"
                                    : " names no file; it is ignored"));
     }
@@ -141,4 +141,4 @@ bool SpoolerApp::InitInstance() {
     return false;
 }
 
-} // namespace app
+} // namespace shell

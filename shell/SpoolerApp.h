@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-namespace app {
+namespace shell {
 
 // Velmora's start-up: takes the job fields that a CAM program passes on the
 // command line (and NC data files named there), hands them to a running
@@ -54,4 +54,4 @@ private:
     bool fieldsHandedOver_ = false;
 };
 
-} // namespace app
+} // namespace shell

@@ -78,7 +78,7 @@ int main(int argc, char* argv[]) {
         }
     }
     // Before any thread starts: SIGTERM and SIGHUP are taken by EndOnSignal.
-    app::EndOnSignal::BlockSignals();
+    shell::EndOnSignal::BlockSignals();
     // The port table, with its first discovery, exists before the application.
     serial::GetPortTable();
     QApplication application(argc, argv);
@@ -87,7 +87,7 @@ int main(int argc, char* argv[]) {
     // Message boxes are captioned with the main window's title.
     if (const auto* main = platform::ui::FindDialogTemplate(ui::MainWindow::kTemplateId))
         platform::SetApplicationTitle(main->Caption);
-    app::EndOnSignal endOnSignal;
+    shell::EndOnSignal endOnSignal;
 #ifdef VELMORA_SCRIPTED
     // The test and demo build: scripted operator actions drive the window,
     // which keeps the settings of velmora.
@@ -96,7 +96,7 @@ int main(int argc, char* argv[]) {
 #endif
     // QApplication has taken its own options (-platform ...) out of argv.
     std::vector<std::string> arguments(argv + 1, argv + argc);
-    app::SpoolerApp spooler(std::move(arguments));
+    shell::SpoolerApp spooler(std::move(arguments));
     spooler.InitInstance();
     return 0;
 }

@@ -146,7 +146,7 @@ struct WindowOn {
         oldHome = std::getenv("VELMORA_HOME");
         setenv("VELMORA_HOME", PresetsFolder(n).c_str(), 1);
         WriteFile(theHome.Path + "/spool/ncdata.dat", kFlatJob);
-        app::ParseJobFields("20x10 FT1 50 0 0"); // as a CAM program starts Velmora
+        job::ParseJobFields("20x10 FT1 50 0 0"); // as a CAM program starts Velmora
         window = std::make_unique<ui::MainWindow>();
         window->Create();
         window->KillTimer(ui::MainWindow::kModelPromptTimer);

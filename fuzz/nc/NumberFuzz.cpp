@@ -1,4 +1,4 @@
-// The NC number texts against the C library: FormatG must print exactly what
+// The NC number texts against the C library: WriteG must print exactly what
 // printf's "%g" prints, and NcValue must read exactly what the leading-number
 // reader reads.
 #include "nc/NcNumberText.h"
@@ -27,7 +27,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             char expected[64];
             std::snprintf(expected, sizeof expected, "%g", w);
             char actual[nc::kNumberTextSize];
-            nc::FormatG(w, actual);
+            nc::WriteG(w, actual);
             if (std::strcmp(expected, actual) != 0)
                 std::abort();
         }

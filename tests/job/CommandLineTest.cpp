@@ -28,13 +28,13 @@ TEST(CommandLine, FirstArgumentThatIsNotAFlagCarriesTheJobFields) {
         {{""}, ""},
     };
     for (const Row& row : rows)
-        EXPECT_EQ(app::FileArgument(row.Arguments), row.File);
+        EXPECT_EQ(job::FileArgument(row.Arguments), row.File);
 }
 
 TEST(CommandLine, UnquotedWordsGiveOneFieldAndFourEmpty) {
-    auto file = app::FileArgument({"20x10", "FT1", "50", "0", "0"});
+    auto file = job::FileArgument({"20x10", "FT1", "50", "0", "0"});
     ASSERT_TRUE(file);
-    EXPECT_EQ(app::SplitJobFields(*file), (app::JobFieldArray{"20x10", "", "", "", ""}));
+    EXPECT_EQ(job::SplitJobFields(*file), (job::JobFieldArray{"20x10", "", "", "", ""}));
 }
 
 // Files named on the command line, in a folder of the test's own that is the
@@ -79,15 +79,15 @@ TEST_F(NcFileArguments, ExistingFilesByPathAreNcDataAndTheFieldsRuleStaysForTheR
     };
     std::filesystem::current_path(folder_ + "/sub");
     for (const Row& row : rows) {
-        EXPECT_EQ(app::NcFileArguments(row.Arguments), row.Files) << row.Name;
-        EXPECT_EQ(app::FileArgument(row.Arguments), row.Fields) << row.Name;
+        EXPECT_EQ(job::NcFileArguments(row.Arguments), row.Files) << row.Name;
+        EXPECT_EQ(job::FileArgument(row.Arguments), row.Fields) << row.Name;
     }
     std::filesystem::current_path(folder_);
-    EXPECT_EQ(app::NcFileArguments({"./job.nc"}), std::vector<std::string>{folder_ + "/job.nc"})
+    EXPECT_EQ(job::NcFileArguments({"./job.nc"}), std::vector<std::string>{folder_ + "/job.nc"})
         << "made absolute from the current folder";
-    EXPECT_EQ(app::NcFileArguments({"job.nc"}), std::vector<std::string>{folder_ + "/job.nc"})
+    EXPECT_EQ(job::NcFileArguments({"job.nc"}), std::vector<std::string>{folder_ + "/job.nc"})
         << "a bare name of a file in the current folder";
-    EXPECT_EQ(app::FileArgument({"job.nc"}), std::nullopt);
+    EXPECT_EQ(job::FileArgument({"job.nc"}), std::nullopt);
 }
 
 } // namespace

@@ -4,7 +4,7 @@
 
 namespace {
 
-using app::JobFieldArray;
+using job::JobFieldArray;
 
 TEST(JobFields, SplitAtSingleSpaces) {
     struct Row {
@@ -23,22 +23,22 @@ TEST(JobFields, SplitAtSingleSpaces) {
         {"a b c d e ", {"a", "b", "c", "d", "e"}},
     };
     for (const Row& row : rows)
-        EXPECT_EQ(app::SplitJobFields(row.Text), row.Fields) << '"' << row.Text << '"';
+        EXPECT_EQ(job::SplitJobFields(row.Text), row.Fields) << '"' << row.Text << '"';
 }
 
 TEST(JobFields, ParseReplacesAllFiveAtOnce) {
-    app::ParseJobFields("20x10 FT1 50 0 0");
-    EXPECT_EQ(app::JobFields()[4], "0");
-    app::ParseJobFields("9x9");
-    EXPECT_EQ(app::JobFields(), (JobFieldArray{"9x9", "", "", "", ""}));
+    job::ParseJobFields("20x10 FT1 50 0 0");
+    EXPECT_EQ(job::JobFields()[4], "0");
+    job::ParseJobFields("9x9");
+    EXPECT_EQ(job::JobFields(), (JobFieldArray{"9x9", "", "", "", ""}));
 }
 
 TEST(JobFields, OverlongFieldKeepsItsFirst259CharactersOnly) {
     std::string size(300, 's');
-    app::ParseJobFields(size + " FT1 50");
-    EXPECT_EQ(app::JobFields()[0], std::string(259, 's'));
-    EXPECT_EQ(app::JobFields()[1], "FT1"); // the rest never spills into the next field
-    EXPECT_EQ(app::JobFields()[2], "50");
+    job::ParseJobFields(size + " FT1 50");
+    EXPECT_EQ(job::JobFields()[0], std::string(259, 's'));
+    EXPECT_EQ(job::JobFields()[1], "FT1"); // the rest never spills into the next field
+    EXPECT_EQ(job::JobFields()[2], "50");
 }
 
 } // namespace

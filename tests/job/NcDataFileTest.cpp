@@ -102,7 +102,7 @@ struct ParamsCase {
     const char* Name;
     const char* Params;
     bool Ok;
-    app::JobFieldArray Fields;
+    job::JobFieldArray Fields;
 };
 void PrintTo(const ParamsCase& c, std::ostream* os) { *os << c.Name; }
 
@@ -110,7 +110,7 @@ class SplitParams : public testing::TestWithParam<ParamsCase> {};
 
 TEST_P(SplitParams, FiveFieldsOrRefused) {
     const ParamsCase& c = GetParam();
-    app::JobFieldArray fields;
+    job::JobFieldArray fields;
     ASSERT_EQ(job::SplitJobParams(c.Params, fields), c.Ok);
     if (c.Ok) {
         EXPECT_EQ(fields, c.Fields);
@@ -134,7 +134,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(JobParams, JoinedBySingleSpacesAndReadBack) {
     EXPECT_EQ(job::JoinJobParams({}), "    ");
-    app::JobFieldArray fields{"ring", "TR", "57", "1", "18.2"};
+    job::JobFieldArray fields{"ring", "TR", "57", "1", "18.2"};
     std::string params = job::JoinJobParams(fields);
     EXPECT_EQ(params, "ring TR 57 1 18.2");
     EXPECT_EQ(job::NcDataHeaderLine(params), "^ring TR 57 1 18.2\r\n");

@@ -193,7 +193,7 @@ TEST(NcValue, ReadsAsTheLeadingNumberReader) {
     }
 }
 
-TEST(NcNumberText, FormatGIsPrintfG) {
+TEST(NcNumberText, WriteGIsPrintfG) {
     std::setlocale(LC_NUMERIC, "C");
     std::vector<double> values = {0.0,      -0.0,     1.0,
                                   0.5,      1e-4,     9.99999e-5,
@@ -220,12 +220,12 @@ TEST(NcNumberText, FormatGIsPrintfG) {
         char expected[64];
         std::snprintf(expected, sizeof expected, "%g", v);
         char actual[nc::kNumberTextSize];
-        int length = nc::FormatG(v, actual);
+        int length = nc::WriteG(v, actual);
         ASSERT_STREQ(actual, expected) << v;
         ASSERT_EQ(length, static_cast<int>(std::strlen(expected)));
     }
     char text[nc::kNumberTextSize];
-    EXPECT_EQ(nc::FormatD(-2147483647 - 1, text), 11);
+    EXPECT_EQ(nc::WriteD(-2147483647 - 1, text), 11);
     EXPECT_STREQ(text, "-2147483648");
 }
 

@@ -73,7 +73,7 @@ protected:
     // file and a machine model (so the engraver's port is selected).
     ui::MainWindow& Open() {
         EXPECT_TRUE(settings::WriteInt(settings::kMachineType, 0));
-        app::ParseJobFields("20x10 FT1 50 0 0");
+        job::ParseJobFields("20x10 FT1 50 0 0");
         WriteSpool(DataFile("plate.nc"));
         serial::GetPortTable().Rebuild();
         window_ = std::make_unique<ui::MainWindow>();

@@ -67,7 +67,7 @@ protected:
 
 TEST_F(InstanceStartTest, WithoutAnotherInstanceNothingIsAsked) {
     BoxRecorder boxes;
-    EXPECT_EQ(app::SpoolerApp::OfferToCloseOtherInstances(), 0);
+    EXPECT_EQ(shell::SpoolerApp::OfferToCloseOtherInstances(), 0);
     EXPECT_TRUE(boxes.Requests().empty());
 }
 
@@ -78,11 +78,11 @@ TEST_F(InstanceStartTest, AnswerYesHasTheOtherInstanceHandleTheCloseBeforeGoingO
     boxes.OnBox([&](const platform::MessageBoxRequest&) { otherRanWhenAsked = other->Running(); });
     // Returns once the other window has handled the command (the answer
     // comes after its handler ran).
-    EXPECT_EQ(app::SpoolerApp::OfferToCloseOtherInstances(), 1);
+    EXPECT_EQ(shell::SpoolerApp::OfferToCloseOtherInstances(), 1);
     EXPECT_EQ(WaitServing(*other), 0) << "and that instance ended";
     ASSERT_EQ(boxes.Requests().size(), 1u);
     EXPECT_TRUE(otherRanWhenAsked);
-    EXPECT_EQ(boxes.Requests()[0].Text, app::SpoolerApp::kOtherInstanceQuestion);
+    EXPECT_EQ(boxes.Requests()[0].Text, shell::SpoolerApp::kOtherInstanceQuestion);
     EXPECT_EQ(boxes.Requests()[0].Caption, platform::ApplicationName());
     EXPECT_EQ(boxes.Requests()[0].Buttons, platform::BoxButtons::YesNo);
 }
@@ -98,7 +98,7 @@ TEST_F(InstanceStartTest, StartUpWithYesAsksFirstThenRunsItsOwnWindowAlone) {
         window.EndDialog(2);
         return 2;
     });
-    app::SpoolerApp spooler({});
+    shell::SpoolerApp spooler({});
     EXPECT_FALSE(spooler.InitInstance()) << "no message loop of its own";
     EXPECT_EQ(questionsWhenWindowRan, 1u) << "asked before the window was made";
     EXPECT_TRUE(otherEnded);
@@ -116,7 +116,7 @@ TEST_F(InstanceStartTest, AnswerNoKeepsBothRunning) {
         window.EndDialog(2);
         return 2;
     });
-    app::SpoolerApp spooler({});
+    shell::SpoolerApp spooler({});
     EXPECT_FALSE(spooler.InitInstance());
     EXPECT_EQ(boxes.Requests().size(), 1u);
     EXPECT_TRUE(otherAliveWithThisWindow);
@@ -178,17 +178,17 @@ TEST_F(InstanceStartTest, NotifyWithFieldsSaysWhetherTheSpoolFileHeldNcData) {
 struct CommandLineCase {
     const char* Name;
     std::vector<std::string> Arguments;
-    app::JobFieldArray Fields;
+    job::JobFieldArray Fields;
 };
 void PrintTo(const CommandLineCase& c, std::ostream* os) { *os << c.Name; }
 
 class CommandLineStartTest : public testing::TestWithParam<CommandLineCase> {};
 
 TEST_P(CommandLineStartTest, FirstArgumentThatIsNoFlagGivesTheJobFields) {
-    app::ParseJobFields("stale stale stale stale stale");
-    app::SpoolerApp spooler(GetParam().Arguments);
+    job::ParseJobFields("stale stale stale stale stale");
+    shell::SpoolerApp spooler(GetParam().Arguments);
     spooler.ParseCommandLine();
-    EXPECT_EQ(app::JobFields(), GetParam().Fields);
+    EXPECT_EQ(job::JobFields(), GetParam().Fields);
 }
 
 // clang-format off
@@ -204,10 +204,10 @@ INSTANTIATE_TEST_SUITE_P(
 // clang-format on
 
 TEST(CommandLineStartNoArgumentTest, WithoutAFileArgumentTheFieldsStayAsTheyAre) {
-    app::ParseJobFields("");
-    app::SpoolerApp spooler({"-flag"});
+    job::ParseJobFields("");
+    shell::SpoolerApp spooler({"-flag"});
     spooler.ParseCommandLine();
-    EXPECT_EQ(app::JobFields(), (app::JobFieldArray{"", "", "", "", ""}));
+    EXPECT_EQ(job::JobFields(), (job::JobFieldArray{"", "", "", "", ""}));
 }
 
 } // namespace

@@ -76,7 +76,7 @@ TEST_F(InstanceWindowTest, ACloseRequestWhileADialogIsOpenIsRefusedAndTheWindowS
     // its data tells the vise to a port that this test has not.)
     BoxRecorder noPort;
     WriteSpool("G01X5Y3\r\n");
-    app::ParseJobFields("20x10 FT1 50 0 0");
+    job::ParseJobFields("20x10 FT1 50 0 0");
     EXPECT_EQ(FromOtherProgram([&] {
                   return platform::SendInstanceRequest(sockets[0], platform::WM_NCDATA_ARRIVED, 0,
                                                        0, std::chrono::seconds(30))
@@ -124,7 +124,7 @@ TEST_F(InstanceWindowTest, ClosingWithJobsInTheListAsksFirstUnlessAnotherProgram
     ui::MainWindow& window = Open();
     window.KillTimer(ui::MainWindow::kModelPromptTimer); // one question at a time here
     window.show();
-    app::ParseJobFields("20x10 FT1 50 0 0");
+    job::ParseJobFields("20x10 FT1 50 0 0");
     for (int job = 0; job < 2; ++job) {
         WriteSpool("G01X5Y3\r\n");
         window.SendMessage(platform::WM_NCDATA_ARRIVED, 0, 0);

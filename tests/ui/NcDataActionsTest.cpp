@@ -30,7 +30,7 @@ class NcDataActionsTest : public PanelTest {
 protected:
     // A shown, active window with the spool file's item selected.
     ui::MainWindow& OpenShown() {
-        app::ParseJobFields(kFlatFields);
+        job::ParseJobFields(kFlatFields);
         WriteSpool("G01 X1\r\n");
         ui::MainWindow& window = Open();
         window.show();
@@ -256,7 +256,7 @@ TEST_F(NcDataActionsTest, DroppedFilesAreAddedAsOpenAddsThem) {
     EXPECT_EQ(JobParamsOf(window, 1), kRingFields);
     EXPECT_EQ(NcTextOf(window, 1), "G01 X2\r\n");
     EXPECT_EQ(window.NcDataList.ItemText(2).substr(0, 11), "plain.ngc\r\n");
-    EXPECT_EQ(app::JobFields()[3], "1") << "the header line went into the job fields";
+    EXPECT_EQ(job::JobFields()[3], "1") << "the header line went into the job fields";
     EXPECT_EQ(window.NcDataList.CurSel(), 2);
 
     // Onto a text field the file is still a file, not text for the field.

@@ -34,7 +34,7 @@ void PrintTo(const SizeCase& c, std::ostream* os) { *os << c.Name; }
 class SizeLines : public PanelTest, public testing::WithParamInterface<SizeCase> {};
 
 TEST_P(SizeLines, ItemTextIsNameSizeAndDate) {
-    app::ParseJobFields(kFlatFields);
+    job::ParseJobFields(kFlatFields);
     WriteSpool(std::string(GetParam().Length, 'G'));
     ui::MainWindow& window = Open();
     ASSERT_EQ(window.NcDataList.Count(), 1);
@@ -65,7 +65,7 @@ void PrintTo(const SpoolCase& c, std::ostream* os) { *os << c.Name; }
 class SpoolContents : public PanelTest, public testing::WithParamInterface<SpoolCase> {};
 
 TEST_P(SpoolContents, TheHeaderLineIsNotPartOfTheNcTextAndTheFieldsComeFromTheCommandLine) {
-    app::ParseJobFields(kFlatFields);
+    job::ParseJobFields(kFlatFields);
     WriteSpool(GetParam().Bytes);
     ui::MainWindow& window = Open();
     ASSERT_EQ(window.NcDataList.Count(), 1);
@@ -108,7 +108,7 @@ TEST_F(NcDataPanelTest, WithoutJobFieldsTheItemIsAddedAndTheMessageShown) {
 }
 
 TEST_F(NcDataPanelTest, FlatFieldsGiveAFlatJob) {
-    app::ParseJobFields(kFlatFields);
+    job::ParseJobFields(kFlatFields);
     WriteSpool("G01 X1\r\n");
     ui::MainWindow& window = Open();
     EXPECT_EQ(window.InfoText, "Size: 20x10\r\n\r\nDriver: FT1\r\n\r\nPlate Size: 50\r\n\r\n"
@@ -129,7 +129,7 @@ TEST_F(NcDataPanelTest, FlatFieldsGiveAFlatJob) {
 }
 
 TEST_F(NcDataPanelTest, RingFieldsGiveARotaryJob) {
-    app::ParseJobFields(kRingFields);
+    job::ParseJobFields(kRingFields);
     WriteSpool("G01 X1\r\n");
     ui::MainWindow& window = Open();
     EXPECT_EQ(window.PresetType, 1);
@@ -147,11 +147,11 @@ TEST_F(NcDataPanelTest, RingFieldsGiveARotaryJob) {
 }
 
 TEST_F(NcDataPanelTest, EachArrivalAddsTheSpoolFilesContentAgainWithTheFieldsOfThatMoment) {
-    app::ParseJobFields(kFlatFields);
+    job::ParseJobFields(kFlatFields);
     WriteSpool("G01 X1\r\n");
     ui::MainWindow& window = Open();
     BoxRecorder boxes; // the ring preset's vise is told to the machine, and there is no port
-    app::ParseJobFields(kRingFields);
+    job::ParseJobFields(kRingFields);
     WriteSpool("G01 X2\r\n");
     window.SendMessage(platform::WM_NCDATA_ARRIVED, 0, 0);
     window.SendMessage(platform::WM_NCDATA_ARRIVED, 0, 0);
@@ -169,7 +169,7 @@ TEST_F(NcDataPanelTest, EachArrivalAddsTheSpoolFilesContentAgainWithTheFieldsOfT
 }
 
 TEST_F(NcDataPanelTest, RemoveLeavesNoSelectionAndDisablesTransmitWithTheLastItem) {
-    app::ParseJobFields(kFlatFields);
+    job::ParseJobFields(kFlatFields);
     WriteSpool("G01 X1\r\n");
     ui::MainWindow& window = Open();
     BoxRecorder boxes;
@@ -191,7 +191,7 @@ TEST_F(NcDataPanelTest, RemoveLeavesNoSelectionAndDisablesTransmitWithTheLastIte
 }
 
 TEST_F(NcDataPanelTest, ViewShowsTheNcTextReadOnly) {
-    app::ParseJobFields(kFlatFields);
+    job::ParseJobFields(kFlatFields);
     WriteSpool("G01 X1\r\nG01 X2\r\n");
     ui::MainWindow& window = Open();
     std::vector<std::string> shown;
@@ -220,7 +220,7 @@ TEST_F(NcDataPanelTest, ViewShowsTheNcTextReadOnly) {
 }
 
 TEST_F(NcDataPanelTest, SaveAsThenOpenGivesTheSameItemAndSetsTheJobFields) {
-    app::ParseJobFields(kRingFields);
+    job::ParseJobFields(kRingFields);
     WriteSpool("%\r\nG01 X1\r\n");
     ui::MainWindow& window = Open();
     const std::string saved = home_.File("saved-without-extension");
@@ -235,7 +235,7 @@ TEST_F(NcDataPanelTest, SaveAsThenOpenGivesTheSameItemAndSetsTheJobFields) {
     }
     // The name without an extension is saved as an NC file.
     EXPECT_EQ(home_.Read("saved-without-extension.nc"), "^ring TR 57 1 18.2\r\n%\r\nG01 X1\r\n");
-    app::ParseJobFields(kFlatFields);
+    job::ParseJobFields(kFlatFields);
     {
         FileAnswer files(saved + ".nc");
         window.PressButton(id::kOpen);
@@ -246,14 +246,14 @@ TEST_F(NcDataPanelTest, SaveAsThenOpenGivesTheSameItemAndSetsTheJobFields) {
     }
     ASSERT_EQ(window.NcDataList.Count(), 2);
     EXPECT_EQ(JobParamsOf(window, 1), kRingFields);
-    EXPECT_EQ(app::JobFields()[4], "18.2");
+    EXPECT_EQ(job::JobFields()[4], "18.2");
     EXPECT_EQ(NcTextOf(window, 1), "G01 X1\r\n") << "from the first letter after the header";
     EXPECT_EQ(window.NcDataList.ItemText(1).substr(0, 28), "saved-without-extension.nc\r\n");
 }
 
 TEST_F(NcDataPanelTest, OpenAddsEveryChosenFileInTheOrderChosen) {
     BoxRecorder boxes; // a ring after a flat job tells the vise, and there is no port
-    app::ParseJobFields(kFlatFields);
+    job::ParseJobFields(kFlatFields);
     ui::MainWindow& window = Open();
     home_.Write("ring.dat", "^ring TR 57 1 18.2\r\nG01 X1\r\n");
     home_.Write("plain.dat", "G01 X2\r\n");
@@ -297,7 +297,7 @@ TEST_F(NcDataPanelTest, AModelChosenAfterTheJobOffersTheVisesOfTheJobsFamily) {
     for (const Case& c : {Case{kFlatFields, {id::kViseFlatRadio, id::kViseCuttingRadio}},
                           Case{kRingFields, {id::kViseRotaryRadio, id::kViseInsideRadio}}}) {
         settings::WriteInt(settings::kMachineType, -1);
-        app::ParseJobFields(c.Fields);
+        job::ParseJobFields(c.Fields);
         WriteSpool("G01 X1\r\n");
         ui::MainWindow& window = Open();
         window.KillTimer(ui::MainWindow::kModelPromptTimer);
@@ -312,7 +312,7 @@ TEST_F(NcDataPanelTest, AModelChosenAfterTheJobOffersTheVisesOfTheJobsFamily) {
 
 TEST_F(NcDataPanelTest, AnEmptySelectionClearsTheJobFromTheScreen) {
     settings::WriteInt(settings::kMachineType, 0);
-    app::ParseJobFields(kRingFields);
+    job::ParseJobFields(kRingFields);
     WriteSpool("G01 X1\r\n");
     BoxRecorder boxes; // the model's port is missing
     ui::MainWindow& window = Open();
@@ -334,7 +334,7 @@ TEST_F(NcDataPanelTest, AnEmptySelectionClearsTheJobFromTheScreen) {
 }
 
 TEST_F(NcDataPanelTest, CancelledFileDialogsAndAnUncreatableFileDoNothing) {
-    app::ParseJobFields(kFlatFields);
+    job::ParseJobFields(kFlatFields);
     WriteSpool("G01 X1\r\n");
     ui::MainWindow& window = Open();
     {
@@ -370,7 +370,7 @@ TEST_F(NcDataPanelTest, SaveAsOntoAFullDiskKeepsTheEarlierFileAndSaysSo) {
     const std::string earlier = "^20x10 FT1 50 0 0\r\n" + std::string(3000, 'e');
     std::ofstream(saved, std::ios::binary) << earlier;
     disk.Fill();
-    app::ParseJobFields(kFlatFields);
+    job::ParseJobFields(kFlatFields);
     WriteSpool(std::string(8000, 'n'));
     ui::MainWindow& window = Open();
     BoxRecorder boxes;

@@ -27,13 +27,13 @@ class PanelTest : public testing::Test {
 protected:
     PanelTest() : spool_(home_.Path() + "/spool"), spoolFolder_("VELMORA_SPOOL_DIR", spool_) {
         std::filesystem::create_directories(spool_);
-        app::ParseJobFields("");
+        job::ParseJobFields("");
     }
     ~PanelTest() override {
         if (window_)
             window_->KillTimer(ui::MainWindow::kModelPromptTimer);
         window_.reset();
-        app::ParseJobFields("");
+        job::ParseJobFields("");
     }
 
     ui::MainWindow& Open() {

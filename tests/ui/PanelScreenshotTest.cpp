@@ -36,7 +36,7 @@ constexpr char kNcText[] =
 using PanelScreenshots = PanelTest;
 
 TEST_F(PanelScreenshots, MainWindowWithAFlatJob) {
-    app::ParseJobFields("20x10 FT1 50 0 0");
+    job::ParseJobFields("20x10 FT1 50 0 0");
     WriteSpool(kNcText);
     EXPECT_TRUE(settings::WriteInt(settings::kMachineType, 0)); // ZK-9, no engraver attached
     BoxRecorder boxes;
@@ -44,7 +44,7 @@ TEST_F(PanelScreenshots, MainWindowWithAFlatJob) {
 }
 
 TEST_F(PanelScreenshots, MainWindowWithARingJob) {
-    app::ParseJobFields("ring TR 57 1 18.2");
+    job::ParseJobFields("ring TR 57 1 18.2");
     WriteSpool(kNcText);
     EXPECT_TRUE(settings::WriteInt(settings::kMachineType, 0)); // ZK-9, no engraver attached
     BoxRecorder boxes;
@@ -52,7 +52,7 @@ TEST_F(PanelScreenshots, MainWindowWithARingJob) {
 }
 
 TEST_F(PanelScreenshots, DialogsAsTheMainWindowOpensThem) {
-    app::ParseJobFields("20x10 FT1 50 0 0");
+    job::ParseJobFields("20x10 FT1 50 0 0");
     WriteSpool(kNcText);
     ui::MainWindow& window = Open();
     std::vector<std::string> saved;

@@ -77,7 +77,7 @@ TEST_F(PresetFileTest, TheRememberedPresetKeepsItsBytesAcrossARestart) {
     home_.Write("material.ini",
                 std::string("[First]\nType=0\nSpeed=2\n[") + kMessingAnsi + "]\nType=0\nSpeed=7\n");
     WriteSpool("^20x10 FT1 50 0 0\r\nG01X5Y3\r\n");
-    app::ParseJobFields("20x10 FT1 50 0 0");
+    job::ParseJobFields("20x10 FT1 50 0 0");
     Open();
     Presets().setCurrentRow(1);
     window_->SendCommand(id::kPresetList, platform::ui::LBN_SELCHANGE);

@@ -83,7 +83,7 @@ TEST_P(PresetFamilies, NcDataChoosesTheFamilyAndItsRememberedPreset) {
     const FamilyCase& c = GetParam();
     EXPECT_TRUE(settings::WriteText(settings::LastMaterialKey(0), "3. metal"));
     EXPECT_TRUE(settings::WriteText(settings::LastMaterialKey(1), "4. Inside Ring Engraving"));
-    app::ParseJobFields(c.Fields);
+    job::ParseJobFields(c.Fields);
     WriteSpool("G01 X10 Y5\r\n");
     ui::MainWindow& window = Open();
     EXPECT_EQ(PresetTexts(), c.Items);
@@ -126,7 +126,7 @@ TEST_P(RememberedPrefix, SearchStartsAtTheSecondItemAndTriesTheFirstLast) {
     EXPECT_TRUE(Store().SetInt("1. Ring Mine", "Type", 1));
     EXPECT_TRUE(Store().SetInt("1. Ring Mine", "Speed", 7));
     EXPECT_TRUE(settings::WriteText(settings::LastMaterialKey(1), GetParam().Remembered));
-    app::ParseJobFields(kRingFields);
+    job::ParseJobFields(kRingFields);
     WriteSpool("G01 X10 Y5\r\n");
     Open();
     EXPECT_EQ(SelectedPreset(), GetParam().Selected);
@@ -148,7 +148,7 @@ TEST_F(PresetListTest, AFamilyWithoutPresetsGetsTheBuiltInsBack) {
     // An edited file: one flat preset of the operator's, every ring preset deleted.
     EXPECT_TRUE(Store().SetInt("Brass", "Type", 0));
     EXPECT_TRUE(Store().SetInt("Brass", "Speed", 3));
-    app::ParseJobFields(kRingFields);
+    job::ParseJobFields(kRingFields);
     WriteSpool("G01 X10 Y5\r\n");
     Open();
     EXPECT_EQ(PresetTexts().size(), 7u);

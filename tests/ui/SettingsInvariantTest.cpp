@@ -451,7 +451,7 @@ void RunSeed(std::uint32_t seed) {
     // A fresh process: no job yet, the interpreter's modes as at start.
     ui::SetExitAfterTransmit(false);
     nc::NcModalState() = nc::NcModal{};
-    app::ParseJobFields("");
+    job::ParseJobFields("");
 
     Session session(seed, folders);
     BoxRecorder boxes;
@@ -462,7 +462,7 @@ void RunSeed(std::uint32_t seed) {
     if (session.Chance(60)) {
         const NcFixture& fixture = kNcFixtures[session.Pick(std::size(kNcFixtures))];
         const std::string bytes = fixture.Bytes;
-        app::ParseJobFields(bytes.substr(1, bytes.find('\r') - 1));
+        job::ParseJobFields(bytes.substr(1, bytes.find('\r') - 1));
         std::ofstream(spool + "/ncdata.dat", std::ios::binary) << bytes;
         session.Note(std::string("with the spool file ") + fixture.Name);
     }
@@ -570,7 +570,7 @@ void RunSeed(std::uint32_t seed) {
             << "no job was due, received " << testing::PrintToString(received);
     }
     ui::SetExitAfterTransmit(false);
-    app::ParseJobFields("");
+    job::ParseJobFields("");
 }
 
 void RunSeeds(std::uint32_t first, std::uint32_t count) {

@@ -36,7 +36,7 @@ protected:
         std::filesystem::create_directories(spool);
         spoolFolder_.emplace("VELMORA_SPOOL_DIR", spool);
         std::ofstream(spool + "/ncdata.dat", std::ios::binary) << nc;
-        app::ParseJobFields(fields);
+        job::ParseJobFields(fields);
         EXPECT_TRUE(settings::WriteInt(settings::kMachineType, model));
         engraver_ = std::make_unique<Engraver>(folders_);
         ASSERT_TRUE(engraver_->Ready());
@@ -59,7 +59,7 @@ protected:
         platform::ui::Dialog::SetApplicationMainWindow(nullptr);
         window_.reset();
         ui::SetExitAfterTransmit(false);
-        app::ParseJobFields("");
+        job::ParseJobFields("");
     }
     void ExpectRefusedWith(const std::string& text, std::size_t boxesBefore) {
         ASSERT_EQ(boxes_.Requests().size(), boxesBefore + 1);

@@ -22,7 +22,7 @@ class TransmitWithoutPort : public PanelTest, public testing::WithParamInterface
 
 TEST_P(TransmitWithoutPort, RemembersTheViseSettingThenSaysThereIsNoPortAndStays) {
     const ViseCase& c = GetParam();
-    app::ParseJobFields("20x10 FT1 50 0 0");
+    job::ParseJobFields("20x10 FT1 50 0 0");
     WriteSpool("G01 X10 Y5\r\n");
     ui::MainWindow& window = Open();
     window.show();

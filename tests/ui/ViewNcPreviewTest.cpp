@@ -59,7 +59,7 @@ protected:
     // the dialog while it is open.
     void View(const char* fields, const std::string& nc,
               const std::function<void(ui::ViewNcDialog&)>& check) {
-        app::ParseJobFields(fields);
+        job::ParseJobFields(fields);
         WriteSpool(nc);
         EXPECT_TRUE(settings::WriteInt(settings::kMachineType, 0)); // ZK-9, no engraver attached
         EXPECT_TRUE(settings::WriteInt(settings::kSlope, 2)); // a flat job is measured by "Slope"

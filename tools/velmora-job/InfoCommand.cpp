@@ -1,5 +1,5 @@
 // velmora-job info: what the interpreter finds in an NC data file.
-#include "tools/velmora-job/NcDataFile.h"
+#include "tools/velmora-job/LoadNcDataFile.h"
 #include "tools/velmora-job/Subcommand.h"
 
 #include "nc/NcAnalyzer.h"
@@ -39,7 +39,7 @@ const SubcommandRegistration
 
 std::string G(double v) {
     char text[nc::kNumberTextSize];
-    nc::FormatG(v, text);
+    nc::WriteG(v, text);
     return text;
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "job/JobSettings.h"
-#include "tools/velmora-job/NcDataFile.h"
+#include "tools/velmora-job/LoadNcDataFile.h"
 
 #include <map>
 #include <optional>

@@ -101,7 +101,7 @@ public:
 
     // Operations of the panels that other parts of the window call, each in
     // its panel's file: ApplyModelLayout and ApplySettingsRules in
-    // ModelRules.cpp, RefillPortList in PortListPanel.cpp, FillPresetList in
+    // ModelOptions.cpp, RefillPortList in PortListPanel.cpp, FillPresetList in
     // PresetListPanel.cpp, AddNcFile and OpenNcFile in NcDataPanel.cpp,
     // SendDirectCommand in DirectCommands.cpp.
     void ApplyModelLayout();
@@ -165,7 +165,7 @@ private:
     // Port list (PortListPanel.cpp).
     void DeclarePortListHandlers();
     void OnShowAllPortsClicked();
-    // Machine-model rules (ModelRules.cpp).
+    // Machine-model rules (ModelOptions.cpp).
     void ShowOption(int id, bool available);
     // Greys what the model, vise and method do not allow and corrects the
     // fields to it, so that a setting the model forbids never reaches a job;

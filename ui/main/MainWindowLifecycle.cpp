@@ -100,7 +100,7 @@ std::intptr_t MainWindow::OnNcDataArrived(std::uintptr_t what, std::intptr_t fie
     if (what == platform::kNcDataWhileSending && !jobHandedOver_)
         return platform::kNotSendingAJob;
     const char* fields = reinterpret_cast<const char*>(fieldsText);
-    app::ParseJobFields(fields ? fields : "");
+    job::ParseJobFields(fields ? fields : "");
     return AddNcFile(SpoolFile) ? 1 : 0;
 }
 

@@ -94,7 +94,7 @@ bool MainWindow::AddNcItem(const std::string& path, std::string bytes, const str
         return false;
     // The item keeps the job fields as they are now...
     NcDataList.SetItemUserData(position, reinterpret_cast<std::intptr_t>(NcDataOwned.NewJobParams(
-                                             job::JoinJobParams(app::JobFields()))));
+                                             job::JoinJobParams(job::JobFields()))));
     // ...and the NC text without the header line; messages about the text
     // name the lines of the file, header included.
     job::NcDataFile file = job::SplitNcDataFile(std::move(bytes));
@@ -184,7 +184,7 @@ void MainWindow::OnNcDataSelected() {
     // Five fields, or the message and nothing changes. An item without
     // JobParams is treated as one with no fields.
     const auto* params = reinterpret_cast<const std::string*>(NcDataList.GetItemUserData(selected));
-    app::JobFieldArray fields;
+    job::JobFieldArray fields;
     if (!params || !job::SplitJobParams(*params, fields)) {
         MessageBox(kWrongParameters, platform::BoxButtons::Ok, platform::BoxIcon::None);
         return;
@@ -297,7 +297,7 @@ void MainWindow::OnViewNcData() {
         // The picture shows the job as "7. Transmit" would build it now.
         ReadControls();
         view.Settings = CurrentJobSettings();
-        app::JobFieldArray fields;
+        job::JobFieldArray fields;
         const auto* params =
             reinterpret_cast<const std::string*>(NcDataList.GetItemUserData(selected));
         if (params && job::SplitJobParams(*params, fields))
@@ -324,7 +324,7 @@ bool MainWindow::OpenNcFile(const std::string& path) {
         return false;
     if (!bytes.empty() && bytes[0] == '^') {
         std::size_t end = bytes.find_first_of("\r\n", 1);
-        app::ParseJobFields(std::string_view(bytes).substr(
+        job::ParseJobFields(std::string_view(bytes).substr(
             1, end == std::string::npos ? std::string::npos : end - 1));
     }
     return AddNcItem(path, std::move(bytes), info);

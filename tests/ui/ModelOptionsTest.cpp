@@ -23,7 +23,7 @@ constexpr int kModels = 7;
 const char* const kModelNames[kModels] = {"ZK-9",  "ZK-7",  "BL-40",  "BL-30",
                                           "BL-25", "BL-10", "BL-LOOP"};
 
-class ModelRulesTest : public testing::Test {
+class ModelOptionsTest : public testing::Test {
 protected:
     void SetUp() override {
         // The rules run on a window without a model; it lists no port.
@@ -91,7 +91,7 @@ std::string CaseName(const testing::TestParamInfo<ModelVise>& info) {
            (info.param.Vise < 0 ? std::string("None") : std::to_string(info.param.Vise));
 }
 
-class ModelLayoutTest : public ModelRulesTest, public testing::WithParamInterface<ModelVise> {};
+class ModelLayoutTest : public ModelOptionsTest, public testing::WithParamInterface<ModelVise> {};
 
 TEST_P(ModelLayoutTest, ShowsTheModelsOptionsAndCorrectsTheVise) {
     const auto [model, vise] = GetParam();
@@ -172,7 +172,7 @@ const RulesRow kRules[] = {
 };
 // clang-format on
 
-class SettingsRulesTest : public ModelRulesTest, public testing::WithParamInterface<RulesRow> {};
+class SettingsRulesTest : public ModelOptionsTest, public testing::WithParamInterface<RulesRow> {};
 
 TEST_P(SettingsRulesTest, EnablesWhatTheModelAndViseAllowAndCorrectsTheSettings) {
     const RulesRow& row = GetParam();
@@ -209,7 +209,7 @@ INSTANTIATE_TEST_SUITE_P(Models, SettingsRulesTest, testing::ValuesIn(kRules),
 // clang-format on
 
 // Engraving keeps coolant off on every model that has it.
-TEST_F(ModelRulesTest, CoolantIsGreyedWhileEngraving) {
+TEST_F(ModelOptionsTest, CoolantIsGreyedWhileEngraving) {
     for (int model : {0, 1}) {
         SCOPED_TRACE(model);
         Set(model, 0, 1, 0, 1);
@@ -219,7 +219,7 @@ TEST_F(ModelRulesTest, CoolantIsGreyedWhileEngraving) {
     }
 }
 
-TEST_F(ModelRulesTest, WithoutAModelOnlyTheBaudRateAndTheMeasurementChange) {
+TEST_F(ModelOptionsTest, WithoutAModelOnlyTheBaudRateAndTheMeasurementChange) {
     for (int model : {-1, 7, 42}) {
         SCOPED_TRACE(model);
         serial::GetPortTable().BaudRate = 19200;
@@ -236,7 +236,7 @@ TEST_F(ModelRulesTest, WithoutAModelOnlyTheBaudRateAndTheMeasurementChange) {
     }
 }
 
-TEST_F(ModelRulesTest, ChoosingAModelStoresItAndRunsBothRules) {
+TEST_F(ModelOptionsTest, ChoosingAModelStoresItAndRunsBothRules) {
     BoxRecorder boxes; // no port for the model: the port list says so
     Set(-1, 0);
     window_->SetItemText(id::kModelList, "BL-LOOP");

@@ -107,12 +107,12 @@ std::vector<RulesPathCase> EveryPathAndModel() {
     return all;
 }
 
-class ModelRulesPaths : public PanelTest, public testing::WithParamInterface<RulesPathCase> {};
+class ModelOptionsPaths : public PanelTest, public testing::WithParamInterface<RulesPathCase> {};
 
-TEST_P(ModelRulesPaths, LeaveNoSettingTheModelLacks) {
+TEST_P(ModelOptionsPaths, LeaveNoSettingTheModelLacks) {
     const RulesPathCase& c = GetParam();
     EXPECT_TRUE(settings::WriteInt(settings::kMachineType, c.Model.Model));
-    app::ParseJobFields(kFlatFields);
+    job::ParseJobFields(kFlatFields);
     WriteSpool("G01 X10 Y5\r\nG01 X20 Y10\r\n");
     BoxRecorder boxes; // no port: the vise commands say so
     ui::MainWindow& window = Open();
@@ -126,7 +126,7 @@ TEST_P(ModelRulesPaths, LeaveNoSettingTheModelLacks) {
 }
 
 // clang-format off
-INSTANTIATE_TEST_SUITE_P(Paths, ModelRulesPaths, testing::ValuesIn(EveryPathAndModel()),
+INSTANTIATE_TEST_SUITE_P(Paths, ModelOptionsPaths, testing::ValuesIn(EveryPathAndModel()),
                          [](const testing::TestParamInfo<RulesPathCase>& info) {
                              std::string model = job::kModelNames[info.param.Model.Model];
                              model.erase(std::remove(model.begin(), model.end(), '-'),

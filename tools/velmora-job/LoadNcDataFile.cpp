@@ -1,4 +1,4 @@
-#include "tools/velmora-job/NcDataFile.h"
+#include "tools/velmora-job/LoadNcDataFile.h"
 
 #include <cerrno>
 #include <cstdint>
