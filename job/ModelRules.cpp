@@ -3,6 +3,8 @@
 
 #include "job/ModelRules.h"
 
+#include "serial/BaudRates.h"
+
 namespace job {
 
 namespace {
@@ -13,7 +15,9 @@ bool HasCoolant(std::int32_t model) { return model == kModelZk9 || model == kMod
 
 bool IsModel(std::int32_t model) { return model >= 0 && model < kModelCount; }
 
-std::int32_t BaudRateOf(std::int32_t model) { return model == kModelZk7 ? 19200 : 115200; }
+std::int32_t BaudRateOf(std::int32_t model) {
+    return model == kModelZk7 ? serial::kLowBaudRate : serial::kHighBaudRate;
+}
 
 ModelLayout LayoutOf(std::int32_t model) {
     ModelLayout layout;

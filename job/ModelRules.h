@@ -17,8 +17,9 @@ namespace job {
 
 bool IsModel(std::int32_t model);
 
-// The line rate of every transmission for the model: 19200 baud for the
-// ZK-7, 115200 for every other model and for no model.
+// The line rate of every transmission for the model: serial::kLowBaudRate
+// (19200) for the ZK-7, serial::kHighBaudRate (115200) for every other model
+// and for no model.
 std::int32_t BaudRateOf(std::int32_t model);
 
 // The options a model has. For no model every one counts as present.

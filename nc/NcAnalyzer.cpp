@@ -1,6 +1,7 @@
 #include "nc/NcAnalyzer.h"
 
 #include "platform/FileBytes.h"
+#include "platform/serial/FlowControlBytes.h"
 
 #include "nc/NcOutputBuffer.h"
 
@@ -66,8 +67,8 @@ std::size_t CopyFindingNulOrFlowControl(char* to, const char* from, std::size_t 
     std::size_t at = 0;
 #if defined(__SSE2__)
     const __m128i nul = _mm_setzero_si128();
-    const __m128i xon = _mm_set1_epi8(0x11);
-    const __m128i xoff = _mm_set1_epi8(0x13);
+    const __m128i xon = _mm_set1_epi8(platform::kXon);
+    const __m128i xoff = _mm_set1_epi8(platform::kXoff);
     for (; at + kRun <= length; at += kRun) {
         __m128i found = nul;
         for (std::size_t i = 0; i < kRun; i += 16) {
@@ -84,7 +85,7 @@ std::size_t CopyFindingNulOrFlowControl(char* to, const char* from, std::size_t 
     std::size_t first = at;
     while (first < length) {
         const auto c = static_cast<unsigned char>(from[first]);
-        if (c == 0 || c == 0x11 || c == 0x13)
+        if (c == 0 || c == platform::kXon || c == platform::kXoff)
             break;
         ++first;
     }

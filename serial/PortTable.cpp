@@ -21,10 +21,7 @@ constexpr std::chrono::milliseconds kExitGrace{1000};
 
 } // namespace
 
-PortTable::PortTable() : rows_(std::make_shared<Rows>(0)) {
-    Rebuild();
-    BaudRate = 19200;
-}
+PortTable::PortTable() : rows_(std::make_shared<Rows>(0)) { Rebuild(); }
 
 PortTable::~PortTable() {
     bool anyBusy = false;

@@ -4,6 +4,7 @@
 #include "platform/MessageTarget.h"
 #include "platform/serial/Event.h"
 #include "platform/serial/SerialPort.h"
+#include "serial/BaudRates.h"
 #include "serial/TransmitResult.h"
 
 #include <atomic>
@@ -67,7 +68,7 @@ public:
         mutable std::mutex ResultsLock;
     };
 
-    // Builds the rows from a first discovery; BaudRate 19200.
+    // Builds the rows from a first discovery; BaudRate kLowBaudRate.
     PortTable();
     // Cancels every busy row and, if there was one, waits 1000 ms once so
     // that the workers can release their ports. Staged blocks are not
@@ -111,8 +112,9 @@ public:
     // The current rows (for the windows and tests that read elements).
     const Rows& CurrentRows() const { return *rows_; }
 
-    // Baud rate of every transmission: 19200 or 115200 by machine model.
-    std::atomic<std::int32_t> BaudRate{19200};
+    // Baud rate of every transmission: kLowBaudRate or kHighBaudRate by
+    // machine model (job::BaudRateOf).
+    std::atomic<std::int32_t> BaudRate{kLowBaudRate};
 
 private:
     bool InRange(int index) const { return index >= 0 && index < Count(); }

@@ -26,7 +26,7 @@ struct TransmitJob {
     // the worker still opens the port counts).
     std::shared_ptr<PortTable::Rows> Rows;
     platform::MessageTarget* NotifyWindow = nullptr;
-    std::int32_t BaudRate = 19200;
+    std::int32_t BaudRate = kLowBaudRate;
     platform::EventHandle CancelEvent;
 };
 

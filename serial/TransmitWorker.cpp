@@ -37,14 +37,18 @@ constexpr unsigned kEngraverStoppedText = 63652;
 platform::SerialState LineSettings(platform::SerialState state, std::int32_t baudRate) {
     state.BaudRate = static_cast<std::uint32_t>(baudRate);
     state.ByteSize = 8;
-    state.Parity = 0;
-    state.StopBits = 0;
-    state.OutX = true;
-    state.XonChar = 0x11;
-    state.XoffChar = 0x13;
+    state.Parity = platform::SerialParity::None;
+    state.StopBits = platform::SerialStopBits::One;
+    state.FlowControl = platform::SerialFlowControl::XonXoff;
+    state.XonChar = platform::kXon;
+    state.XoffChar = platform::kXoff;
     return state;
 }
 
+// Nothing is read. A write (one chunk) may take 1 ms a byte, about twice
+// what a byte takes at 19200 baud, plus 40,000,000 ms (about 11 hours): the
+// machine may hold the line with XOFF through any real pause (a tool change,
+// the operator away) without the write ending short.
 constexpr platform::SerialTimeouts kTimeouts{0, 0, 0, 1, 40000000};
 
 void ShowWarning(const std::string& text) {

@@ -82,8 +82,10 @@ void StateFromTermios(const termios& tio, SerialState& state) {
         state.ByteSize = 8;
         break;
     }
-    state.Parity = (tio.c_cflag & PARENB) ? ((tio.c_cflag & PARODD) ? 1 : 2) : 0;
-    state.StopBits = (tio.c_cflag & CSTOPB) ? 2 : 0;
+    state.Parity = !(tio.c_cflag & PARENB)  ? SerialParity::None
+                   : (tio.c_cflag & PARODD) ? SerialParity::Odd
+                                            : SerialParity::Even;
+    state.StopBits = (tio.c_cflag & CSTOPB) ? SerialStopBits::Two : SerialStopBits::One;
 }
 
 } // namespace
@@ -243,8 +245,8 @@ SerialError SerialPort::GetState(SerialState& state) const {
 
 SerialError SerialPort::SetState(const SerialState& state) {
     std::optional<speed_t> speed = SpeedCode(state.BaudRate);
-    if (!speed || state.ByteSize < 5 || state.ByteSize > 8 || state.Parity > 2 ||
-        (state.StopBits != 0 && state.StopBits != 2))
+    if (!speed || state.ByteSize < 5 || state.ByteSize > 8 || state.Parity > SerialParity::Even ||
+        state.StopBits > SerialStopBits::Two || state.FlowControl > SerialFlowControl::XonXoff)
         return SerialError::InvalidArgument;
     std::lock_guard guard(lock_);
     if (gone_)
@@ -254,9 +256,9 @@ SerialError SerialPort::SetState(const SerialState& state) {
         return SerialError::Other;
     constexpr tcflag_t kSizes[] = {CS5, CS6, CS7, CS8};
     tio.c_cflag = (tio.c_cflag & ~(CSIZE | PARENB | PARODD | CSTOPB)) | kSizes[state.ByteSize - 5];
-    if (state.Parity != 0)
-        tio.c_cflag |= PARENB | (state.Parity == 1 ? PARODD : 0);
-    if (state.StopBits == 2)
+    if (state.Parity != SerialParity::None)
+        tio.c_cflag |= PARENB | (state.Parity == SerialParity::Odd ? PARODD : 0);
+    if (state.StopBits == SerialStopBits::Two)
         tio.c_cflag |= CSTOPB;
     cfsetispeed(&tio, *speed);
     cfsetospeed(&tio, *speed);
@@ -400,7 +402,8 @@ void SerialPort::MarkGone() {
 
 double SerialPort::BytesPerSecond() const {
     // Start bit, data bits, parity bit, stop bits.
-    unsigned bits = 1u + state_.ByteSize + (state_.Parity ? 1u : 0u) + (state_.StopBits ? 2u : 1u);
+    unsigned bits = 1u + state_.ByteSize + (state_.Parity != SerialParity::None ? 1u : 0u) +
+                    (state_.StopBits == SerialStopBits::Two ? 2u : 1u);
     return std::max(1.0, static_cast<double>(state_.BaudRate) / bits);
 }
 

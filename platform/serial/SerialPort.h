@@ -117,7 +117,7 @@ private:
     // The helpers below run with lock_ held.
     void Complete(SerialError result);
     void MarkGone();
-    bool OutputHeld() const { return held_ && state_.OutX; }
+    bool OutputHeld() const { return held_ && state_.FlowControl == SerialFlowControl::XonXoff; }
     void Refill(Clock::time_point now);
     // One step of the pending write; waitUs becomes how long, in
     // microseconds, the thread may sleep before the next (-1: until woken).

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/serial/FlowControlBytes.h"
+
 #include <cstdint>
 
 namespace platform {
@@ -21,15 +23,22 @@ enum class [[nodiscard]] SerialError{
     Other,
 };
 
+enum class SerialParity : std::uint8_t { None, Odd, Even };
+enum class SerialStopBits : std::uint8_t { One, Two };
+enum class SerialFlowControl : std::uint8_t {
+    None,
+    XonXoff, // output held while the far end's XOFF is in force
+};
+
 // Line settings, in the terms the worker configures them.
 struct SerialState {
     std::uint32_t BaudRate = 9600;
     std::uint8_t ByteSize = 8; // 5..8
-    std::uint8_t Parity = 0;   // 0 none, 1 odd, 2 even
-    std::uint8_t StopBits = 0; // 0 one stop bit, 2 two stop bits
-    bool OutX = false;         // hold output while the far end's XOFF is in force
-    char XonChar = 0x11;
-    char XoffChar = 0x13;
+    SerialParity Parity = SerialParity::None;
+    SerialStopBits StopBits = SerialStopBits::One;
+    SerialFlowControl FlowControl = SerialFlowControl::None;
+    char XonChar = kXon;
+    char XoffChar = kXoff;
 };
 
 // Milliseconds. Only the write time-out is used: a write ends, with what it

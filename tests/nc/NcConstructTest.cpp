@@ -1,6 +1,7 @@
 // G-code constructs as CAM programs write them: the bytes that reach the
 // machine (after the feed rewrite) and the extents, or the refusal.
 #include "NcTestText.h"
+#include "platform/serial/FlowControlBytes.h"
 
 #include <limits>
 #include <ostream>
@@ -142,8 +143,8 @@ INSTANTIATE_TEST_SUITE_P(
         RefusedCase{"RadiusTooSmall", "G1 X0\nG2 X10 Y0 R2\n", 2, "farther from its start"},
         RefusedCase{"Nul", std::string("G1 X1\nG1\0 X2\n", 13), 2, "NUL byte"},
         RefusedCase{"QuoteThenNul", std::string("G1 X1\n\"\0G1 X2\n", 13), 2, "NUL byte"},
-        RefusedCase{"Xoff", "G1 X1\n!VS\x13" "10;\n", 2, "XON or XOFF"},
-        RefusedCase{"Xon", "(\x11)\nG1 X1\n", 1, "XON or XOFF"},
+        RefusedCase{"Xoff", std::string("G1 X1\n!VS") + platform::kXoff + "10;\n", 2, "XON or XOFF"},
+        RefusedCase{"Xon", std::string("(") + platform::kXon + ")\nG1 X1\n", 1, "XON or XOFF"},
         RefusedCase{"Utf16WithMark", std::string("\xFF\xFEG\0" "1\0 \0X\0" "1\0", 12), 1,
                     "save the file as plain text"},
         RefusedCase{"Utf16WithoutMark", std::string("G\0" "1\0 \0X\0" "1\0\n\0", 12), 1,
@@ -160,7 +161,7 @@ TEST_F(FreshModalState, EveryNulOrFlowControlByteIsFoundWhereverItStands) {
     std::string text;
     while (text.size() < 200)
         text += "G1 X1.5\n"; // 8 bytes a line
-    for (char byte : {'\0', '\x11', '\x13'}) {
+    for (char byte : {'\0', platform::kXon, platform::kXoff}) {
         const std::size_t offsets[] = {0, 15, 16, 63, 64, 100, 127, 128, 191, 192, text.size() - 1};
         for (std::size_t at : offsets) {
             std::string faulty = text;

@@ -35,7 +35,7 @@ protected:
         platform::SerialState state;
         ASSERT_EQ(port_->GetState(state), platform::SerialError::None);
         state.BaudRate = 115200;
-        state.OutX = true;
+        state.FlowControl = platform::SerialFlowControl::XonXoff;
         ASSERT_EQ(port_->SetState(state), platform::SerialError::None);
         done_ = platform::CreateNamedEvent("", true);
     }
@@ -94,7 +94,7 @@ TEST_F(SerialPortTest, LongWriteCompletesInTheBackgroundAndSignals) {
 }
 
 TEST_F(SerialPortTest, XoffHoldsTheOutputUntilXon) {
-    SendFromMachine(0x13);
+    SendFromMachine(platform::kXoff);
     ASSERT_TRUE(WaitForHold(true));
     // Held for a whole write time-out: the write ends with nothing written.
     ASSERT_EQ(port_->SetTimeouts({0, 0, 0, 0, 100}), platform::SerialError::None);
@@ -111,7 +111,7 @@ TEST_F(SerialPortTest, XoffHoldsTheOutputUntilXon) {
     EXPECT_TRUE(status.XoffHold);
     EXPECT_EQ(status.OutQueue, 6u);
     EXPECT_EQ(port_->GetOverlappedResult(written, false), platform::SerialError::IoIncomplete);
-    SendFromMachine(0x11);
+    SendFromMachine(platform::kXon);
     EXPECT_EQ(platform::WaitAny({done_.get()}, platform::kInfinite), 0);
     EXPECT_EQ(port_->GetOverlappedResult(written, true), platform::SerialError::None);
     EXPECT_EQ(written, 6u);
@@ -119,12 +119,12 @@ TEST_F(SerialPortTest, XoffHoldsTheOutputUntilXon) {
     EXPECT_TRUE(WaitForHold(false));
 }
 
-TEST_F(SerialPortTest, WithoutOutXAnXoffHoldsNothing) {
+TEST_F(SerialPortTest, WithoutFlowControlAnXoffHoldsNothing) {
     platform::SerialState state;
     ASSERT_EQ(port_->GetState(state), platform::SerialError::None);
-    state.OutX = false;
+    state.FlowControl = platform::SerialFlowControl::None;
     ASSERT_EQ(port_->SetState(state), platform::SerialError::None);
-    SendFromMachine(0x13);
+    SendFromMachine(platform::kXoff);
     std::string job(200, 'g');
     std::size_t written = 0;
     platform::SerialError started = port_->Write(job.data(), job.size(), written, done_);
@@ -139,7 +139,7 @@ TEST_F(SerialPortTest, WithoutOutXAnXoffHoldsNothing) {
 }
 
 TEST_F(SerialPortTest, PurgeAbortsAPendingWrite) {
-    SendFromMachine(0x13);
+    SendFromMachine(platform::kXoff);
     ASSERT_TRUE(WaitForHold(true));
     std::size_t written = 0;
     ASSERT_EQ(port_->Write("G01X1\r\n", 7, written, done_), platform::SerialError::IoPending);
@@ -151,7 +151,7 @@ TEST_F(SerialPortTest, PurgeAbortsAPendingWrite) {
 }
 
 TEST_F(SerialPortTest, SecondWriteWhileOneIsPendingIsRefused) {
-    SendFromMachine(0x13);
+    SendFromMachine(platform::kXoff);
     ASSERT_TRUE(WaitForHold(true));
     std::size_t written = 0;
     ASSERT_EQ(port_->Write("A", 1, written, done_), platform::SerialError::IoPending);
@@ -168,7 +168,7 @@ TEST_F(SerialPortTest, SecondOpenFindsThePortInUse) {
 }
 
 TEST_F(SerialPortTest, HangUpEndsThePendingWriteAndTheStatus) {
-    SendFromMachine(0x13);
+    SendFromMachine(platform::kXoff);
     ASSERT_TRUE(WaitForHold(true));
     std::size_t written = 0;
     ASSERT_EQ(port_->Write("G00\r\n", 5, written, done_), platform::SerialError::IoPending);
@@ -223,8 +223,8 @@ TEST(SerialPortRestoreTest, ClosingPutsTheDevicesLineSettingsBack) {
         ASSERT_EQ(port->GetState(state), platform::SerialError::None);
         state.BaudRate = 115200;
         state.ByteSize = 8;
-        state.Parity = 0;
-        state.OutX = true;
+        state.Parity = platform::SerialParity::None;
+        state.FlowControl = platform::SerialFlowControl::XonXoff;
         ASSERT_EQ(port->SetState(state), platform::SerialError::None);
         termios during{};
         ASSERT_EQ(tcgetattr(slave, &during), 0);

@@ -35,7 +35,7 @@ protected:
         platform::SerialState state;
         ASSERT_EQ(port_->GetState(state), platform::SerialError::None);
         state.BaudRate = 115200;
-        state.OutX = true;
+        state.FlowControl = platform::SerialFlowControl::XonXoff;
         ASSERT_EQ(port_->SetState(state), platform::SerialError::None);
     }
 

@@ -29,9 +29,9 @@ TEST_P(SameBytesDifference, ShowsTheFirstDifferingOffsetAndBothSidesEscaped) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, SameBytesDifference,
-    testing::Values(DifferenceCase{"ControlBytes", "X1\r\n\x13", "X1\r\n\x11",
+    testing::Values(DifferenceCase{"ControlBytes", "X1\r\n\x7F", "X1\r\n\x02",
                                    "bytes differ from offset 4 (received 5 bytes, expected 5)\n"
-                                   "  received: X1\\r\\n\\x13\n  expected: X1\\r\\n\\x11"},
+                                   "  received: X1\\r\\n\\x7F\n  expected: X1\\r\\n\\x02"},
                     DifferenceCase{"ShorterReceived", "G0\t", "G0\tX\\1\xC3",
                                    "bytes differ from offset 3 (received 3 bytes, expected 7)\n"
                                    "  received: G0\\t\n  expected: G0\\tX\\\\1\\xC3"},

@@ -2,6 +2,7 @@
 
 #include "platform/WholeFileWrite.h"
 #include "platform/serial/DeclaredPorts.h"
+#include "platform/serial/FlowControlBytes.h"
 #include "platform/serial/PortEnumeration.h"
 
 #include <algorithm>
@@ -21,8 +22,6 @@
 
 namespace {
 
-constexpr char kXon = 0x11;
-constexpr char kXoff = 0x13;
 // A receiving UART holds a few bytes; more than that cannot be taken off the
 // line at once however late the engraver looks.
 constexpr double kLineFifo = 64;
@@ -211,14 +210,14 @@ void VirtualEngraver::SendFlow(char byte) {
 
 void VirtualEngraver::UpdateFlow(Clock::time_point now) {
     if (!xoff_ && (holding_ || fill_ >= options_.HighWater)) {
-        SendFlow(kXoff);
+        SendFlow(platform::kXoff);
         xoff_ = true;
         lastXoff_ = now;
         episodeBytes_ = 0;
         ++xoffCount_;
         Event("xoff " + std::to_string(received_));
     } else if (xoff_ && !holding_ && fill_ <= options_.LowWater) {
-        SendFlow(kXon);
+        SendFlow(platform::kXon);
         xoff_ = false;
         Event("xon " + std::to_string(received_) + " after=" + std::to_string(episodeBytes_));
     }
@@ -241,7 +240,7 @@ void VirtualEngraver::Receive(const char* bytes, std::size_t count, Clock::time_
         maxEpisodeBytes_ = std::max(maxEpisodeBytes_, episodeBytes_);
         if (now - lastXoff_ >= kXoffRepeat) {
             // The sender may have missed it (it purges its input when it opens).
-            SendFlow(kXoff);
+            SendFlow(platform::kXoff);
             lastXoff_ = now;
         }
     }
