@@ -45,62 +45,65 @@ void PortTable::Rebuild(std::vector<std::string>* warnings) {
     auto rows = std::make_shared<Rows>(numbers.size());
     int adapterCounter = 0;
     for (std::size_t i = 0; i < numbers.size(); ++i) {
-        rows->PortNames[i] = "COM" + std::to_string(numbers[i]);
-        rows->DevicePaths[i] = devicePaths[i];
-        rows->DeviceIdentities[i] = identities[i];
-        rows->DisplayNames[i] = MakeDisplayName(numbers[i], descriptions[i], adapterCounter);
+        Row& row = (*rows)[i];
+        row.PortName = "COM" + std::to_string(numbers[i]);
+        row.DevicePath = devicePaths[i];
+        row.DeviceIdentity = identities[i];
+        row.DisplayName = MakeDisplayName(numbers[i], descriptions[i], adapterCounter);
     }
     rows_ = std::move(rows);
 }
 
 void PortTable::GetPortNames(std::vector<std::string>& names) const {
-    names.insert(names.end(), rows_->PortNames.begin(), rows_->PortNames.end());
+    for (std::size_t i = 0; i < rows_->Size(); ++i)
+        names.push_back((*rows_)[i].PortName);
 }
 
 void PortTable::GetDisplayNames(std::vector<std::string>& names) const {
-    names.insert(names.end(), rows_->DisplayNames.begin(), rows_->DisplayNames.end());
+    for (std::size_t i = 0; i < rows_->Size(); ++i)
+        names.push_back((*rows_)[i].DisplayName);
 }
 
 std::string PortTable::GetPortName(int index) const {
-    return InRange(index) ? rows_->PortNames[index] : std::string();
+    return InRange(index) ? (*rows_)[index].PortName : std::string();
 }
 
 void PortTable::SetJobBuffer(int index, platform::GlobalBlock buffer, std::uint32_t size) {
     if (!InRange(index))
         return;
-    Rows& rows = *rows_;
+    Row& row = (*rows_)[index];
     if (buffer.IsNull()) {
-        rows.JobBuffers[index] = platform::GlobalBlock(size);
-        rows.JobSizes[index] = 0;
+        row.JobBuffer = platform::GlobalBlock(size);
+        row.JobSize = 0;
         return;
     }
     // A size beyond the block would make StartJob copy bytes that are not
     // there.
     std::uint32_t blockSize =
         static_cast<std::uint32_t>(std::min<std::size_t>(buffer.Size(), UINT32_MAX));
-    rows.JobBuffers[index] = std::move(buffer);
-    rows.JobSizes[index] = std::min(size, blockSize);
+    row.JobBuffer = std::move(buffer);
+    row.JobSize = std::min(size, blockSize);
 }
 
 void PortTable::SetNotifyWindow(int index, platform::MessageTarget* window) {
     if (InRange(index))
-        rows_->NotifyWindows[index] = window;
+        (*rows_)[index].NotifyWindow = window;
 }
 
 bool PortTable::StartJob(int index) {
     if (!InRange(index) || IsBusy(index))
         return false;
-    Rows& rows = *rows_;
+    Row& row = (*rows_)[index];
     auto job = std::make_unique<TransmitJob>();
     job->Table = this;
     job->PortIndex = index;
-    job->Length = rows.JobSizes[index];
+    job->Length = row.JobSize;
     job->Buffer = platform::GlobalBlock(job->Length);
-    const platform::GlobalBlock& staged = rows.JobBuffers[index];
+    const platform::GlobalBlock& staged = row.JobBuffer;
     if (job->Length > 0 && !staged.IsNull())
         std::memcpy(job->Buffer.Data(), staged.Data(), job->Length);
     job->Rows = rows_;
-    job->NotifyWindow = rows.NotifyWindows[index];
+    job->NotifyWindow = row.NotifyWindow;
     job->BaudRate = BaudRate;
     job->CancelEvent = OpenCancelEvent(index);
     if (job->CancelEvent)
@@ -109,23 +112,23 @@ bool PortTable::StartJob(int index) {
     // The row is marked busy before the thread exists, so that a worker that
     // ends at once cannot have its clearing overwritten.
     TransmitJob* handedOver = job.get();
-    rows.ThreadHandles[index].store(handedOver);
+    row.RunningJob.store(handedOver);
     try {
         std::thread(TransmitWorker, handedOver).detach();
     } catch (const std::system_error&) {
-        rows.ThreadHandles[index].store(nullptr);
+        row.RunningJob.store(nullptr);
         return false;
     }
     job.release(); // the worker owns it now
-    rows.JobSizes[index] = 0;
+    row.JobSize = 0;
     return true;
 }
 
 bool PortTable::IsBusy(int index) const {
     if (!InRange(index))
         return false;
-    const Rows& rows = *rows_;
-    return rows.PortHandles[index].load() != nullptr || rows.ThreadHandles[index].load() != nullptr;
+    const Row& row = (*rows_)[index];
+    return row.OpenPort.load() != nullptr || row.RunningJob.load() != nullptr;
 }
 
 void PortTable::CancelJob(int index) {
@@ -139,15 +142,16 @@ TransmitResult PortTable::LastResult(int index) const {
     if (!InRange(index))
         return {};
     std::lock_guard guard(rows_->ResultsLock);
-    return rows_->Results[index];
+    return (*rows_)[index].Result;
 }
 
 void PortTable::CancelAll() {
     for (int index = 0; index < Count(); ++index) {
         if (IsBusy(index))
             CancelJob(index);
-        if (!rows_->JobBuffers[index].IsNull())
-            rows_->JobBuffers[index].Free();
+        platform::GlobalBlock& staged = (*rows_)[index].JobBuffer;
+        if (!staged.IsNull())
+            staged.Free();
     }
 }
 

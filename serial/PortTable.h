@@ -24,48 +24,54 @@ struct TransmitJob;
 // PortIndex and the number in the row's cancel event name.
 //
 // Threads: every member is called on the user-interface thread. Each running
-// job has one worker thread, which touches only its own row's PortHandles
-// and ThreadHandles elements (atomics) in the row set it was started in;
+// job has one worker thread, which touches only its own row's OpenPort
+// and RunningJob (atomics) and Result in the row set it was started in;
 // what it reads of the row (its device, window, cancel event) is handed to
 // it in its TransmitJob. There is no lock: the UI thread
 // never waits for a worker; it learns of a job's end from the worker's final
 // WM_TX_PROGRESS.
 class PortTable {
 public:
-    // One generation of the rows: parallel arrays of equal length, the seven
-    // of the port table and DevicePaths.
-    // Rebuild makes a new generation; a worker keeps the generation it was
-    // started in alive and writes only there, so a Rebuild while a job runs
-    // drops that job's row from the table without pulling its elements from
-    // under the worker.
-    struct Rows {
-        explicit Rows(std::size_t count)
-            : DisplayNames(count), PortNames(count), JobBuffers(count), JobSizes(count, 0),
-              PortHandles(count), NotifyWindows(count, nullptr), ThreadHandles(count),
-              DevicePaths(count), DeviceIdentities(count), Results(count) {}
-
-        std::vector<std::string> DisplayNames;
-        std::vector<std::string> PortNames;
-        std::vector<platform::GlobalBlock> JobBuffers; // staged job, owned by the table
-        std::vector<std::uint32_t> JobSizes;           // staged size; 0 once started
+    // One port and the job that may run on it.
+    struct Row {
+        std::string DisplayName;
+        std::string PortName;
+        platform::GlobalBlock JobBuffer; // staged job, owned by the table
+        std::uint32_t JobSize = 0;       // staged size; 0 once started
         // The open port while the row's worker holds it; written by the worker.
-        std::vector<std::atomic<platform::SerialPort*>> PortHandles;
-        std::vector<platform::MessageTarget*> NotifyWindows;
+        std::atomic<platform::SerialPort*> OpenPort{nullptr};
+        platform::MessageTarget* NotifyWindow = nullptr;
         // The job the row's worker thread runs, null when there is none; set
         // by StartJob before the thread can run, cleared by the worker.
-        std::vector<std::atomic<const TransmitJob*>> ThreadHandles;
+        std::atomic<const TransmitJob*> RunningJob{nullptr};
         // The device the row's port was discovered at: the row's jobs open
         // it, so a job never goes to another device that has (or takes) the
         // same port name.
-        std::vector<std::string> DevicePaths;
+        std::string DevicePath;
         // The device node's identity at discovery for a declared pty that
         // names no owner process ("" for every other row): a job refuses the
         // device when the node at the path is another one now.
-        std::vector<std::string> DeviceIdentities;
-        // How the row's last job ended; written by its worker under
-        // ResultsLock just before the final report.
-        std::vector<TransmitResult> Results;
+        std::string DeviceIdentity;
+        // How the row's last job ended; written by its worker under the
+        // generation's ResultsLock just before the final report.
+        TransmitResult Result;
+    };
+
+    // One generation of the rows, by index. Rebuild makes a new generation;
+    // a worker keeps the generation it was started in alive and writes only
+    // there, so a Rebuild while a job runs drops that job's row from the
+    // table without pulling it from under the worker.
+    struct Rows {
+        explicit Rows(std::size_t count) : rows(count) {}
+
+        std::size_t Size() const { return rows.size(); }
+        Row& operator[](std::size_t index) { return rows[index]; }
+        const Row& operator[](std::size_t index) const { return rows[index]; }
+
         mutable std::mutex ResultsLock;
+
+    private:
+        std::vector<Row> rows; // never resized: a Row holds atomics
     };
 
     // Builds the rows from a first discovery; BaudRate kLowBaudRate.
@@ -81,7 +87,7 @@ public:
     // warnings, when given, gets the declarations that discovery left out.
     void Rebuild(std::vector<std::string>* warnings = nullptr);
 
-    int Count() const { return static_cast<int>(rows_->PortNames.size()); }
+    int Count() const { return static_cast<int>(rows_->Size()); }
     void GetPortNames(std::vector<std::string>& names) const;
     void GetDisplayNames(std::vector<std::string>& names) const;
     // "" for an index out of range.

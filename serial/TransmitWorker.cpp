@@ -110,14 +110,13 @@ public:
         // The device the row was discovered at, never another one that
         // answers to the row's name now, nor another port that has taken
         // the device's path since.
-        const std::string& devicePath = rows_.DevicePaths[index_];
+        const std::string& devicePath = rows_[index_].DevicePath;
         platform::SerialError openError = platform::SerialError::NotFound;
         std::string busyWhy;
-        if (platform::IsPresentAs(rows_.PortNames[index_], devicePath,
-                                  rows_.DeviceIdentities[index_]))
+        if (platform::IsPresentAs(rows_[index_].PortName, devicePath, rows_[index_].DeviceIdentity))
             port_ = platform::SerialPort::Open(devicePath, openError, &busyWhy);
         if (port_) {
-            rows_.PortHandles[index_].store(port_.get());
+            rows_[index_].OpenPort.store(port_.get());
             // Results dropped on purpose: on a port just opened these fail
             // only once its device has gone (the table's rates are all
             // speeds the port takes), and the first write then says so.
@@ -325,10 +324,10 @@ private:
         result_.Sent = sent_;
         {
             std::lock_guard guard(rows_.ResultsLock);
-            rows_.Results[index_] = result_;
+            rows_[index_].Result = result_;
         }
-        rows_.PortHandles[index_].store(nullptr);
-        rows_.ThreadHandles[index_].store(nullptr);
+        rows_[index_].OpenPort.store(nullptr);
+        rows_[index_].RunningJob.store(nullptr);
         job_->Buffer.Free();
         Send(platform::WM_TX_PROGRESS, static_cast<std::uintptr_t>(index_), 0);
     }

@@ -208,7 +208,7 @@ bool StartJob(int row, std::size_t length, platform::MessageTarget& target) {
 bool WaitForRowHold(int row) {
     const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     while (std::chrono::steady_clock::now() < limit) {
-        if (PortReportsHold(serial::GetPortTable().CurrentRows().PortHandles[row].load()))
+        if (PortReportsHold(serial::GetPortTable().CurrentRows()[row].OpenPort.load()))
             return true;
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
@@ -300,7 +300,7 @@ void BM_CancelOfAPacedJob(benchmark::State& state) {
                 break;
             std::this_thread::sleep_for(std::chrono::milliseconds(moment(random)));
             serial::PortTable& table = serial::GetPortTable();
-            platform::SerialPort* port = table.CurrentRows().PortHandles[row].load();
+            platform::SerialPort* port = table.CurrentRows()[row].OpenPort.load();
             heldAtCancel += PortReportsHold(port);
             std::uint32_t errors = 0;
             platform::SerialStatus status;

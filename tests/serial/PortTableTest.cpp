@@ -76,23 +76,23 @@ TEST_F(PortTableRowsTest, RowsCarryNamesAndStartIdle) {
 TEST_F(PortTableRowsTest, StagingReplacesTheBlockAndKeepsItsSizeWithinTheBlock) {
     const serial::PortTable::Rows& rows = table_.CurrentRows();
     table_.SetJobBuffer(0, Block("first job"), 9);
-    EXPECT_EQ(rows.JobSizes[0], 9u);
+    EXPECT_EQ(rows[0].JobSize, 9u);
     table_.SetJobBuffer(0, Block("second"), 6);
-    EXPECT_EQ(std::string(rows.JobBuffers[0].Data(), rows.JobBuffers[0].Size()), "second");
-    EXPECT_EQ(rows.JobSizes[0], 6u);
+    EXPECT_EQ(std::string(rows[0].JobBuffer.Data(), rows[0].JobBuffer.Size()), "second");
+    EXPECT_EQ(rows[0].JobSize, 6u);
     // A size beyond the block is cut to the block.
     table_.SetJobBuffer(0, Block("abc"), 1000);
-    EXPECT_EQ(rows.JobSizes[0], 3u);
+    EXPECT_EQ(rows[0].JobSize, 3u);
     // No block: a zero-filled one of that size, nothing to send.
     table_.SetJobBuffer(1, platform::GlobalBlock(), 16);
-    ASSERT_FALSE(rows.JobBuffers[1].IsNull());
-    EXPECT_EQ(rows.JobBuffers[1].Size(), 16u);
-    EXPECT_EQ(std::string(rows.JobBuffers[1].Data(), 16), std::string(16, '\0'));
-    EXPECT_EQ(rows.JobSizes[1], 0u);
+    ASSERT_FALSE(rows[1].JobBuffer.IsNull());
+    EXPECT_EQ(rows[1].JobBuffer.Size(), 16u);
+    EXPECT_EQ(std::string(rows[1].JobBuffer.Data(), 16), std::string(16, '\0'));
+    EXPECT_EQ(rows[1].JobSize, 0u);
 
     table_.CancelAll();
-    EXPECT_TRUE(rows.JobBuffers[0].IsNull());
-    EXPECT_TRUE(rows.JobBuffers[1].IsNull());
+    EXPECT_TRUE(rows[0].JobBuffer.IsNull());
+    EXPECT_TRUE(rows[1].JobBuffer.IsNull());
 }
 
 TEST_F(PortTableRowsTest, DeviceThatIsNoSerialPortIsReportedAndTheRowFreed) {
@@ -100,7 +100,7 @@ TEST_F(PortTableRowsTest, DeviceThatIsNoSerialPortIsReportedAndTheRowFreed) {
     table_.SetJobBuffer(1, Block("!PZ10;"), 6);
     table_.SetNotifyWindow(1, &target);
     ASSERT_TRUE(table_.StartJob(1));
-    EXPECT_EQ(table_.CurrentRows().JobSizes[1], 0u);
+    EXPECT_EQ(table_.CurrentRows()[1].JobSize, 0u);
     ASSERT_TRUE(target.WaitForFinal());
     EXPECT_FALSE(table_.IsBusy(1));
     std::vector<Report> reports = target.Reports();
@@ -112,7 +112,7 @@ TEST_F(PortTableRowsTest, DeviceThatIsNoSerialPortIsReportedAndTheRowFreed) {
     EXPECT_EQ(reports[1].What, Report::Final);
     EXPECT_EQ(reports[1].WParam, 1u);
     // The staged block stays with the table; starting again sends nothing.
-    EXPECT_FALSE(table_.CurrentRows().JobBuffers[1].IsNull());
+    EXPECT_FALSE(table_.CurrentRows()[1].JobBuffer.IsNull());
 }
 
 TEST_F(PortTableRowsTest, RowWhoseDeviceWentAwayIsReported) {

@@ -50,7 +50,7 @@ inline int RowOf(const serial::PortTable& table, const std::string& portName) {
 inline bool WaitForHold(const serial::PortTable& table, int row) {
     auto limit = std::chrono::steady_clock::now() + 60s;
     while (std::chrono::steady_clock::now() < limit) {
-        if (PortReportsHold(table.CurrentRows().PortHandles[row].load()))
+        if (PortReportsHold(table.CurrentRows()[row].OpenPort.load()))
             return true;
         std::this_thread::sleep_for(1ms);
     }

@@ -227,7 +227,7 @@ TEST_F(TransmitTest, PortInUseByAnotherProgramIsReported) {
 // nothing; once the lock is stale (its program gone) the job goes out.
 TEST_F(TransmitTest, PortLockedByAnotherProgramIsReportedAndStaleLocksAreTaken) {
     StartEngraver("COM20");
-    const std::string device = table_.CurrentRows().DevicePaths[row_];
+    const std::string device = table_.CurrentRows()[row_].DevicePath;
     const std::string lock = folders_.LockFolder() + "/" + platform::UucpLock::LockFileName(device);
     char owner[16];
     std::snprintf(owner, sizeof owner, "%10d\n", static_cast<int>(engraver_->Pid()));
@@ -264,7 +264,7 @@ TEST_F(TransmitTest, ARowNeverSendsToAnotherDeviceThatTookItsName) {
     // The freed pty is taken by another program, so the newcomer's device is
     // another one. Tests beside this one open and close ptys too: ptys are
     // opened until the freed one is among them (or another program has it).
-    const std::string oldPath = table_.CurrentRows().DevicePaths[row_];
+    const std::string oldPath = table_.CurrentRows()[row_].DevicePath;
     std::vector<std::pair<int, int>> held;
     for (int i = 0; i < 256; ++i) {
         int master = -1, slave = -1;
@@ -282,7 +282,7 @@ TEST_F(TransmitTest, ARowNeverSendsToAnotherDeviceThatTookItsName) {
         close(master);
     }
     ASSERT_NE(ready, "");
-    ASSERT_NE(ready, "ready COM22 " + table_.CurrentRows().DevicePaths[row_]);
+    ASSERT_NE(ready, "ready COM22 " + table_.CurrentRows()[row_].DevicePath);
     ASSERT_TRUE(Send(JobText(500), &target_)); // the old row, not rebuilt
     ASSERT_TRUE(target_.WaitForFinal());
     std::vector<Report> reports = target_.Reports();
@@ -366,8 +366,8 @@ TEST_F(TransmitTest, SecondStartOnABusyRowFailsAndTheRunningJobGoesOn) {
     StartEngraver("COM12");
     const std::string first = JobText(30000);
     ASSERT_TRUE(Send(first, &target_));
-    EXPECT_EQ(table_.CurrentRows().JobSizes[row_], 0u);
-    EXPECT_FALSE(table_.CurrentRows().JobBuffers[row_].IsNull());
+    EXPECT_EQ(table_.CurrentRows()[row_].JobSize, 0u);
+    EXPECT_FALSE(table_.CurrentRows()[row_].JobBuffer.IsNull());
     EXPECT_TRUE(table_.IsBusy(row_));
     RecordingTarget intruder;
     EXPECT_FALSE(Send(JobText(777), &intruder));

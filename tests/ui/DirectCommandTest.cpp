@@ -221,13 +221,13 @@ TEST_F(DirectCommandTest, CommandToABusyPortStartsNoSecondWorkerAndFollowsTheJob
     running->CreateModeless();
     ASSERT_TRUE(engraver.WaitForPortHold());
     const serial::PortTable::Rows& rows = serial::GetPortTable().CurrentRows();
-    const auto* runningJob = rows.ThreadHandles[window.SelectedPortIndex()].load();
+    const auto* runningJob = rows[window.SelectedPortIndex()].RunningJob.load();
     ASSERT_NE(runningJob, nullptr);
     window.PressButton(id::kToolChange);
     ASSERT_EQ(ProgressWindows().size(), 2u);
     for (ui::ProgressWindow* progress : ProgressWindows())
         progress->FireTimer(ui::ProgressWindow::kBusyWaitTimer);
-    EXPECT_EQ(rows.ThreadHandles[window.SelectedPortIndex()].load(), runningJob)
+    EXPECT_EQ(rows[window.SelectedPortIndex()].RunningJob.load(), runningJob)
         << "the running job's worker alone";
     engraver.Release();
     ASSERT_TRUE(WaitUntil([&] { return !AnyRowBusy() && ProgressWindows().empty(); }));

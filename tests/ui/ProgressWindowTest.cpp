@@ -412,7 +412,7 @@ TEST_F(ProgressWindowTest, JobForABusyPortWaitsForItAndTheRunningJobKeepsItsWind
     QPointer<RecordingProgressWindow> running = Start(engraver.Port(), first);
     ASSERT_TRUE(engraver.WaitForPortHold()) << "the machine holds the line";
     const int row = RowOf(engraver.Port());
-    const auto* runningJob = serial::GetPortTable().CurrentRows().ThreadHandles[row].load();
+    const auto* runningJob = serial::GetPortTable().CurrentRows()[row].RunningJob.load();
     auto otherLog = std::make_shared<ProgressLog>();
     QPointer<RecordingProgressWindow> second = new RecordingProgressWindow(otherLog);
     second->PortIndex = row;
@@ -420,7 +420,7 @@ TEST_F(ProgressWindowTest, JobForABusyPortWaitsForItAndTheRunningJobKeepsItsWind
     second->CreateModeless();
     EXPECT_TRUE(second->IsTimerRunning(ui::ProgressWindow::kBusyWaitTimer));
     ASSERT_TRUE(second->FireTimer(ui::ProgressWindow::kBusyWaitTimer));
-    EXPECT_EQ(serial::GetPortTable().CurrentRows().ThreadHandles[row].load(), runningJob)
+    EXPECT_EQ(serial::GetPortTable().CurrentRows()[row].RunningJob.load(), runningJob)
         << "no second worker while the first runs";
     engraver.Release();
     ASSERT_TRUE(WaitUntil([&] { return running.isNull() && second.isNull(); }));

@@ -38,6 +38,6 @@ bool Engraver::WaitForPortHold() {
         if (row < 0)
             return false;
         // The job's worker keeps the port open while the line is held.
-        return PortReportsHold(rows.PortHandles[row].load());
+        return PortReportsHold(rows[row].OpenPort.load());
     });
 }

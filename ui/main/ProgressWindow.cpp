@@ -48,7 +48,7 @@ bool RowIsOurs(const serial::PortTable& table, int index, const ProgressRelay* r
     if (index < 0 || index >= table.Count())
         return false;
     const platform::MessageTarget* notify =
-        table.CurrentRows().NotifyWindows[static_cast<std::size_t>(index)];
+        table.CurrentRows()[static_cast<std::size_t>(index)].NotifyWindow;
     return notify == nullptr || notify == relay;
 }
 

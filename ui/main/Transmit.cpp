@@ -120,7 +120,7 @@ void MainWindow::KeepSentItem(int item, int row) {
     sent.NcText = NcDataList.GetItemBuffer(item);
     sent.PortName = table.GetPortName(row);
     if (row >= 0 && row < table.Count())
-        sent.DevicePath = table.CurrentRows().DevicePaths[static_cast<std::size_t>(row)];
+        sent.DevicePath = table.CurrentRows()[static_cast<std::size_t>(row)].DevicePath;
     sentItem_ = std::move(sent);
 }
 
