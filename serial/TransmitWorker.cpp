@@ -11,6 +11,7 @@
 #include "platform/serial/SerialPort.h"
 #include "serial/LineStaysHeld.h"
 #include "serial/TransmitJob.h"
+#include "serial/TransmitResult.h"
 
 #include <cerrno>
 #include <chrono>
@@ -111,10 +112,12 @@ public:
             writeEvent_ = platform::CreateNamedEvent("", true);
         }
         WriteTemporaryCopy(job_->Buffer.Data(), job_->Length);
-        if (port_)
+        if (port_) {
             WriteLoop();
-        else
+        } else {
+            end_ = TransmitEnd::NotOpened;
             ShowWarning(OpenFailureText(openError, devicePath));
+        }
         CleanUp();
     }
 
@@ -131,6 +134,7 @@ private:
             // A write that completed at once never waited on the cancel
             // event: look at it before handing over the next chunk.
             if (job_->CancelEvent && job_->CancelEvent->IsSet()) {
+                end_ = TransmitEnd::Cancelled;
                 CancelPath();
                 return;
             }
@@ -142,6 +146,8 @@ private:
                 continue;
             }
             if (started != platform::SerialError::IoPending) {
+                end_ = started == platform::SerialError::Gone ? TransmitEnd::PortGone
+                                                              : TransmitEnd::Failed;
                 ShowWarning(platform::LoadString(
                     started == platform::SerialError::Gone ? kNoPortText : kUnexpectedErrorText));
                 return;
@@ -149,14 +155,17 @@ private:
             int signalled = platform::WaitAny({job_->CancelEvent.get(), writeEvent_.get()},
                                               platform::kInfinite);
             if (signalled == 0) {
+                end_ = TransmitEnd::Cancelled;
                 CancelPath();
                 return;
             }
             if (signalled != 1) {
+                end_ = TransmitEnd::Failed;
                 ShowWarning(kUnknownErrorText);
                 return;
             }
             if (port_->GetOverlappedResult(written, true) != platform::SerialError::None) {
+                end_ = TransmitEnd::PortGone;
                 ShowWarning(platform::LoadString(kNoPortText));
                 return;
             }
@@ -210,6 +219,9 @@ private:
         rows_.PortHandles[index_].store(nullptr);
         rows_.ThreadHandles[index_].store(nullptr);
         job_->Buffer.Free();
+        const TransmitResult result{end_, sent_, job_->Length};
+        Send(platform::WM_TX_RESULT, static_cast<std::uintptr_t>(index_),
+             reinterpret_cast<std::intptr_t>(&result));
         Send(platform::WM_TX_PROGRESS, static_cast<std::uintptr_t>(index_), 0);
     }
 
@@ -219,6 +231,8 @@ private:
     std::unique_ptr<platform::SerialPort> port_;
     platform::EventHandle writeEvent_;
     std::uint32_t sent_ = 0;
+    // Done unless a step above says otherwise.
+    TransmitEnd end_ = TransmitEnd::Done;
 };
 
 } // namespace

@@ -57,13 +57,24 @@ void PrintTo(const GoldenRun& c, std::ostream* os) { *os << c.name; }
 
 class BuildGoldenTest : public VelmoraJobTest, public ::testing::WithParamInterface<GoldenRun> {};
 
+// err without the lines that warn of the check's findings (a golden job
+// that leaves its plate still builds as before).
+std::string WithoutCheckWarnings(const std::string& err) {
+    std::istringstream lines(err);
+    std::string line, rest;
+    while (std::getline(lines, line))
+        if (line.find(": check: ") == std::string::npos)
+            rest += line + "\n";
+    return rest;
+}
+
 TEST_P(BuildGoldenTest, WritesTheJobBytes) {
     std::vector<std::string> args = {"build"};
     args.insert(args.end(), GetParam().args.begin(), GetParam().args.end());
     args.push_back(kData + GetParam().file);
     ToolRun run = Exec(args);
     EXPECT_EQ(run.Status, 0) << run.Err;
-    EXPECT_EQ(run.Err, "");
+    EXPECT_EQ(WithoutCheckWarnings(run.Err), "");
     EXPECT_EQ(run.Out, ReadFile(kData + GetParam().expected));
 }
 
@@ -189,7 +200,8 @@ TEST_F(VelmoraJobTest, UsageAndFailures) {
         {{"build", "--ring-size", "57mm", kData + "plate.nc"}, 2, "--ring-size"},
         {{"build", "--feed"}, 2, "needs a value"},
         {{"build", "--colour", "red", kData + "plate.nc"}, 2, "unknown option"},
-        {{"info", "--model", "1", kData + "plate.nc"}, 2, "unknown option"},
+        {{"info", "--colour", "red", kData + "plate.nc"}, 2, "unknown option"},
+        {{"info", "-o", "out", kData + "plate.nc"}, 2, "not an option of info"},
         {{"build", kData + "missing.nc"}, 1, "missing.nc"},
         {{"info", kData + "missing.nc"}, 1, "missing.nc"},
     };
