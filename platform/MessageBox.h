@@ -24,6 +24,9 @@ struct MessageBoxRequest {
     std::string Caption;
     BoxButtons Buttons = BoxButtons::Ok;
     BoxIcon Icon = BoxIcon::None;
+    // The button that Enter presses: kIdNo for a question whose safe answer
+    // is No; 0 for the front end's usual first button.
+    int DefaultButton = 0;
 };
 
 using MessageBoxHandler = std::function<int(const MessageBoxRequest&)>;

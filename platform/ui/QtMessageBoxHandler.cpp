@@ -60,6 +60,8 @@ int ShowOnUiThread(const platform::MessageBoxRequest& request) {
         box.setStandardButtons(QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
         break;
     }
+    if (request.DefaultButton == platform::kIdNo)
+        box.setDefaultButton(QMessageBox::No);
     switch (box.exec()) {
     case QMessageBox::Ok:
         return platform::kIdOk;

@@ -187,7 +187,7 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         // The first flat preset: cutting with coolant, dwell times from the Option dialog.
         JobCase{"FlatJobWithCoolant",
-                "20x10 FT1 50 0 0",
+                "N/A FT1 50 0 0",
                 "plate.nc",
                 false,
                 Pairs{{"DwellAfterCoolantOn", "1.5"}, {"DwellAfterCoolantOff", "0.25"}},
@@ -203,7 +203,7 @@ INSTANTIATE_TEST_SUITE_P(
         // "3. Metal Engraving" chosen in the preset list, remembered on the way out.
         JobCase{
             "FlatJobWithAChosenPreset",
-            "20x10 FT1 50 0 0",
+            "N/A FT1 50 0 0",
             "nameplate.nc",
             false,
             Pairs{},
@@ -245,7 +245,7 @@ TEST_F(EndToEndBase, AJobThatCannotBeBuiltIsExplainedAndNothingIsSent) {
     std::ofstream(spool_ + "/ncdata.dat", std::ios::binary) << DataFile("refused.nc");
     ProgramRun velmora;
     const std::string received =
-        RunWithEngraver("20x10 FT1 50 0 0", "choose:1049:0 wait-idle press:1014 press:2", velmora);
+        RunWithEngraver("N/A FT1 50 0 0", "choose:1049:0 wait-idle press:1014 press:2", velmora);
     EXPECT_EQ(velmora.Status, 0) << velmora.Err;
     // The refusal is shown, the window stays until it is closed.
     const std::string refusal = UnexpectedBoxes(velmora.Err);
@@ -259,7 +259,7 @@ TEST_F(EndToEndBase, AJobThatCannotBeBuiltIsExplainedAndNothingIsSent) {
 TEST_F(EndToEndBase, TypedCommandsAreSentAsTypedWithAZeroByteAsOftenAsTransmitIsPressed) {
     ProgramRun velmora;
     const std::string received = RunWithEngraver(
-        "20x10 FT1 50 0 0",
+        "N/A FT1 50 0 0",
         "choose:1049:0 wait-idle press:1046 modal-text:1045:!VA;\\r\\n!MT; modal-press:1 "
         "wait-idle modal-press:1 wait-idle modal-press:2 press:2",
         velmora);
@@ -325,7 +325,7 @@ TEST_F(EndToEndBase, TransmitToAPortStillBusyKeepsTheJobForAnotherTry) {
         ScopedEnv script("VELMORA_TEST_ACTIONS",
                          "choose:1049:0 wait-idle press:1046 modal-text:1045:" + command +
                              " modal-press:1 modal-press:2 press:1014 wait-idle press:1014");
-        ChildProcess program({VELMORA_EXE, "20x10 FT1 50 0 0"});
+        ChildProcess program({VELMORA_EXE, "N/A FT1 50 0 0"});
         ASSERT_NE(engraver.WaitForEvent("hold "), "");
         // The first press is answered while the port is held...
         for (int attempt = 0; attempt < 30000 && UnexpectedBoxes(program.Errors()).empty();
@@ -387,7 +387,7 @@ TEST_F(HandOver, ANoticeDuringAJobAddsTheNextJobWhichGoesWhenTransmitIsPressedAg
     {
         ScopedEnv script("VELMORA_TEST_ACTIONS",
                          "choose:1049:0 wait-idle press:1014 wait-shown wait-idle press:1014");
-        ChildProcess program({VELMORA_EXE, "20x10 FT1 50 0 0"});
+        ChildProcess program({VELMORA_EXE, "N/A FT1 50 0 0"});
         ASSERT_NE(engraver.WaitForEvent("hold "), "");
         WriteSpool(DataFile("nameplate.nc"));
         notify = ChildProcess({VELMORA_JOB, "notify"}).Finish(kProcessLimit);
@@ -419,7 +419,7 @@ TEST_F(HandOver, ASecondStartDuringAJobHandsItsJobOverInsteadOfAskingToCloseIt) 
     {
         ScopedEnv script("VELMORA_TEST_ACTIONS",
                          "choose:1049:0 wait-idle press:1014 wait-shown wait-idle press:1014");
-        ChildProcess program({VELMORA_EXE, "20x10 FT1 50 0 0"});
+        ChildProcess program({VELMORA_EXE, "N/A FT1 50 0 0"});
         ASSERT_NE(engraver.WaitForEvent("hold "), "");
         WriteSpool(DataFile("ring-bl40.nc"));
         // A question would wait for an answer that never comes (the safety

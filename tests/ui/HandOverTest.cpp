@@ -59,7 +59,7 @@ protected:
     // file and a machine model (so the engraver's port is selected).
     ui::MainWindow& Open() {
         settings::WriteInt(settings::kMachineType, 0);
-        app::ParseJobFields("20x10 FT1 50 0 0");
+        app::ParseJobFields("N/A FT1 50 0 0");
         WriteSpool(DataFile("plate.nc"));
         serial::GetPortTable().Rebuild();
         window_ = std::make_unique<ui::MainWindow>();
@@ -123,7 +123,7 @@ TEST_F(HandOverTest, JobsHandedOverWhileOneRunsWaitAndTheWindowComesBackWithTheF
     // Back in the window, a second start's job is no longer taken: it asks
     // the question of a start with another Velmora running instead.
     WriteSpool(DataFile("plate.nc"));
-    EXPECT_EQ(HandOver(window, platform::kNcDataWhileSending, "20x10 FT1 50 0 0"),
+    EXPECT_EQ(HandOver(window, platform::kNcDataWhileSending, "N/A FT1 50 0 0"),
               platform::kNotSendingAJob);
     EXPECT_EQ(window.NcDataList.Count(), 2);
     EXPECT_TRUE(boxes.Requests().empty()) << boxes.Requests()[0].Text;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "job/JobLogEntry.h"
 #include "job/JobSettings.h"
 #include "platform/ui/Dialog.h"
 #include "platform/ui/ImageList.h"
@@ -224,8 +225,17 @@ private:
     // until every job has ended.
     void RememberViseSetting();
     bool CanSendJob(int row);
-    void StartJobWindow(int row, const std::string& portText, const std::string& jobText);
+    void StartJobWindow(int row, const std::string& portText, const std::string& jobText,
+                        job::JobLogEntry logEntry);
     void RemoveSentItem(int item);
+    // The check before the job goes (TransmitCheck.cpp): the job log's
+    // entry for the item's job on the port row as it starts; and the
+    // question when the job leaves its plate or overlaps around its ring,
+    // true to send it (nothing to check, nothing found, or "Yes"). "No"
+    // records the refusal in the job log and changes nothing else.
+    job::JobLogEntry JobLogEntryAtStart(const job::JobSettings& settings, int item, int row);
+    bool SendDespiteCheck(const job::JobSettings& settings, int item, job::JobLogEntry entry,
+                          std::size_t jobBytes);
     void HideWhileJobRuns();
     // The settings that "7. Transmit" would build the job with now.
     job::JobSettings CurrentJobSettings() const;

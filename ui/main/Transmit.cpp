@@ -80,7 +80,10 @@ void MainWindow::OnTransmit() {
         MessageBox(built.Error, platform::BoxButtons::Ok, platform::BoxIcon::Warning);
         return;
     }
-    StartJobWindow(row, PortList.ItemText(port), built.Text);
+    job::JobLogEntry logEntry = JobLogEntryAtStart(settings, item, row);
+    if (!SendDespiteCheck(settings, item, logEntry, built.Text.size()))
+        return;
+    StartJobWindow(row, PortList.ItemText(port), built.Text, std::move(logEntry));
     RemoveSentItem(item);
     HideWhileJobRuns();
 }
@@ -122,9 +125,11 @@ bool MainWindow::CanSendJob(int row) {
     return true;
 }
 
-void MainWindow::StartJobWindow(int row, const std::string& portText, const std::string& jobText) {
+void MainWindow::StartJobWindow(int row, const std::string& portText, const std::string& jobText,
+                                job::JobLogEntry logEntry) {
     auto* progress = new ProgressWindow;
     progress->PortIndex = row;
+    progress->LogEntry = std::move(logEntry);
     // The job block holds the job text and no terminating zero.
     platform::GlobalBlock block(jobText.size());
     std::copy(jobText.begin(), jobText.end(), block.Data());
