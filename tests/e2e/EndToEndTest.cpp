@@ -446,7 +446,12 @@ TEST_F(HandOver, NcDataFilesOnTheCommandLineAreOpenedAsOpenOpensThem) {
     platform::WritePrivateProfileString(kSection, "MachineType", "0", kProfile);
     // No spool file: the list holds the two files, each with the job fields
     // of its header line; one named by its absolute path, one as ./relative.
-    const std::string plate = Copy("plate-header.dat", "plate.dat");
+    // The fixture's job leaves its 20x10 plate, which would be asked about:
+    // here it gets a plate it fits.
+    std::string fitting = DataFile("plate-header.dat");
+    fitting.replace(0, 6, "^50x20");
+    const std::string plate = home_.File("plate.dat");
+    std::ofstream(plate, std::ios::binary) << fitting;
     const std::string folder = home_.File("work");
     std::filesystem::create_directories(folder);
     std::filesystem::copy_file(std::string(VELMORA_TEST_DATA) + "/nc/ring-header.dat",
