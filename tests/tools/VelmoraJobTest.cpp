@@ -184,6 +184,82 @@ TEST_F(VelmoraJobTest, Info) {
     EXPECT_NE(marked.Out.find("bytes 200\nblocks 10\n"), std::string::npos) << marked.Out;
 }
 
+// A job with its plate or ring, and what build, send and info make of it.
+struct CheckRun {
+    const char* name;
+    std::vector<std::string> args; // the file is appended
+    std::string header;            // the job fields' line
+    int status;
+    std::string err; // on standard error after "velmora-job: ", JOB for the file; "" for nothing
+};
+
+void PrintTo(const CheckRun& c, std::ostream* os) { *os << c.name; }
+
+class CheckExitTest : public VelmoraJobTest, public ::testing::WithParamInterface<CheckRun> {};
+
+// The cut from X 5 to X 45 mm: on a 50x20 plate, off a 40x20 one.
+const std::string kWideCut = "G00 X5 Y5\nG01 X5 Y5 F600\nX5 Y5\nX45 Y15\nG00 X0 Y0\n";
+const std::string kOffSentence = "check: The job reaches X = 45.0 mm; the plate is 40 mm wide.\n";
+
+TEST_P(CheckExitTest, ExitsAsTheCheckAndItsOptionSay) {
+    const CheckRun& c = GetParam();
+    const fs::path file = dir_ / "job.dat";
+    std::ofstream(file, std::ios::binary) << c.header << "\n" << kWideCut;
+    std::vector<std::string> args = c.args;
+    args.push_back(file.string());
+    ToolRun run = Exec(args);
+    EXPECT_EQ(run.Status, c.status) << run.Err;
+    std::string err = c.err.empty() ? "" : "velmora-job: " + c.err;
+    for (std::size_t at; (at = err.find("JOB")) != std::string::npos;)
+        err.replace(at, 3, file.string());
+    EXPECT_EQ(run.Err, err);
+    // A refused job writes nothing; a warned one is written whole.
+    EXPECT_EQ(run.Out.empty(), c.status != 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Runs, CheckExitTest,
+    ::testing::Values(
+        CheckRun{"FitsWithCheck", {"build", "--check"}, "^50x20 D 0 0 0", 0, ""},
+        CheckRun{"OffWithoutCheckWarns",
+                 {"build"},
+                 "^40x20 D 0 0 0",
+                 0,
+                 "warning: JOB: " + kOffSentence},
+        CheckRun{"OffWithCheckIsRefused",
+                 {"build", "--check"},
+                 "^40x20 D 0 0 0",
+                 3,
+                 "JOB: " + kOffSentence + "velmora-job: JOB: job refused by the check\n"},
+        CheckRun{"NoPlateSizeIsNotChecked", {"build", "--check"}, "^N/A D 0 0 0", 0, ""},
+        CheckRun{"RingOverlapIsRefused",
+                 {"build", "--check", "--ring-size", "30"},
+                 "^ring D 30 1 9.5",
+                 3,
+                 "JOB: check: The text is 40.0 mm long around the ring; the ring is 30.0 mm "
+                 "around, so its ends overlap.\n"
+                 // The rapid back to X 0 turns the ring by 50 / 30 of a turn.
+                 "velmora-job: JOB: check: The rewrite turns the ring to A = 600.0 degrees, "
+                 "beyond one turn.\nvelmora-job: JOB: job refused by the check\n"}),
+    CaseName());
+
+TEST_F(VelmoraJobTest, InfoPrintsTheCheck) {
+    const fs::path off = dir_ / "off.dat";
+    std::ofstream(off, std::ios::binary) << "^40x20 D 0 0 0\n" << kWideCut;
+    ToolRun run = Exec({"info", "--measure", "Height", off.string()});
+    EXPECT_EQ(run.Status, 0) << run.Err;
+    EXPECT_NE(run.Out.find("\n" + kOffSentence +
+                           "check: The surface measurement probes X = 45.0 mm, Y = 5.0 mm, off "
+                           "the 40 x 20 mm plate.\n"),
+              std::string::npos)
+        << run.Out;
+    const fs::path fits = dir_ / "fits.dat";
+    std::ofstream(fits, std::ios::binary) << "^50x20 D 0 0 0\n" << kWideCut;
+    EXPECT_NE(Exec({"info", fits.string()}).Out.find("\ncheck: passed\n"), std::string::npos);
+    // Nothing to check against: no check line.
+    EXPECT_EQ(Exec({"info", kData + "plate.nc"}).Out.find("check"), std::string::npos);
+}
+
 TEST_F(VelmoraJobTest, UsageAndFailures) {
     struct Case {
         std::vector<std::string> args;

@@ -4,6 +4,7 @@
 #include "job/JobSettings.h"
 #include "platform/ui/Dialog.h"
 #include "platform/ui/ImageList.h"
+#include "preview/JobCheck.h"
 #include "ui/controls/HyperLink.h"
 #include "ui/controls/IconListBox.h"
 #include "ui/main/NcDataItems.h"
@@ -228,13 +229,14 @@ private:
     void StartJobWindow(int row, const std::string& portText, const std::string& jobText,
                         job::JobLogEntry logEntry);
     void RemoveSentItem(int item);
-    // The check before the job goes (TransmitCheck.cpp): the job log's
-    // entry for the item's job on the port row as it starts; and the
-    // question when the job leaves its plate or overlaps around its ring,
-    // true to send it (nothing to check, nothing found, or "Yes"). "No"
+    // The check before the job goes (TransmitCheck.cpp): the item's job
+    // against its plate or ring; the job log's entry for the item's job on
+    // the port row as it starts; and the question when the check found
+    // something, true to send the job (nothing found, or "Yes"). "No"
     // records the refusal in the job log and changes nothing else.
+    preview::JobCheck CheckBeforeBuild(const job::JobSettings& settings, int item) const;
     job::JobLogEntry JobLogEntryAtStart(const job::JobSettings& settings, int item, int row);
-    bool SendDespiteCheck(const job::JobSettings& settings, int item, job::JobLogEntry entry,
+    bool SendDespiteCheck(const preview::JobCheck& check, job::JobLogEntry entry,
                           std::size_t jobBytes);
     void HideWhileJobRuns();
     // The settings that "7. Transmit" would build the job with now.

@@ -12,6 +12,7 @@
 #include "platform/WindowMessages.h"
 #include "platform/instance/InstanceServer.h"
 #include "platform/ui/Notifications.h"
+#include "preview/JobCheck.h"
 #include "serial/PortTable.h"
 #include "settings/ProfileKeys.h"
 #include "settings/SaveFailure.h"
@@ -71,6 +72,10 @@ void MainWindow::OnTransmit() {
     if (!CanSendJob(row))
         return;
     const job::JobSettings settings = CurrentJobSettings();
+    // Checked as the View dialog shows it, from the interpreter's modes
+    // before the build moves them; "No" puts them back.
+    const nc::NcModal modesBefore = nc::NcModalState();
+    const preview::JobCheck check = CheckBeforeBuild(settings, item);
     const auto* ncText = static_cast<const platform::GlobalBlock*>(NcDataList.GetItemBuffer(item));
     job::BuildResult built = ncText ? job::BuildJob(settings, ncText->Data(), ncText->Size(),
                                                     NcDataOwned.FirstLineOf(ncText))
@@ -81,8 +86,10 @@ void MainWindow::OnTransmit() {
         return;
     }
     job::JobLogEntry logEntry = JobLogEntryAtStart(settings, item, row);
-    if (!SendDespiteCheck(settings, item, logEntry, built.Text.size()))
+    if (!SendDespiteCheck(check, logEntry, built.Text.size())) {
+        nc::NcModalState() = modesBefore;
         return;
+    }
     StartJobWindow(row, PortList.ItemText(port), built.Text, std::move(logEntry));
     RemoveSentItem(item);
     HideWhileJobRuns();

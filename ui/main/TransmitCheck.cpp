@@ -47,16 +47,18 @@ job::JobLogEntry MainWindow::JobLogEntryAtStart(const job::JobSettings& settings
     return entry;
 }
 
-bool MainWindow::SendDespiteCheck(const job::JobSettings& settings, int item,
-                                  job::JobLogEntry entry, std::size_t jobBytes) {
+preview::JobCheck MainWindow::CheckBeforeBuild(const job::JobSettings& settings, int item) const {
     const auto* ncText = static_cast<const platform::GlobalBlock*>(NcDataList.GetItemBuffer(item));
     const auto* params = reinterpret_cast<const std::string*>(NcDataList.GetItemUserData(item));
     app::JobFieldArray fields;
     if (!ncText || !params || !job::SplitJobParams(*params, fields))
-        return true;
-    const preview::JobCheck check =
-        preview::CheckJob(settings, std::string_view(ncText->Data(), ncText->Size()), fields[0],
-                          NcDataOwned.FirstLineOf(ncText));
+        return {};
+    return preview::CheckJob(settings, std::string_view(ncText->Data(), ncText->Size()), fields[0],
+                             NcDataOwned.FirstLineOf(ncText));
+}
+
+bool MainWindow::SendDespiteCheck(const preview::JobCheck& check, job::JobLogEntry entry,
+                                  std::size_t jobBytes) {
     if (check.Passed())
         return true;
     platform::MessageBoxRequest question{CheckQuestion(check), platform::ApplicationName(),
