@@ -87,7 +87,7 @@ public:
         }
         std::lock_guard guard(lock_);
         if (message == platform::WM_TX_RESULT) {
-            Result = *reinterpret_cast<const serial::TransmitResult*>(lParam);
+            result_ = *reinterpret_cast<const serial::TransmitResult*>(lParam);
             return 0;
         }
         if (message == platform::WM_TX_PROGRESS) {
@@ -113,8 +113,11 @@ public:
 
     const platform::EventHandle Ended = std::make_shared<platform::Event>(false);
     std::atomic<unsigned> LastPercent{0};
-    // The worker's account, read once Ended is set.
-    serial::TransmitResult Result;
+    // The worker's account of the job, once Ended is set.
+    serial::TransmitResult Result() {
+        std::lock_guard guard(lock_);
+        return result_;
+    }
 
 private:
     double Seconds() const {
@@ -138,7 +141,8 @@ private:
     std::string portName_;
     const std::uint64_t total_;
     const std::chrono::steady_clock::time_point started_;
-    job::TimeLeft estimate_; // under lock_
+    job::TimeLeft estimate_;        // under lock_
+    serial::TransmitResult result_; // under lock_
 };
 
 // The port table's row of the port named portName ("COM5"), after a fresh
@@ -297,7 +301,7 @@ int RunSend(const std::vector<std::string>& args) {
         return kExitFailed;
     }
     const bool cancelled = WaitForJobEnd(row, progress, signals);
-    LogJob(std::move(entry), progress.Result);
+    LogJob(std::move(entry), progress.Result());
     if (signals >= 0)
         close(signals);
     bool whole = !cancelled && boxes == 0 && (text.empty() || progress.LastPercent == 100);
