@@ -2,6 +2,7 @@
 #include "support/CaseName.h"
 #include "support/ChildProcess.h"
 #include "support/ReadFile.h"
+#include "support/ScopedEnv.h"
 
 #include <gtest/gtest.h>
 
@@ -258,6 +259,28 @@ TEST_F(VelmoraJobTest, InfoPrintsTheCheck) {
     EXPECT_NE(Exec({"info", fits.string()}).Out.find("\ncheck: passed\n"), std::string::npos);
     // Nothing to check against: no check line.
     EXPECT_EQ(Exec({"info", kData + "plate.nc"}).Out.find("check"), std::string::npos);
+}
+
+TEST_F(VelmoraJobTest, LogShowsARefusedJobAsATableAndAsJson) {
+    ScopedEnv state("XDG_STATE_HOME", (dir_ / "state").string());
+    EXPECT_EQ(Exec({"log"}).Out.find("\n"), Exec({"log"}).Out.size() - 1) << "a header only";
+    EXPECT_EQ(Exec({"log", "--json"}).Out, "[\n]\n");
+    const fs::path off = dir_ / "off.dat";
+    std::ofstream(off, std::ios::binary) << "^40x20 D 0 0 0\n" << kWideCut;
+    // Refused before any port is looked at: no machine needed.
+    EXPECT_EQ(Exec({"send", "--check", "--port", "COM9", "--model", "ZK-7", off.string()}).Status,
+              3);
+    ToolRun table = Exec({"log"});
+    EXPECT_EQ(table.Status, 0) << table.Err;
+    EXPECT_EQ(table.Out.rfind("STARTED ", 0), 0u) << table.Out;
+    EXPECT_NE(table.Out.find(" COM9 "), std::string::npos) << table.Out;
+    EXPECT_NE(table.Out.find(" ZK-7 "), std::string::npos) << table.Out;
+    EXPECT_NE(table.Out.find(" refused by the check\n"), std::string::npos) << table.Out;
+    ToolRun json = Exec({"log", "--json"});
+    EXPECT_NE(json.Out.find("\"source\": \"" + off.string() + "\""), std::string::npos) << json.Out;
+    EXPECT_NE(json.Out.find("\"result\": \"refused\""), std::string::npos) << json.Out;
+    EXPECT_NE(json.Out.find("\"sent\": 0,"), std::string::npos) << json.Out;
+    EXPECT_EQ(Exec({"log", "--all"}).Status, 2);
 }
 
 TEST_F(VelmoraJobTest, UsageAndFailures) {

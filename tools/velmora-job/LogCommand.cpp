@@ -14,12 +14,12 @@ namespace {
 int RunLog(const std::vector<std::string>& args);
 
 const std::string kUsage =
-    std::string("Usage: velmora-job log [--json]\n"
-                "Prints the job log, one line per job sent by Velmora or velmora-job (the\n"
-                "last ") +
+    "Usage: velmora-job log [--json]\n"
+    "Prints the job log, one line per job sent by Velmora or velmora-job, newest\n"
+    "last: when it started, the port, the model and vise, the NC source, the bytes\n"
+    "sent of the job's bytes and how it ended. The log keeps the last " +
     std::to_string(job::kJobLogKept) +
-    " are kept), newest last: when it started, the port, the model and vise, the NC\n"
-    "source, the bytes sent of the job's bytes and how it ended. The log is\n"
+    " jobs in\n"
     "$XDG_STATE_HOME/velmora/jobs.log (~/.local/state/velmora/jobs.log by default).\n\n"
     "Options:\n"
     "  --json             every field of every job, as a JSON array of objects\n";
