@@ -304,8 +304,8 @@ TEST_F(InstallTest, VelmoraJobHelpListsEveryCommandInOneColumn) {
             column = summary;
         EXPECT_EQ(summary, column) << line;
     }
-    EXPECT_EQ(names, (std::vector<std::string>{"build", "close-all", "info", "notify", "preview",
-                                               "send", "help"}));
+    EXPECT_EQ(names, (std::vector<std::string>{"build", "close-all", "info", "log", "notify",
+                                               "preview", "send", "help"}));
 }
 
 struct SampleCase {
