@@ -245,7 +245,8 @@ INSTANTIATE_TEST_SUITE_P(
         FixtureCase{"linuxcnc-rounded.ngc", "points 8\nextents 0 250 1000 750\nsize 20 10\n", ""},
         FixtureCase{"linuxcnc-subroutine.ngc", "", "Line 5 of the NC text (\"o100 sub\"): o-words"},
         FixtureCase{"laser-raster.nc", "points 7\nextents 0 0 1500 510\nsize 30 10.2\n", ""},
-        FixtureCase{"laser-semicolon.nc", "", "Line 1 of the NC text (\"LaserBurn-style output\"): ';' ends"},
+        // ";" after a blank or at the start of a line starts a comment.
+        FixtureCase{"laser-semicolon.nc", "points 2\nextents 250 250 250 250\nsize 0 0\n", ""},
         FixtureCase{"arcs.nc", "points 13\nextents 500 500 3750 1500\nsize 65 20\n", ""},
         FixtureCase{"inch.nc", "points 6\nextents 0 0 1905 635\nsize 38.1 12.7\n", ""}),
     [](const ::testing::TestParamInfo<FixtureCase>& info) {
@@ -298,7 +299,7 @@ TEST_F(VelmoraJobTest, InputsThatAreNoNcText) {
         ::close(fd);
     }
     const fs::path header = dir_ / "header.nc";
-    std::ofstream(header) << "^20x10 FT1 50 0 0\r\n%\r\nG1 X1\r\n; note\r\n";
+    std::ofstream(header) << "^20x10 FT1 50 0 0\r\n%\r\nG1 X1\r\nM3 $0 S1\r\n";
     struct Case {
         std::string path;
         const char* inErr;
