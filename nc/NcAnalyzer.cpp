@@ -237,6 +237,12 @@ std::string ValueRunAt(const char* text, std::int32_t index, std::int32_t length
 
 } // namespace
 
+std::string NcAnalyzer::NumberFault(const std::string& value) {
+    return "a value that is no number: \"" + value +
+           "\" is read differently by this program and by the machine. Write it as plain "
+           "digits with at most one point and no exponent.";
+}
+
 // The fault that concerns one character of the block (NcBlock::FaultKind).
 std::string NcAnalyzer::CharacterFault(const NcBlock& block) const {
     const char* text = text_.get();
@@ -254,9 +260,7 @@ std::string NcAnalyzer::CharacterFault(const NcBlock& block) const {
                "\" has no address letter before it, so the machine would read it as part of "
                "the word before it. Give it its letter, or remove it.";
     case kOverflowNumber:
-        return "a value that is no number: \"" + ValueRunAt(text, at, textLength_) +
-               "\" is read differently by this program and by the machine. Write it as plain "
-               "digits with at most one point and no exponent.";
+        return NumberFault(ValueRunAt(text, at, textLength_));
     default:
         return "a quoted string in G-code: quoted strings belong to the machine's own commands "
                "(\"!\"), and in G-code their contents would reach the machine as words. Remove "

@@ -140,6 +140,11 @@ private:
     bool RefuseOverflow(const NcBlock& block);
     // What RefuseOverflow says of the block's FaultKind.
     std::string CharacterFault(const NcBlock& block) const;
+    // The refusal of a value that is no number, quoting it.
+    static std::string NumberFault(const std::string& value);
+    // Refuses the first word of the block whose value the interpreter reads
+    // and that is no number (IsNumberText); true when there was one.
+    bool RefuseNonNumber(const NcBlock& block);
     void TakeRewritten(NcOutputBuffer& out);
     // Tells the listener one move given in path units.
     void TellMotion(const NcBlock& block, NcMotionKind kind, double x0, double y0, double z0,

@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <string>
 
 namespace nc {
@@ -68,11 +69,21 @@ inline double Truncated(double v) {
 }
 
 // An axis word in path units, before truncation: absolute, or added to the
-// position it starts from.
+// position it starts from; numbers becomes false when its value is no number.
 inline double Axis(const NcWord& word, double scale, double unit, bool incremental,
-                   const double& from) {
-    const double v = ValueOf(word) * scale * unit;
+                   const double& from, bool& numbers) {
+    bool number;
+    const double v = NcValue(word, number) * scale * unit;
+    numbers &= number;
     return incremental ? from + v : v;
+}
+
+// A value read by the interpreter (I, J, R): as Axis.
+inline double Read(const NcWord& word, bool& numbers) {
+    bool number;
+    const double v = NcValue(word, number);
+    numbers &= number;
+    return v;
 }
 
 // The G codes that the interpreter follows (codes in tenths, CodeTenths):
@@ -226,18 +237,19 @@ void NcAnalyzer::ExecuteBlock(const NcBlock& block) {
     double r = 0.0;
     bool centre = false;
     bool radius = false;
+    bool numbers = true; // every value read is a number
     for (int w = 0; w < block.WordCount; ++w) {
         const NcWord& word = block.Words[w];
         const std::uint16_t key = WordKey(word.Letters);
         // The axis words first: most words of a text are X and Y.
         if (key == kKeyX) {
-            px = Axis(word, pathScale_, unit, incremental, modal.PreciseX);
+            px = Axis(word, pathScale_, unit, incremental, modal.PreciseX, numbers);
             if (noteAxes)
                 NoteAxisWord(block, modal);
             continue;
         }
         if (key == kKeyY) {
-            py = Axis(word, pathScale_, unit, incremental, modal.PreciseY);
+            py = Axis(word, pathScale_, unit, incremental, modal.PreciseY, numbers);
             if (noteAxes)
                 NoteAxisWord(block, modal);
             continue;
@@ -266,7 +278,8 @@ void NcAnalyzer::ExecuteBlock(const NcBlock& block) {
                 break;
             default:
                 if (!IsFollowedCode(CodeTenths(word.Value))) {
-                    RefuseCode(block, word);
+                    if (!RefuseNonNumber(block))
+                        RefuseCode(block, word);
                     return;
                 }
                 break;
@@ -276,21 +289,23 @@ void NcAnalyzer::ExecuteBlock(const NcBlock& block) {
             int code = CodeTenths(word.Value);
             if (code == 20 || code == 300)
                 m = kModeEnd;
+            else if (code < 0 && RefuseNonNumber(block))
+                return;
             break;
         }
         case kKeyZ:
-            pz = Axis(word, zScale_, unit, incremental, modal.PreciseZ);
+            pz = Axis(word, zScale_, unit, incremental, modal.PreciseZ, numbers);
             break;
         case kKeyI:
-            i = ValueOf(word) * pathScale_ * unit;
+            i = Read(word, numbers) * pathScale_ * unit;
             centre = true;
             break;
         case kKeyJ:
-            j = ValueOf(word) * pathScale_ * unit;
+            j = Read(word, numbers) * pathScale_ * unit;
             centre = true;
             break;
         case kKeyR:
-            r = ValueOf(word) * pathScale_ * unit;
+            r = Read(word, numbers) * pathScale_ * unit;
             radius = true;
             break;
         default:
@@ -298,6 +313,8 @@ void NcAnalyzer::ExecuteBlock(const NcBlock& block) {
         }
         // clang-format on
     }
+    if (!numbers && RefuseNonNumber(block)) [[unlikely]]
+        return;
     const double x = Truncated(px);
     const double y = Truncated(py);
     const double z = Truncated(pz);
@@ -359,7 +376,24 @@ void NcAnalyzer::RefuseCode(const NcBlock& block, const NcWord& word) {
     SetFault(block, what.c_str());
 }
 
+bool NcAnalyzer::RefuseNonNumber(const NcBlock& block) {
+    for (int w = 0; w < block.WordCount; ++w) {
+        const NcWord& word = block.Words[w];
+        const char* letters = word.Letters;
+        if (letters[0] == '\0' || letters[1] != '\0' ||
+            std::strchr("GMXYZIJR", letters[0]) == nullptr)
+            continue;
+        if (!IsNumberText(word.Value)) {
+            SetFault(block, NumberFault(word.Value).c_str());
+            return true;
+        }
+    }
+    return false;
+}
+
 bool NcAnalyzer::CheckCodes(const NcBlock& block) {
+    if (RefuseNonNumber(block))
+        return false;
     for (int w = 0; w < block.WordCount; ++w) {
         const NcWord& word = block.Words[w];
         if (WordKey(word.Letters) != kKeyG)

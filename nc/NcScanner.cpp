@@ -2,7 +2,12 @@
 #include "nc/NcAnalyzer.h"
 #include "nc/NcCharClass.h"
 
+#include <array>
 #include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace nc {
 
@@ -164,25 +169,80 @@ inline std::int32_t SkipBetweenBlocks(const char* text, std::int32_t pos, std::i
     }
 }
 
-// True when from..past is a number as the machine reads it: an optional
-// sign, digits and at most one point, with a digit somewhere, and no
-// exponent behind it (1e3 would reach the machine as 1 and the word E3).
-// The text always has a byte (its NUL) after past.
-inline bool IsNumber(const char* from, const char* past) {
-    const char* p = from;
-    if (*p == '+' || *p == '-')
-        ++p;
-    const char* const digits = p;
-    while (static_cast<unsigned char>(*p - '0') < 10)
-        ++p;
-    std::ptrdiff_t count = p - digits;
-    if (*p == '.') {
-        const char* const decimals = ++p;
-        while (static_cast<unsigned char>(*p - '0') < 10)
-            ++p;
-        count += p - decimals;
+// What each character adds to a value run, so that the run's loop also tells
+// whether it is a number: digits 0, a point 1, a sign 16; kNotInRun for a
+// character that ends the run.
+constexpr std::uint8_t kPointWeight = 1;
+constexpr std::uint8_t kSignWeight = 16;
+constexpr std::uint8_t kNotInRun = 128;
+constexpr std::array<std::uint8_t, 256> MakeRunWeights() {
+    std::array<std::uint8_t, 256> table{};
+    for (auto& weight : table)
+        weight = kNotInRun;
+    for (int c = '0'; c <= '9'; ++c)
+        table[c] = 0;
+    table['.'] = kPointWeight;
+    table['+'] = kSignWeight;
+    table['-'] = kSignWeight;
+    return table;
+}
+inline constexpr std::array<std::uint8_t, 256> kRunWeights = MakeRunWeights();
+
+// No exponent follows a value run at past (1e3 would reach the machine as 1
+// and the word E3). The text always has a byte (its NUL) after past.
+inline bool NoExponentAt(const char* past) {
+    return (*past | 0x20) != 'e' || !(ClassOf(past[1]) & kClassValue);
+}
+
+// Whether the interpreter reads the value of a word with these letters as a
+// number, and so tells itself when it is none (ExecuteBlock, CheckCodes):
+// G, M, X, Y, Z, I, J and R alone. The scanner checks the others.
+inline bool InterpreterReads(const char* letters) {
+    constexpr std::uint32_t kRead = 1u << ('G' - 'A') | 1u << ('M' - 'A') | 1u << ('X' - 'A') |
+                                    1u << ('Y' - 'A') | 1u << ('Z' - 'A') | 1u << ('I' - 'A') |
+                                    1u << ('J' - 'A') | 1u << ('R' - 'A');
+    const auto bit = static_cast<unsigned>(letters[0] - 'A');
+    return bit < 26 && ((kRead >> bit) & 1) && letters[1] == '\0';
+}
+
+// Whether the value run of n characters at from (n from 1) is a number as
+// the machine reads it: at most a sign at its start, at most one point, a
+// digit, and no exponent behind it.
+[[gnu::cold]] bool IsNumberByCharacters(const char* from, std::int32_t n) {
+    std::uint32_t sum = 0;
+    for (std::int32_t i = 0; i < n; ++i)
+        sum += kRunWeights[static_cast<std::uint8_t>(from[i])];
+    const std::uint32_t points = sum & (kSignWeight - 1);
+    const std::uint32_t signs = sum / kSignWeight;
+    const std::uint32_t leadingSign = (*from == '+' || *from == '-') ? 1 : 0;
+    return points <= 1 && signs <= leadingSign && static_cast<std::uint32_t>(n) > points + signs &&
+           NoExponentAt(from + n);
+}
+
+// The same, for a run that has 16 bytes of the buffer from its start (which
+// ends at bufferEnd): one 16-byte look settles every run shorter than that,
+// which is nearly every value a CAM program writes. The run's length comes
+// from the scanner's own loop, so that reading on never waits for this.
+inline bool IsNumber(const char* from, std::int32_t n, const char* bufferEnd) {
+#if defined(__SSE2__)
+    if (n < 16 && bufferEnd - from >= 16) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from));
+        const __m128i offset = _mm_sub_epi8(bytes, _mm_set1_epi8('0'));
+        const __m128i digit = _mm_cmpeq_epi8(_mm_min_epu8(offset, _mm_set1_epi8(9)), offset);
+        const __m128i point = _mm_cmpeq_epi8(bytes, _mm_set1_epi8('.'));
+        const __m128i sign = _mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('+')),
+                                          _mm_cmpeq_epi8(bytes, _mm_set1_epi8('-')));
+        const std::uint32_t run = (1u << n) - 1;
+        const std::uint32_t points = static_cast<std::uint32_t>(_mm_movemask_epi8(point)) & run;
+        const std::uint32_t signs = static_cast<std::uint32_t>(_mm_movemask_epi8(sign)) & run;
+        const std::uint32_t digits = static_cast<std::uint32_t>(_mm_movemask_epi8(digit)) & run;
+        return (points & (points - 1)) == 0 && (signs & ~1u) == 0 && digits != 0 &&
+               NoExponentAt(from + n);
     }
-    return p == past && count > 0 && ((*past | 0x20) != 'e' || !(ClassOf(past[1]) & kClassValue));
+#else
+    (void)bufferEnd;
+#endif
+    return IsNumberByCharacters(from, n);
 }
 
 } // namespace
@@ -236,11 +296,18 @@ void NcAnalyzer::ReadBlock(NcBlock& block) {
     char firstLetter = '\0';
     std::int32_t faultAt = pos;
     std::uint16_t faultKind = kOverflowNone;
+    // A machine command (first letters "!" or "^") goes to the machine as
+    // written; G-code is read word by word as the machine will read the
+    // rebuilt block.
+    bool machine = false;
+    // The slot holds letters and no value yet: a value belongs to them.
+    bool lettersWait = false;
     int w = 0;
     NcWord* slot = &block.Words[0];
     slot->Letters[0] = '\0';
     slot->Value[0] = '\0';
     auto openSlot = [&] {
+        lettersWait = false;
         ++w;
         slot = w < NcBlock::kMaxWords ? &block.Words[w] : &spare;
         slot->Letters[0] = '\0';
@@ -250,10 +317,6 @@ void NcAnalyzer::ReadBlock(NcBlock& block) {
         if (w >= NcBlock::kMaxWords)
             overflow |= kOverflowWords;
     };
-    // G-code, rather than a machine command (first letters "!" or "^"),
-    // which goes to the machine as written: only G-code is read word by
-    // word as the machine will read the rebuilt block.
-    auto gcode = [&] { return firstLetter != '!' && firstLetter != '^'; };
     // The first fault that concerns one character of the block.
     auto faultHere = [&](std::uint16_t kind, std::int32_t at) {
         if (faultKind == kOverflowNone) {
@@ -277,14 +340,16 @@ void NcAnalyzer::ReadBlock(NcBlock& block) {
             while (ClassOf(*past) & kClassValue)
                 ++past;
             std::int32_t n = static_cast<std::int32_t>(past - from);
-            if (gcode()) {
+            if (!machine) {
                 // A value belongs to the letters before it (M3 5 and X10 TAB 20
                 // have a value with none), and must be a number.
-                if (slot->Letters[0] == '\0' || slot->Value[0] != '\0')
+                if (!lettersWait)
                     faultHere(kOverflowBareValue, pos - 1);
-                else if (!IsNumber(from, past))
+                else if (!NoExponentAt(past) || (!InterpreterReads(slot->Letters) &&
+                                                 !IsNumber(from, n, text + length + 1)))
                     faultHere(kOverflowNumber, pos - 1);
             }
+            lettersWait = false;
             pos += n - 1;
             if (n > kMaxValue) {
                 overflow |= kOverflowValue;
@@ -300,7 +365,7 @@ void NcAnalyzer::ReadBlock(NcBlock& block) {
         if (cls & kClassSeparator) {
             // In G-code, blanks between a letter and its value leave them one
             // word: X 10 is X10, as the rebuilt block gives it to the machine.
-            if (slot->Letters[0] == '\0' || slot->Value[0] != '\0' || !gcode())
+            if (!lettersWait || machine)
                 openSlot();
             bool more;
             do {
@@ -320,7 +385,7 @@ void NcAnalyzer::ReadBlock(NcBlock& block) {
                 // In G-code, a ";" after a blank starts a comment to the end
                 // of the line; the line break ends the block. (A block never
                 // starts with ";", so the character before it is the block's.)
-                if (IsBlank(text[pos - 2]) && gcode()) {
+                if (IsBlank(text[pos - 2]) && !machine) {
                     pos = LineEnd(text, pos, length);
                     terminator = pos < length ? text[pos] : '\0';
                 } else if (pos < length && IsBlank(text[pos]) &&
@@ -333,19 +398,22 @@ void NcAnalyzer::ReadBlock(NcBlock& block) {
         if (pos == length) {
             // The last character of the text: not stored, but what G-code
             // cannot hold is told as anywhere else.
-            if (gcode() && !(cls & (kClassSkip | kClassLetter | kClassSpecial)))
+            if (!machine && !(cls & (kClassSkip | kClassLetter | kClassSpecial)))
                 faultHere((cls & kClassQuote) ? kOverflowQuote : kOverflowCharacter, pos - 1);
             break;
         }
         if (cls & kClassLetter) {
             if (slot->Letters[0] != '\0' || slot->Value[0] != '\0') {
-                if (slot->Value[0] == '\0' && gcode())
+                if (lettersWait && !machine)
                     overflow |= kOverflowNoValue;
                 openSlot();
             }
             noteSpare();
-            if (w == 0 && firstLetter == '\0')
+            if (w == 0 && firstLetter == '\0') {
                 firstLetter = ch;
+                machine = ch == '!' || ch == '^';
+            }
+            lettersWait = true;
             int n = 0;
             bool more;
             for (;;) {
@@ -369,8 +437,9 @@ void NcAnalyzer::ReadBlock(NcBlock& block) {
         if (cls & kClassQuote) {
             // Quoted strings belong to machine commands; in G-code the
             // rebuilt block would give their contents to the machine as words.
-            if (gcode())
+            if (!machine)
                 faultHere(kOverflowQuote, pos - 1);
+            lettersWait = false;
             int n = 0;
             bool closed = false;
             while (pos < length) {
@@ -394,7 +463,7 @@ void NcAnalyzer::ReadBlock(NcBlock& block) {
             ch = text[pos++];
             continue;
         }
-        if (gcode()) {
+        if (!machine) {
             if (cls & kClassSpecial) {
                 // A comment is dropped up to its ")" or its line's end; block
                 // delete and expressions are marked, for their owner to
@@ -421,7 +490,7 @@ void NcAnalyzer::ReadBlock(NcBlock& block) {
         ch = text[pos++];
     }
 
-    if (slot->Letters[0] != '\0' && slot->Value[0] == '\0' && gcode())
+    if (lettersWait && !machine)
         overflow |= kOverflowNoValue;
     block.End = end;
     block.Terminator = terminator;

@@ -2,7 +2,6 @@
 // machine (after the feed rewrite) and the extents, or the refusal.
 #include "NcTestText.h"
 
-#include <limits>
 #include <ostream>
 
 namespace {
@@ -11,8 +10,8 @@ using nc_test::FreshModalState;
 using nc_test::Loaded;
 using nc_test::TextOf;
 
-constexpr std::int32_t kHi = std::numeric_limits<std::int32_t>::max();
-constexpr std::int32_t kLo = std::numeric_limits<std::int32_t>::min();
+using nc_test::kHi;
+using nc_test::kLo;
 
 struct ConstructCase {
     const char* name;
@@ -31,11 +30,7 @@ TEST_P(ConstructTest, SendsTheMovesAndMeasuresThem) {
     auto a = Loaded(c.text);
     ASSERT_FALSE(a->Fault().Found) << a->Fault().Message;
     EXPECT_TRUE(a->HasWords());
-    const nc::NcExtents e = a->GetExtents();
-    EXPECT_EQ(e.MinX, c.extents.MinX);
-    EXPECT_EQ(e.MinY, c.extents.MinY);
-    EXPECT_EQ(e.MaxX, c.extents.MaxX);
-    EXPECT_EQ(e.MaxY, c.extents.MaxY);
+    nc_test::ExpectExtents(*a, c.extents);
     a->RewriteFeed(750, 1500);
     ASSERT_FALSE(a->Fault().Found) << a->Fault().Message;
     EXPECT_EQ(TextOf(*a), c.sent);

@@ -68,10 +68,14 @@ INSTANTIATE_TEST_SUITE_P(
         BlockCase{"M3 $0 S1\n", {"M/3", "/0", "S/1"}, nc::kOverflowCharacter | nc::kOverflowBareValue},
         BlockCase{"$H\n", {"H/"}, nc::kOverflowCharacter | nc::kOverflowNoValue},
         BlockCase{"G1 X1 \xC3\xA9\n", {"G/1", "X/1"}, nc::kOverflowCharacter},
-        BlockCase{"G1 X1.2.3\n", {"G/1", "X/1.2.3"}, nc::kOverflowNumber},
-        BlockCase{"G1 Z-.-2\n", {"G/1", "Z/-.-2"}, nc::kOverflowNumber},
+        // Values that are no number: the interpreter tells those of G, M,
+        // X, Y, Z, I, J and R as it reads them; the scanner the others and
+        // every exponent.
+        BlockCase{"S1.2.3\n", {"S/1.2.3"}, nc::kOverflowNumber},
+        BlockCase{"F-.-2\n", {"F/-.-2"}, nc::kOverflowNumber},
+        BlockCase{"N.\n", {"N/."}, nc::kOverflowNumber},
         BlockCase{"X1e3\n", {"X/1", "E/3"}, nc::kOverflowNumber},
-        BlockCase{"X.\n", {"X/."}, nc::kOverflowNumber},
+        BlockCase{"G1 X1.2.3\n", {"G/1", "X/1.2.3"}},
         BlockCase{"X+.5 Y-1. Z.5\n", {"X/+.5", "Y/-1.", "Z/.5"}},
         BlockCase{"!VS 10 $;", {"!VS/", "/10"}}, // a machine command goes as written
         // Comments.
