@@ -416,6 +416,13 @@ TEST_P(FixtureTest, InfoReadsTheMovesOrSaysWhyNot) {
     if (c.report[0] != '\0') {
         EXPECT_EQ(run.Status, 0) << run.Err;
         EXPECT_EQ(run.Out.substr(0, std::string(c.report).size()), c.report) << run.Out;
+        // No comment reaches the machine: they are the only lower-case text
+        // and the only parentheses of these files.
+        ToolRun job = Exec({"build", kData + c.file});
+        EXPECT_EQ(job.Status, 0) << job.Err;
+        EXPECT_NE(job.Out, "");
+        for (char ch : job.Out)
+            ASSERT_FALSE((ch >= 'a' && ch <= 'z') || ch == '(') << job.Out;
     } else {
         EXPECT_EQ(run.Status, 1);
         EXPECT_EQ(run.Out, "");
@@ -433,8 +440,21 @@ INSTANTIATE_TEST_SUITE_P(
         FixtureCase{"linuxcnc-rounded.ngc", "points 8\nextents 0 250 1000 750\nsize 20 10\n", ""},
         FixtureCase{"linuxcnc-subroutine.ngc", "", "Line 5 of the NC text (\"o100 sub\"): o-words"},
         FixtureCase{"laser-raster.nc", "points 7\nextents 0 0 1500 510\nsize 30 10.2\n", ""},
-        FixtureCase{"laser-semicolon.nc", "", "Line 1 of the NC text (\"LaserBurn-style output\"): ';' ends"},
+        // ";" after a blank or at the start of a line starts a comment.
+        FixtureCase{"laser-semicolon.nc", "points 2\nextents 250 250 250 250\nsize 0 0\n", ""},
         FixtureCase{"arcs.nc", "points 13\nextents 500 500 3750 1500\nsize 65 20\n", ""},
+        // Files in the shapes of laser tools, slicers and CAM posts.
+        FixtureCase{"laser-lightburn.gc", "points 7\nextents 0 0 1000 500\nsize 20 10\n", ""},
+        FixtureCase{"printer-laser.gcode", "points 9\nextents 0 0 1250 750\nsize 25 15\n", ""},
+        FixtureCase{"printer-marlin.gcode", "", "Line 5 of the NC text (\"G28 \"): G28 (a move to a home"},
+        FixtureCase{"pcb2gcode-drill.ngc", "points 8\nextents 0 0 1000 750\nsize 20 15\n", ""},
+        FixtureCase{"fusion-drill.nc", "", "Line 13 of the NC text (\"G81 X10. Y10. Z-2. R5. F100.\"): G81 (a canned cycle)"},
+        // A block without a move straight after an arc (M5, S1000, N1500 M05).
+        FixtureCase{"freecad-profile.ngc", "points 10\nextents 0 0 1250 500\nsize 25 10\n", ""},
+        FixtureCase{"cambam-engrave.nc", "points 6\nextents 500 500 1250 1000\nsize 15 10\n", ""},
+        FixtureCase{"gcodetools-path.ngc", "points 8\nextents 0 0 1250 1000\nsize 25 20\n", ""},
+        FixtureCase{"linuxcnc-semicolon.ngc", "points 6\nextents 0 0 1500 600\nsize 30 12\n", ""},
+        FixtureCase{"grbl-commands.nc", "", "Line 1 of the NC text (\"$H\"): a grbl command"},
         FixtureCase{"inch.nc", "points 6\nextents 0 0 1905 635\nsize 38.1 12.7\n", ""}),
     [](const ::testing::TestParamInfo<FixtureCase>& info) {
         std::string name = info.param.file;
@@ -486,7 +506,7 @@ TEST_F(VelmoraJobTest, InputsThatAreNoNcText) {
         ::close(fd);
     }
     const fs::path header = dir_ / "header.nc";
-    std::ofstream(header) << "^20x10 FT1 50 0 0\r\n%\r\nG1 X1\r\n; note\r\n";
+    std::ofstream(header) << "^20x10 FT1 50 0 0\r\n%\r\nG1 X1\r\nM3 $0 S1\r\n";
     struct Case {
         std::string path;
         const char* inErr;

@@ -91,7 +91,7 @@ void PrintTo(const FeedCase& c, std::ostream* os) { *os << c.Name; }
 // The refusal of a job that cannot be built names the line of the file, its
 // header line counted, as velmora-job names it.
 TEST_F(TransmitRefusal, AJobRefusedForItsTextNamesTheLineOfTheFile) {
-    Open(0, "", "^20x10 FT1 50 0 0\r\nG01 X1 Y1\r\n; G01 Z-5\r\n");
+    Open(0, "", "^20x10 FT1 50 0 0\r\nG01 X1 Y1\r\nG01 Z-5 (a (nested) note)\r\n");
     if (HasFatalFailure())
         return;
     const std::size_t before = boxes_.Requests().size();
