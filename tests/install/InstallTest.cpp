@@ -184,7 +184,8 @@ TEST_F(InstallTest, TheAppStreamDescriptionPassesAppstreamcliAndNamesTheEntryAnd
          {std::string("<id>" VELMORA_APPSTREAM_ID "</id>"),
           std::string("<launchable type=\"desktop-id\">velmora.desktop</launchable>"),
           std::string("<release version=\"") + VELMORA_VERSION + "\"", std::string("<caption>"),
-          std::string("<category>Science</category>")})
+          std::string("<category>Science</category>"),
+          std::string("<project_license>GPL-3.0-or-later</project_license>")})
         EXPECT_NE(text.find(part), std::string::npos) << part;
     const std::string appstreamcli = Tool("appstreamcli");
     if (appstreamcli.empty())
@@ -205,52 +206,102 @@ ProgramRun RunWithEnvironment(const std::vector<std::string>& variables,
 
 struct MimeCase {
     const char* Name;
-    const char* Bytes;
+    std::string Bytes;
+    const char* Type;
 };
 
+// A NetCDF classic file as the NetCDF library writes it: the magic "CDF\1",
+// no records, one dimension "time", no attributes, no variables.
+const std::string kNetCdfClassic("CDF\1"
+                                 "\0\0\0\0"
+                                 "\0\0\0\x0a\0\0\0\1\0\0\0\4time\0\0\0\0"
+                                 "\0\0\0\0\0\0\0\0"
+                                 "\0\0\0\0\0\0\0\0",
+                                 44);
+// A NetCDF-4 file begins with the HDF5 signature and its superblock version.
+const std::string kNetCdf4("\x89HDF\r\n\x1a\n\0\0\0\0\0\x08\x08\0", 16);
+
 // The installed file type, in one database with the shared types that claim
-// the same names (as in /usr/share/mime once the package is installed):
-// NC programs by those names are text/x-gcode, and Velmora opens them.
-TEST_F(InstallTest, NcFilesAreTextXGcodeAndOpenWithVelmora) {
+// the same names (as in /usr/share/mime once the package is installed), as
+// GIO (the file managers' type finder) reads it: NC programs by those names
+// are text/x-gcode and Velmora opens them, while NetCDF data named *.nc
+// stays NetCDF (the globs weigh the same, so the content decides).
+TEST_F(InstallTest, NcProgramsAreTextXGcodeAndNetCdfDataStaysNetCdf) {
     if (!VELMORA_WITH_UI)
         GTEST_SKIP() << "built without the user interface";
     for (const char* tool : {"xdg-mime", "update-mime-database", "update-desktop-database"})
         if (Tool(tool).empty())
             GTEST_SKIP() << tool << " is not installed";
-    // Without a desktop, xdg-mime asks mimetype(1) for a file's type.
-    if (Tool("mimetype").empty())
-        GTEST_SKIP() << "mimetype (libfile-mimeinfo-perl), which xdg-mime uses, is not installed";
+    if (Tool("gio").empty())
+        GTEST_SKIP() << "gio (libglib2.0-bin) is not installed";
     const fs::path share = prefix_ / "share";
     const fs::path shared = "/usr/share/mime/packages/freedesktop.org.xml";
-    if (fs::exists(shared))
-        fs::copy_file(shared, share / "mime/packages/freedesktop.org.xml");
+    if (!fs::exists(shared))
+        GTEST_SKIP() << shared << " (shared-mime-info) is not installed";
+    fs::copy_file(shared, share / "mime/packages/freedesktop.org.xml",
+                  fs::copy_options::overwrite_existing);
     ProgramRun mime = Exec({Tool("update-mime-database"), (share / "mime").string()});
     ASSERT_EQ(mime.Status, 0) << mime.Err;
     ProgramRun desktop = Exec({Tool("update-desktop-database"), (share / "applications").string()});
     ASSERT_EQ(desktop.Status, 0) << desktop.Err;
     fs::create_directories(prefix_ / "config");
     const std::vector<std::string> environment = {
-        "XDG_CURRENT_DESKTOP=X-Generic", "XDG_DATA_DIRS=" + share.string(),
+        "XDG_CURRENT_DESKTOP=X-Generic",
+        "XDG_DATA_DIRS=" + share.string(),
         "XDG_DATA_HOME=" + (prefix_ / "data-home").string(),
         "XDG_CONFIG_HOME=" + (prefix_ / "config").string(),
-        "XDG_CONFIG_DIRS=" + (prefix_ / "config").string()};
+        "XDG_CONFIG_DIRS=" + (prefix_ / "config").string(),
+        "GIO_USE_VFS=local"};
 
-    const std::vector<MimeCase> cases = {{"plate.nc", "%\nG90\nG01 X1 Y1\nM30\n"},
-                                         {"PLATE.NC", "G01 X1\n"},
-                                         {"ring.ngc", "G01 X1\n"},
-                                         {"ring.tap", "G01 X1\n"}};
+    const std::vector<MimeCase> cases = {{"plate.nc", "%\nG90\nG01 X1 Y1\nM30\n", "text/x-gcode"},
+                                         {"PLATE.NC", "G01 X1\n", "text/x-gcode"},
+                                         {"windows.nc", "%\r\nG01 X1\r\nM30\r\n", "text/x-gcode"},
+                                         {"ring.ngc", "G01 X1\n", "text/x-gcode"},
+                                         {"ring.tap", "G01 X1\n", "text/x-gcode"},
+                                         {"sea-surface.nc", kNetCdfClassic, "application/x-netcdf"},
+                                         {"sea-surface-4.nc", kNetCdf4, "application/x-netcdf"}};
     for (const MimeCase& c : cases) {
         const fs::path file = prefix_ / c.Name;
         std::ofstream(file, std::ios::binary) << c.Bytes;
-        ProgramRun type =
-            RunWithEnvironment(environment, {"xdg-mime", "query", "filetype", file.string()});
+        ProgramRun type = RunWithEnvironment(
+            environment, {"gio", "info", "-a", "standard::content-type", file.string()});
         EXPECT_EQ(type.Status, 0) << c.Name << type.Err;
-        EXPECT_EQ(type.Out, "text/x-gcode\n") << c.Name;
+        EXPECT_NE(type.Out.find(std::string("standard::content-type: ") + c.Type + "\n"),
+                  std::string::npos)
+            << c.Name << "\n"
+            << type.Out;
     }
     ProgramRun handler =
         RunWithEnvironment(environment, {"xdg-mime", "query", "default", "text/x-gcode"});
     EXPECT_EQ(handler.Status, 0) << handler.Err;
     EXPECT_EQ(handler.Out, "velmora.desktop\n");
+}
+
+// Installed straight into a prefix, the file type and the desktop entry are
+// registered there at once (the prefix's MIME and desktop databases).
+TEST_F(InstallTest, TheInstallRegistersTheFileTypeInThePrefix) {
+    if (!VELMORA_WITH_UI)
+        GTEST_SKIP() << "built without the user interface";
+    for (const char* tool : {"update-mime-database", "update-desktop-database"})
+        if (Tool(tool).empty())
+            GTEST_SKIP() << tool << " is not installed";
+    EXPECT_NE(ReadFile(prefix_ / "share/mime/globs2").find("text/x-gcode:*.nc"), std::string::npos);
+    EXPECT_NE(ReadFile(prefix_ / "share/applications/mimeinfo.cache")
+                  .find("text/x-gcode=velmora.desktop;"),
+              std::string::npos);
+}
+
+// The demo's sample jobs are shipped as examples, and the man pages name them.
+TEST_F(InstallTest, TheSampleJobsAreShippedAsExamplesThatTheManPagesName) {
+    for (const char* sample : {"nameplate.nc", "ring.nc"}) {
+        const fs::path example = prefix_ / "share/doc/velmora/examples" / sample;
+        ASSERT_TRUE(fs::is_regular_file(example)) << example;
+        EXPECT_EQ(ReadFile(example), ReadFile(fs::path(VELMORA_SAMPLES) / sample)) << sample;
+    }
+    for (const std::string& program : Programs()) {
+        const std::string page = Gunzip(prefix_ / "share/man/man1" / (program + ".1.gz"));
+        EXPECT_NE(page.find("/usr/share/doc/velmora/examples/"), std::string::npos) << program;
+    }
 }
 
 TEST_F(InstallTest, EveryProgramAnswersHelpAndVersionWithoutADisplay) {
@@ -355,12 +406,14 @@ TEST_F(InstallTest, TheDebianPackageHoldsTheProgramsAndDependsOnDebiansQt) {
         << fields.Out;
     std::vector<std::string> depends = {"libc6", "libstdc++6"};
     if (VELMORA_WITH_UI)
-        for (const char* qt : {"libqt6core6", "libqt6gui6", "libqt6widgets6", "libqt6network6",
-                               "libqt6svg6", "qt6-qpa-plugins"})
+        for (const char* qt :
+             {"libqt6core6", "libqt6gui6", "libqt6widgets6", "libqt6network6", "libqt6svg6"})
             depends.push_back(qt);
     for (const std::string& package : depends)
         EXPECT_NE(fields.Out.find(" " + package + " (>= "), std::string::npos) << package << "\n"
                                                                                << fields.Out;
+    // The xcb platform plugin is in libqt6gui6; qt6-qpa-plugins holds only others.
+    EXPECT_EQ(fields.Out.find("qt6-qpa-plugins"), std::string::npos) << fields.Out;
 
     ProgramRun contents = Exec({"/usr/bin/dpkg-deb", "-c", deb});
     ASSERT_EQ(contents.Status, 0) << contents.Err;
@@ -405,7 +458,8 @@ TEST_F(InstallTest, ThePackageNamesItsMaintainerVersionAndCopyright) {
         copyright.rfind(
             "Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/\n", 0),
         0u);
-    for (const char* field : {"\nFiles: *\n", "\nCopyright: ", "\nLicense: "})
+    for (const char* field : {"\nFiles: *\n", "\nCopyright: ", "\nLicense: GPL-3+\n",
+                              "/usr/share/common-licenses/GPL-3"})
         EXPECT_NE(copyright.find(field), std::string::npos) << field;
 }
 
