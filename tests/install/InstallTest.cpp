@@ -323,6 +323,47 @@ TEST_F(InstallTest, EveryProgramAnswersHelpAndVersionWithoutADisplay) {
     }
 }
 
+// Without any display Velmora says what it needs and what works from a
+// terminal instead, and ends with status 1 (no window system to abort in);
+// a platform named in QT_QPA_PLATFORM is still taken (the tests' offscreen).
+TEST_F(InstallTest, VelmoraWithoutADisplayNamesTheDesktopItNeeds) {
+    if (!VELMORA_WITH_UI)
+        GTEST_SKIP() << "built without the windows";
+    ProgramRun run = Exec({Installed("velmora"), "20x10 FT1 50 0 0"});
+    EXPECT_EQ(run.Status, 1) << run.Err;
+    EXPECT_EQ(run.Err, "Velmora needs a graphical desktop (DISPLAY or WAYLAND_DISPLAY is not set); "
+                       "velmora-job does the same work from a terminal\n");
+    EXPECT_EQ(run.Out, "");
+
+    // A platform named in QT_QPA_PLATFORM wins: here one that does not
+    // exist, so Qt itself ends the program naming it.
+    const std::string home = (prefix_ / "no-display-home").string();
+    ProgramRun named = RunProgram(
+        {Installed("velmora")},
+        {.Environment = std::vector<std::string>{"PATH=/usr/bin:/bin", "VELMORA_HOME=" + home,
+                                                 "QT_QPA_PLATFORM=velmora-no-such-platform"}});
+    EXPECT_NE(named.Status, 0);
+    EXPECT_NE(named.Err.find("velmora-no-such-platform"), std::string::npos) << named.Err;
+    EXPECT_EQ(named.Err.find("needs a graphical desktop"), std::string::npos) << named.Err;
+}
+
+// With an X display named, Velmora asks for the X11 platform itself, also in
+// a Wayland session (here with no server behind either name, so Qt says
+// which platform it tried).
+TEST_F(InstallTest, VelmoraWithAnXDisplayTakesTheX11Platform) {
+    if (!VELMORA_WITH_UI)
+        GTEST_SKIP() << "built without the windows";
+    const std::string home = (prefix_ / "x11-home").string();
+    ProgramRun run =
+        RunProgram({Installed("velmora")},
+                   {.Environment = std::vector<std::string>{
+                        "PATH=/usr/bin:/bin", "VELMORA_HOME=" + home, "DISPLAY=:65000",
+                        "WAYLAND_DISPLAY=velmora-no-such-wayland", "XDG_SESSION_TYPE=wayland"}});
+    EXPECT_NE(run.Status, 0);
+    EXPECT_NE(run.Err.find("\"xcb\""), std::string::npos) << run.Err;
+    EXPECT_EQ(run.Err.find("wayland\""), std::string::npos) << run.Err;
+}
+
 // The scripted operator actions of the end-to-end tests answer every message
 // box, the warning to stop the machine included: the installed program must
 // hold none of them, and the test build of velmora is not installed.
