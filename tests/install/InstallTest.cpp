@@ -291,6 +291,48 @@ TEST_F(InstallTest, TheInstallRegistersTheFileTypeInThePrefix) {
               std::string::npos);
 }
 
+// The uninstall target removes every file an install listed in its manifest
+// and takes the file type out of the prefix's databases again. (The build's
+// own manifest is shared by every install of this build, so this test lists
+// its own install's files.)
+TEST_F(InstallTest, UninstallRemovesTheInstalledFilesAndTheFileType) {
+    if (!VELMORA_WITH_UI)
+        GTEST_SKIP() << "built without the user interface";
+    if (Tool("update-mime-database").empty())
+        GTEST_SKIP() << "update-mime-database is not installed";
+    const fs::path prefix = prefix_ / "to-uninstall";
+    ProgramRun install =
+        Exec({VELMORA_CMAKE, "--install", VELMORA_BINARY_DIR, "--prefix", prefix.string()});
+    ASSERT_EQ(install.Status, 0) << install.Err;
+    ASSERT_NE(ReadFile(prefix / "share/mime/globs2").find("text/x-gcode"), std::string::npos);
+    // What the install rules put there: the databases it made are not theirs.
+    std::vector<fs::path> installed;
+    for (const auto& entry : fs::recursive_directory_iterator(prefix)) {
+        const std::string path = entry.path().string();
+        const bool database = (path.find("/share/mime/") != std::string::npos &&
+                               path.find("/share/mime/packages/") == std::string::npos) ||
+                              entry.path().filename() == "mimeinfo.cache";
+        if (entry.is_regular_file() && !database)
+            installed.push_back(entry.path());
+    }
+    ASSERT_GT(installed.size(), 10u);
+    const fs::path manifest = prefix_ / "to-uninstall-manifest.txt";
+    {
+        std::ofstream out(manifest);
+        for (const fs::path& file : installed)
+            out << file.string() << "\n";
+    }
+    ProgramRun uninstall =
+        Exec({VELMORA_CMAKE, "-DMANIFEST=" + manifest.string(),
+              "-DREGISTER_SCRIPT=" VELMORA_PACKAGING "/UpdateDesktopDatabases.cmake", "-P",
+              VELMORA_PACKAGING "/Uninstall.cmake"});
+    ASSERT_EQ(uninstall.Status, 0) << uninstall.Out << uninstall.Err;
+    for (const fs::path& file : installed)
+        EXPECT_FALSE(fs::exists(file)) << file;
+    EXPECT_FALSE(fs::exists(prefix / "share/doc/velmora")) << "the empty folder stays";
+    EXPECT_EQ(ReadFile(prefix / "share/mime/globs2").find("text/x-gcode"), std::string::npos);
+}
+
 // The demo's sample jobs are shipped as examples, and the man pages name them.
 TEST_F(InstallTest, TheSampleJobsAreShippedAsExamplesThatTheManPagesName) {
     for (const char* sample : {"nameplate.nc", "ring.nc"}) {
