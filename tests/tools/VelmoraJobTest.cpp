@@ -619,6 +619,17 @@ TEST_F(VelmoraJobTest, PreviewWritesPngAndSvgPictures) {
     EXPECT_NE(drawing.find("360"), std::string::npos); // the ring's angles are labelled
 }
 
+// Outside a desktop session (ssh, su, cron: no XDG_RUNTIME_DIR, no display)
+// a picture is drawn without a word on standard error.
+TEST_F(VelmoraJobTest, PreviewOutsideASessionWritesNothingToStandardError) {
+    const std::string picture = (dir_ / "plate.png").string();
+    ProgramRun run = RunProgram({kProgram, "preview", "-o", picture, kData + "plate.nc"},
+                                {.Unset = {"XDG_RUNTIME_DIR", "DISPLAY", "WAYLAND_DISPLAY"}});
+    EXPECT_EQ(run.Status, 0) << run.Err;
+    EXPECT_EQ(run.Err, "");
+    EXPECT_TRUE(fs::is_regular_file(picture));
+}
+
 TEST_F(VelmoraJobTest, PreviewRefusesWhatItCannotWrite) {
     const fs::path gif = dir_ / "path.gif";
     ToolRun wrongType = Exec({"preview", "-o", gif.string(), kData + "plate.nc"});
