@@ -24,9 +24,15 @@ namespace {
 constexpr std::int32_t kQuotedCharacters = 40;
 
 // Why a ";" with text after it on its line is refused, and what to do.
-constexpr const char* kSemicolonText = "';' ends a block in this machine's format, so the text "
-                                       "after it would be sent as a command: remove it or put it "
-                                       "in ( ).";
+constexpr const char* kSemicolonText =
+    "text after a block-end ';': a ';' written straight after a word ends a block in this "
+    "machine's format, so the text after it on this line would be sent as a command. If it is "
+    "a note, put a blank before the ';' (a ';' after a blank starts a comment) or put it in ( ); "
+    "if it is a block, begin a new line for it.";
+
+// How to keep a note for the reader, for the messages about text that is no block.
+constexpr const char* kNoteHint =
+    "If it is a note for the reader, put it in ( ) or after a blank and a ';'.";
 
 // 1-based line of the character at index: lines end with LF, CR LF or a lone CR.
 std::int32_t LineAt(const char* text, std::int32_t index) {
@@ -200,17 +206,104 @@ void NcAnalyzer::SetFault(const NcBlock& block, const char* what) {
                      (rewrites_ ? " after the feed rewrite" : "") + " (\"" + quote + "\"): " + what;
 }
 
+namespace {
+
+// The character at index, for a message: as itself when printable ASCII,
+// else by its code.
+std::string NamedCharacter(const char* text, std::int32_t index) {
+    const auto c = static_cast<unsigned char>(text[index]);
+    if (c > 0x20 && c < 0x7F)
+        return std::string("the character '") + static_cast<char>(c) + "'";
+    char code[8];
+    std::snprintf(code, sizeof code, "0x%02X", c);
+    return std::string("the byte ") + code + (c >= 0x80 ? " (not ASCII)" : "");
+}
+
+// The run of value characters at index, for a message.
+std::string ValueRunAt(const char* text, std::int32_t index, std::int32_t length) {
+    std::int32_t end = index;
+    while (end < length && end < index + 27 &&
+           ((text[end] >= '0' && text[end] <= '9') || text[end] == '+' || text[end] == '-' ||
+            text[end] == '.'))
+        ++end;
+    // An exponent is shown with the number it belongs to.
+    if (end < length && (text[end] == 'e' || text[end] == 'E')) {
+        ++end;
+        while (end < length && end < index + 27 &&
+               ((text[end] >= '0' && text[end] <= '9') || text[end] == '+' || text[end] == '-'))
+            ++end;
+    }
+    return std::string(text + index, static_cast<std::size_t>(end - index));
+}
+
+} // namespace
+
+std::string NcAnalyzer::NumberFault(const std::string& value) {
+    return "a value that is no number: \"" + value +
+           "\" is read differently by this program and by the machine. Write it as plain "
+           "digits with at most one point and no exponent.";
+}
+
+// The fault that concerns one character of the block (NcBlock::FaultKind).
+std::string NcAnalyzer::CharacterFault(const NcBlock& block) const {
+    const char* text = text_.get();
+    const std::int32_t at = std::clamp(block.FaultAt, 0, std::max(textLength_ - 1, 0));
+    switch (block.FaultKind) {
+    case kOverflowCharacter:
+        if (at == block.Start && text[at] == '$')
+            return "a grbl command: lines that begin with '$' are commands of grbl controllers, "
+                   "not G-code, and this machine does not read them; remove the line.";
+        return "a character of no NC word: the block holds " + NamedCharacter(text, at) +
+               ", which the machine would not get, so the words around it would reach it "
+               "joined. Remove the character, or put a note in ( ).";
+    case kOverflowBareValue:
+        return "a value without a letter: \"" + ValueRunAt(text, at, textLength_) +
+               "\" has no address letter before it, so the machine would read it as part of "
+               "the word before it. Give it its letter, or remove it.";
+    case kOverflowNumber:
+        return NumberFault(ValueRunAt(text, at, textLength_));
+    default:
+        return "a quoted string in G-code: quoted strings belong to the machine's own commands "
+               "(\"!\"), and in G-code their contents would reach the machine as words. Remove "
+               "the quotes; put a note in ( ).";
+    }
+}
+
 bool NcAnalyzer::RefuseOverflow(const NcBlock& block) {
-    if (block.Overflow & kOverflowSemicolonText) {
+    const std::uint16_t bits = block.Overflow;
+    if (bits & kOverflowNestedComment) {
+        SetFault(block, "a comment inside a comment: a \"(\" stands inside a ( ) comment, and "
+                        "comments do not nest, so where this one ends is unclear. Remove the "
+                        "inner parentheses.");
+        return false;
+    }
+    if (bits & kOverflowAfterPercent) {
+        SetFault(block, "text after '%' on a '%' line: a '%' line marks where the program "
+                        "starts or ends and holds nothing else. Put the text on a line of its "
+                        "own, in ( ).");
+        return false;
+    }
+    if (bits & kOverflowSemicolonText) {
         SetFault(block, kSemicolonText);
         return false;
     }
-    if (block.Overflow & kOverflowBlockDelete) {
+    // Text straight after a block-end ";" that is no block: most likely a note.
+    constexpr std::uint16_t kNoBlock = kOverflowCharacter | kOverflowBareValue | kOverflowNumber |
+                                       kOverflowQuote | kOverflowNoValue | kOverflowWords |
+                                       kOverflowLetters | kOverflowValue;
+    if ((bits & kNoBlock) && block.Start > 0 && text_[block.Start - 1] == ';') {
+        SetFault(block, "text straight after a block-end ';' that is no block: a ';' written "
+                        "straight after a word ends a block in this machine's format, so the "
+                        "text after it is read as the next block. If it is a note, put a blank "
+                        "before the ';' (a ';' after a blank starts a comment) or put it in ( ).");
+        return false;
+    }
+    if (bits & kOverflowBlockDelete) {
         SetFault(block, "the block starts with \"/\" (block delete), which this machine does "
                         "not support: remove the block, or the \"/\" to keep it.");
         return false;
     }
-    if (block.Overflow & kOverflowExpression) {
+    if (bits & kOverflowExpression) {
         SetFault(block, "parameters and expressions (\"#\", \"[\", \"]\", \"=\", \"/\") are "
                         "not supported: save the NC text with plain numbers.");
         return false;
@@ -226,6 +319,10 @@ bool NcAnalyzer::RefuseOverflow(const NcBlock& block) {
             return false;
         }
     }
+    if (block.FaultKind != kOverflowNone) {
+        SetFault(block, CharacterFault(block).c_str());
+        return false;
+    }
     for (int i = 0; i < block.WordCount; ++i) {
         if (IsOWord(block.Words[i])) {
             SetFault(block, "o-words (program numbers, subroutines, loops and conditions) are "
@@ -234,35 +331,50 @@ bool NcAnalyzer::RefuseOverflow(const NcBlock& block) {
             return false;
         }
     }
-    if (block.Overflow == kOverflowNone)
+    if (bits == kOverflowNone)
         return true;
-    if (block.Overflow & kOverflowWords)
-        SetFault(block, "the block has more than 12 words; it cannot be sent unchanged.");
-    else if (block.Overflow & kOverflowLetters)
+    if (bits & kOverflowLetters)
         SetFault(block, (std::string("a word has more than 3 letters, so it cannot be sent "
-                                     "unchanged. If it is a note for the reader: ") +
-                         kSemicolonText)
+                                     "unchanged. ") +
+                         kNoteHint)
                             .c_str());
-    else if (block.Overflow & kOverflowValue)
+    else if (bits & kOverflowWords)
+        SetFault(block, "the block has more than 12 words; it cannot be sent unchanged.");
+    else if (bits & kOverflowValue)
         SetFault(
             block,
             "a value or quoted string has more than 27 characters; it cannot be sent unchanged.");
-    else
+    else if (bits & kOverflowNulInQuote)
         SetFault(block, "a quoted string holds a NUL byte; it cannot be sent unchanged.");
+    else
+        SetFault(block, (std::string("a letter without a value: the machine would read it "
+                                     "together with the word after it, or not at all. ") +
+                         kNoteHint)
+                            .c_str());
     return false;
 }
 
 void NcAnalyzer::CheckNothingFollows(const NcBlock& stop) {
     if (fault_.Found || AtEnd())
         return;
-    std::int32_t stopLine = LineAt(text_.get(), stop.Start);
+    const std::int32_t stopLine =
+        LineAt(text_.get(), stop.Start) + (rewrites_ ? 0 : firstLine_ - 1);
+    const bool percent = text_[stop.Start] == '%';
     NcBlock block;
     do {
         ReadBlock(block);
+        if (block.Overflow & kOverflowRefusedAlways) {
+            RefuseOverflow(block);
+            return;
+        }
         if (block.WordCount != 0) {
-            std::string what = "the NC text ends at line " + std::to_string(stopLine) +
-                               ", which holds no NC word, so this line and every later one "
-                               "would not be sent.";
+            std::string what =
+                percent ? "text after a '%' line: the '%' on line " + std::to_string(stopLine) +
+                              " ends the program, so this line and every later one would not be "
+                              "sent. Remove the '%' line, or the text after it."
+                        : "the NC text ends at line " + std::to_string(stopLine) +
+                              ", which holds no NC word, so this line and every later one "
+                              "would not be sent.";
             SetFault(block, what.c_str());
             return;
         }

@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <string>
 
 namespace nc {
 
@@ -97,6 +98,13 @@ private:
     bool ArcCentreFromRadius(const NcBlock& block, bool clockwise, double sx, double sy, double ex,
                              double ey, double r, double& cx, double& cy);
     void NoteAxisWord(const NcBlock& block, const NcModal& modal);
+    // Refuses a G code that the interpreter does not follow, naming it.
+    void RefuseCode(const NcBlock& block, const NcWord& word);
+    // For a block that ExecuteBlock does not read: false and a fault for a
+    // G code that it would not follow.
+    bool CheckCodes(const NcBlock& block);
+    // Whether the block has an X, Y or Z word.
+    static bool HasAxisWord(const NcBlock& block);
     // The file line of the character at index of the loaded text.
     std::int32_t FileLineAt(std::int32_t index) const;
     // Refuses a loaded text that is not 8-bit NC text: UTF-16, NUL, XON or
@@ -128,7 +136,15 @@ private:
         return word.Letters[0] == 'O' && word.Letters[1] == '\0';
     }
     // CheckOverflow for a block that it does not pass: false and the fault.
+    // Also for any block with a bit of kOverflowRefusedAlways.
     bool RefuseOverflow(const NcBlock& block);
+    // What RefuseOverflow says of the block's FaultKind.
+    std::string CharacterFault(const NcBlock& block) const;
+    // The refusal of a value that is no number, quoting it.
+    static std::string NumberFault(const std::string& value);
+    // Refuses the first word of the block whose value the interpreter reads
+    // and that is no number (IsNumberText); true when there was one.
+    bool RefuseNonNumber(const NcBlock& block);
     void TakeRewritten(NcOutputBuffer& out);
     // Tells the listener one move given in path units.
     void TellMotion(const NcBlock& block, NcMotionKind kind, double x0, double y0, double z0,

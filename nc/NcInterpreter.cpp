@@ -6,22 +6,20 @@
 
 #include <cmath>
 #include <cstdint>
+#include <cstring>
+#include <string>
 
 namespace nc {
 
 namespace {
 
 // Motion modes of a block (Do not alter values: the modal Mode keeps 1 to 4).
-constexpr int kModeEnd = 0;         // M02, M30: the program ends, no move
-constexpr int kModeRapid = 1;       // G00
-constexpr int kModeLine = 2;        // G01
-constexpr int kModeArcCw = 3;       // G02
-constexpr int kModeArcCcw = 4;      // G03
-constexpr int kModeDwell = 5;       // G04, this block only
-constexpr int kModeHome = 6;        // G28, this block only
-constexpr int kModeFromHome = 7;    // G29, this block only
-constexpr int kModeMachine = 8;     // G53, this block only
-constexpr int kModeSetPosition = 9; // G92, this block only
+constexpr int kModeEnd = 0;    // M02, M30: the program ends, no move
+constexpr int kModeRapid = 1;  // G00
+constexpr int kModeLine = 2;   // G01
+constexpr int kModeArcCw = 3;  // G02
+constexpr int kModeArcCcw = 4; // G03
+constexpr int kModeDwell = 5;  // G04, this block only
 
 constexpr double kInch = 25.4;
 
@@ -71,11 +69,70 @@ inline double Truncated(double v) {
 }
 
 // An axis word in path units, before truncation: absolute, or added to the
-// position it starts from.
+// position it starts from; numbers becomes false when its value is no number.
 inline double Axis(const NcWord& word, double scale, double unit, bool incremental,
-                   const double& from) {
-    const double v = ValueOf(word) * scale * unit;
+                   const double& from, bool& numbers) {
+    bool number;
+    const double v = NcValue(word, number) * scale * unit;
+    numbers &= number;
     return incremental ? from + v : v;
+}
+
+// A value read by the interpreter (I, J, R): as Axis.
+inline double Read(const NcWord& word, bool& numbers) {
+    bool number;
+    const double v = NcValue(word, number);
+    numbers &= number;
+    return v;
+}
+
+// The G codes that the interpreter follows (codes in tenths, CodeTenths):
+// the moves G0 to G3 and the dwell G4, and codes that change no position or
+// that it reads: planes (G17 to G19), units (G20, G21), compensation and
+// offsets off (G40, G49, G80), the first work offset (G54), path control
+// (G61, G64), absolute and incremental distances (G90, G91), relative arc
+// centres (G91.1) and feed per minute (G94). Every other code moves or
+// offsets in ways the tool path would not follow.
+bool IsFollowedCode(int tenths) {
+    // clang-format off
+    switch (tenths) {
+    case 0: case 10: case 20: case 30: case 40: case 170: case 180: case 190: case 200: case 210:
+    case 400: case 490: case 540: case 610: case 640: case 800: case 900: case 910: case 911:
+    case 940:
+        return true;
+    default:
+        return false;
+    }
+    // clang-format on
+}
+
+// What a G code that the interpreter does not follow would do, for the
+// refusal; null for a code that is no common G code at all. Codes in tenths
+// (CodeTenths).
+const char* UnfollowedCodeKind(int tenths) {
+    if (tenths == 730 || tenths == 760 || (tenths >= 810 && tenths <= 899))
+        return "a canned cycle";
+    if (tenths >= 280 && tenths <= 301)
+        return "a move to a home or reference position";
+    if (tenths >= 380 && tenths <= 389)
+        return "a probing move";
+    if (tenths == 530)
+        return "a move in machine coordinates";
+    if (tenths >= 550 && tenths <= 599)
+        return "a choice of work offset";
+    if (tenths >= 920 && tenths <= 923)
+        return "a coordinate offset";
+    if (tenths >= 410 && tenths <= 429)
+        return "cutter radius compensation";
+    if (tenths >= 430 && tenths <= 439)
+        return "a tool length offset";
+    if (tenths >= 330 && tenths <= 339)
+        return "spindle-synchronised motion";
+    if (tenths == 50 || tenths == 51)
+        return "a spline";
+    if (tenths == 901)
+        return "arc centres in absolute coordinates";
+    return nullptr;
 }
 
 // First letters of the blocks that ExecuteBlock reads.
@@ -113,6 +170,10 @@ void NcAnalyzer::Interpret() {
     bool words = hasWords_; // kept here: a store for every block would cost
     while (!fault_.Found) {
         ReadBlock(block);
+        if (block.Overflow & kOverflowRefusedAlways) {
+            RefuseOverflow(block); // whatever the block is
+            return;
+        }
         if (block.WordCount == 0) {
             // Lines of dropped characters before the first word (a "%"
             // program start) are passed over; after words they end the text.
@@ -123,10 +184,6 @@ void NcAnalyzer::Interpret() {
         }
         if (!words)
             words = hasWords_ = true;
-        if (block.Overflow & kOverflowSemicolonText) {
-            RefuseOverflow(block); // whatever the block is
-            return;
-        }
         const NcWord& first = block.Words[0];
         if (first.Letters[0] == '!') {
             if (WordKey(first.Letters + 1) == kKeyZZ) {
@@ -157,6 +214,8 @@ void NcAnalyzer::Interpret() {
             return;
         if (IsGcodeLetter(first.Letters[0]))
             ExecuteBlock(block);
+        else if (!CheckCodes(block)) // read past, but sent: its G codes must be followed too
+            return;
     }
 }
 
@@ -178,18 +237,19 @@ void NcAnalyzer::ExecuteBlock(const NcBlock& block) {
     double r = 0.0;
     bool centre = false;
     bool radius = false;
+    bool numbers = true; // every value read is a number
     for (int w = 0; w < block.WordCount; ++w) {
         const NcWord& word = block.Words[w];
         const std::uint16_t key = WordKey(word.Letters);
         // The axis words first: most words of a text are X and Y.
         if (key == kKeyX) {
-            px = Axis(word, pathScale_, unit, incremental, modal.PreciseX);
+            px = Axis(word, pathScale_, unit, incremental, modal.PreciseX, numbers);
             if (noteAxes)
                 NoteAxisWord(block, modal);
             continue;
         }
         if (key == kKeyY) {
-            py = Axis(word, pathScale_, unit, incremental, modal.PreciseY);
+            py = Axis(word, pathScale_, unit, incremental, modal.PreciseY, numbers);
             if (noteAxes)
                 NoteAxisWord(block, modal);
             continue;
@@ -211,18 +271,17 @@ void NcAnalyzer::ExecuteBlock(const NcBlock& block) {
                 textInches_ = noteAxes = true;
                 break;
             case 210: modal.UnitFactor = unit = 1.0; break;
-            case 280: m = kModeHome; break;
-            case 290: m = kModeFromHome; break;
-            case 530: m = kModeMachine; break;
             case 900: modal.Incremental = incremental = false; break;
-            case 901: modal.ArcCentreAbsolute = true; break;
             case 910:
                 modal.Incremental = incremental = true;
                 textIncremental_ = noteAxes = true;
                 break;
-            case 911: modal.ArcCentreAbsolute = false; break;
-            case 920: m = kModeSetPosition; break;
             default:
+                if (!IsFollowedCode(CodeTenths(word.Value))) {
+                    if (!RefuseNonNumber(block))
+                        RefuseCode(block, word);
+                    return;
+                }
                 break;
             }
             break;
@@ -230,21 +289,23 @@ void NcAnalyzer::ExecuteBlock(const NcBlock& block) {
             int code = CodeTenths(word.Value);
             if (code == 20 || code == 300)
                 m = kModeEnd;
+            else if (code < 0 && RefuseNonNumber(block))
+                return;
             break;
         }
         case kKeyZ:
-            pz = Axis(word, zScale_, unit, incremental, modal.PreciseZ);
+            pz = Axis(word, zScale_, unit, incremental, modal.PreciseZ, numbers);
             break;
         case kKeyI:
-            i = ValueOf(word) * pathScale_ * unit;
+            i = Read(word, numbers) * pathScale_ * unit;
             centre = true;
             break;
         case kKeyJ:
-            j = ValueOf(word) * pathScale_ * unit;
+            j = Read(word, numbers) * pathScale_ * unit;
             centre = true;
             break;
         case kKeyR:
-            r = ValueOf(word) * pathScale_ * unit;
+            r = Read(word, numbers) * pathScale_ * unit;
             radius = true;
             break;
         default:
@@ -252,6 +313,8 @@ void NcAnalyzer::ExecuteBlock(const NcBlock& block) {
         }
         // clang-format on
     }
+    if (!numbers && RefuseNonNumber(block)) [[unlikely]]
+        return;
     const double x = Truncated(px);
     const double y = Truncated(py);
     const double z = Truncated(pz);
@@ -272,14 +335,16 @@ void NcAnalyzer::ExecuteBlock(const NcBlock& block) {
         const double sx = modal.PreciseX;
         const double sy = modal.PreciseY;
         if (centre) {
-            cx = modal.ArcCentreAbsolute ? i : sx + i;
-            cy = modal.ArcCentreAbsolute ? j : sy + j;
+            cx = sx + i;
+            cy = sy + j;
         } else if (radius) {
             if (!ArcCentreFromRadius(block, m == kModeArcCw, sx, sy, px, py, r, cx, cy))
                 return;
-        } else {
+        } else if (HasAxisWord(block)) {
             SetFault(block, "the arc has neither a centre (I, J) nor a radius (R).");
             return;
+        } else {
+            return; // M5, S1000 or F300 alone under G02 or G03: no move
         }
         if (!RecordArc(block, m == kModeArcCw, sx, sy, modal.Z, px, py, x, y, z, cx, cy))
             return;
@@ -299,6 +364,55 @@ void NcAnalyzer::ExecuteBlock(const NcBlock& block) {
                                                   NcMotionKind::ArcCounterClockwise};
         TellMotion(block, kKinds[m - kModeRapid], x0, y0, z0, x, y, z, cx, cy);
     }
+}
+
+void NcAnalyzer::RefuseCode(const NcBlock& block, const NcWord& word) {
+    std::string what = std::string("G") + word.Value;
+    const char* kind = UnfollowedCodeKind(CodeTenths(word.Value));
+    if (kind)
+        what += std::string(" (") + kind + ")";
+    what += " is not in this machine's own language, and the tool path through it cannot be "
+            "followed: save the NC text with the moves written out, without this code.";
+    SetFault(block, what.c_str());
+}
+
+bool NcAnalyzer::RefuseNonNumber(const NcBlock& block) {
+    for (int w = 0; w < block.WordCount; ++w) {
+        const NcWord& word = block.Words[w];
+        const char* letters = word.Letters;
+        if (letters[0] == '\0' || letters[1] != '\0' ||
+            std::strchr("GMXYZIJR", letters[0]) == nullptr)
+            continue;
+        if (!IsNumberText(word.Value)) {
+            SetFault(block, NumberFault(word.Value).c_str());
+            return true;
+        }
+    }
+    return false;
+}
+
+bool NcAnalyzer::CheckCodes(const NcBlock& block) {
+    if (RefuseNonNumber(block))
+        return false;
+    for (int w = 0; w < block.WordCount; ++w) {
+        const NcWord& word = block.Words[w];
+        if (WordKey(word.Letters) != kKeyG)
+            continue;
+        if (!IsFollowedCode(CodeTenths(word.Value))) {
+            RefuseCode(block, word);
+            return false;
+        }
+    }
+    return true;
+}
+
+bool NcAnalyzer::HasAxisWord(const NcBlock& block) {
+    for (int w = 0; w < block.WordCount; ++w) {
+        const std::uint16_t key = WordKey(block.Words[w].Letters);
+        if (key == kKeyX || key == kKeyY || key == kKeyZ)
+            return true;
+    }
+    return false;
 }
 
 void NcAnalyzer::NoteAxisWord(const NcBlock& block, const NcModal& modal) {

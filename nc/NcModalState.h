@@ -20,9 +20,8 @@ struct NcModal {
     double PreciseX = 0.0;
     double PreciseY = 0.0;
     double PreciseZ = 0.0;
-    bool Incremental = false;       // G91 (true) or G90
-    bool ArcCentreAbsolute = false; // G90.1 (true) or G91.1: how I and J are read
-    std::uint8_t Plane = 17;        // G17, G18 or G19: the plane of arcs
+    bool Incremental = false; // G91 (true) or G90
+    std::uint8_t Plane = 17;  // G17, G18 or G19: the plane of arcs
 };
 
 // The process-wide modal state.

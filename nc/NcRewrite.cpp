@@ -47,6 +47,10 @@ template <class Change> void NcAnalyzer::RewriteWalk(Change change) {
     bool words = false;
     for (;;) {
         ReadBlock(block);
+        if (block.Overflow & kOverflowRefusedAlways) {
+            RefuseOverflow(block);
+            return;
+        }
         if (block.WordCount == 0) {
             if (!words && !AtEnd())
                 continue; // lines before the first word, such as "%"
@@ -55,10 +59,6 @@ template <class Change> void NcAnalyzer::RewriteWalk(Change change) {
         }
         words = true;
         if (IsVerbatimBlock(block)) {
-            if (block.Overflow & kOverflowSemicolonText) {
-                RefuseOverflow(block);
-                return;
-            }
             AppendMachineCommand(out, text_.get() + block.Start, text_.get() + block.End);
             if (block.Terminator == ';')
                 out.Put(';');

@@ -2,7 +2,12 @@
 #include "nc/NcAnalyzer.h"
 #include "nc/NcCharClass.h"
 
+#include <array>
 #include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace nc {
 
@@ -36,13 +41,39 @@ inline void CopyShort(char* to, const char* from, std::int32_t n) {
     }
 }
 
+inline bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+
+// The index of the line break that ends the line of pos, or length.
+std::int32_t LineEnd(const char* text, std::int32_t pos, std::int32_t length) {
+    while (pos < length && text[pos] != '\r' && text[pos] != '\n')
+        ++pos;
+    return pos;
+}
+
+// A ";" that begins a line (after blanks) or follows a blank starts a
+// comment to the end of its line, as other controllers read it; one written
+// straight after a word ends a block, as this machine reads it.
+inline bool SemicolonStartsComment(const char* text, std::int32_t pos) {
+    if (pos == 0)
+        return true;
+    const char before = text[pos - 1];
+    return IsBlank(before) || before == '\n' || before == '\r';
+}
+
 // A comment runs from its "(" (at pos) to the next ")" or to the end of its
 // line; returns the index after it (on the line break, if the line ends it).
-[[gnu::cold]] std::int32_t SkipComment(const char* text, std::int32_t pos, std::int32_t length) {
+// Comments do not nest: a "(" inside one sets nested, and the rest of the
+// line goes with it, since where the comment was meant to end is unknown.
+[[gnu::cold]] std::int32_t SkipComment(const char* text, std::int32_t pos, std::int32_t length,
+                                       bool& nested) {
     for (++pos; pos < length; ++pos) {
         char c = text[pos];
         if (c == ')')
             return pos + 1;
+        if (c == '(') {
+            nested = true;
+            return LineEnd(text, pos, length);
+        }
         if (c == '\r' || c == '\n')
             break;
     }
@@ -53,9 +84,9 @@ inline void CopyShort(char* to, const char* from, std::int32_t n) {
 // word: a comment as other controllers read it, a command for this machine.
 [[gnu::cold]] bool TextFollowsSemicolon(const char* text, std::int32_t pos, std::int32_t length) {
     std::int32_t i = pos + 1;
-    if (i >= length || (text[i] != ' ' && text[i] != '\t'))
+    if (i >= length || !IsBlank(text[i]))
         return false;
-    while (i < length && (text[i] == ' ' || text[i] == '\t'))
+    while (i < length && IsBlank(text[i]))
         ++i;
     return i < length && (ClassOf(text[i]) & (kClassLetter | kClassValue | kClassQuote));
 }
@@ -68,7 +99,7 @@ inline void CopyShort(char* to, const char* from, std::int32_t n) {
     std::int32_t i = pos;
     bool blank = false;
     for (;;) {
-        while (i > 0 && (text[i - 1] == ' ' || text[i - 1] == '\t')) {
+        while (i > 0 && IsBlank(text[i - 1])) {
             --i;
             blank = true;
         }
@@ -85,18 +116,133 @@ inline void CopyShort(char* to, const char* from, std::int32_t n) {
     return blank && i > 0 && text[i - 1] == ';';
 }
 
-// The skip between blocks: skip characters and comments.
+// True when the "%" line that starts at pos holds more than "%", blanks and
+// comments: a "%" line marks where a program starts or ends and nothing else.
+[[gnu::cold]] bool TextAfterPercent(const char* text, std::int32_t pos, std::int32_t length) {
+    while (pos < length && text[pos] == '%')
+        ++pos;
+    for (; pos < length; ++pos) {
+        const char c = text[pos];
+        if (c == '\r' || c == '\n')
+            return false;
+        if (c == '(') {
+            bool nested = false;
+            pos = SkipComment(text, pos, length, nested) - 1;
+            if (nested)
+                return true; // the block read from here refuses the comment
+            continue;
+        }
+        if (c == ';') {
+            if (SemicolonStartsComment(text, pos))
+                return false;
+            continue; // straight after "%": text behind it is text on this line
+        }
+        if (!(ClassOf(c) & kClassSkip) || c == ',')
+            return true;
+    }
+    return false;
+}
+
+// The skip between blocks: skip characters, comments in ( ) and comments
+// after ";". A comment that holds another "(" is left for the block read
+// from it, which refuses it.
 inline std::int32_t SkipBetweenBlocks(const char* text, std::int32_t pos, std::int32_t length) {
     const char* const end = text + length;
     for (;;) {
         const char* p = text + pos;
-        while (p != end && (ClassOf(*p) & kClassSkip))
+        while (p != end && (ClassOf(*p) & kClassSkip) && *p != ';')
             ++p;
         pos = static_cast<std::int32_t>(p - text);
-        if (p == end || *p != '(')
+        if (p == end)
             return pos;
-        pos = SkipComment(text, pos, length);
+        if (*p == ';') {
+            pos = SemicolonStartsComment(text, pos) ? LineEnd(text, pos, length) : pos + 1;
+            continue;
+        }
+        if (*p != '(')
+            return pos;
+        bool nested = false;
+        const std::int32_t after = SkipComment(text, pos, length, nested);
+        if (nested)
+            return pos;
+        pos = after;
     }
+}
+
+// What each character adds to a value run, so that the run's loop also tells
+// whether it is a number: digits 0, a point 1, a sign 16; kNotInRun for a
+// character that ends the run.
+constexpr std::uint8_t kPointWeight = 1;
+constexpr std::uint8_t kSignWeight = 16;
+constexpr std::uint8_t kNotInRun = 128;
+constexpr std::array<std::uint8_t, 256> MakeRunWeights() {
+    std::array<std::uint8_t, 256> table{};
+    for (auto& weight : table)
+        weight = kNotInRun;
+    for (int c = '0'; c <= '9'; ++c)
+        table[c] = 0;
+    table['.'] = kPointWeight;
+    table['+'] = kSignWeight;
+    table['-'] = kSignWeight;
+    return table;
+}
+inline constexpr std::array<std::uint8_t, 256> kRunWeights = MakeRunWeights();
+
+// No exponent follows a value run at past (1e3 would reach the machine as 1
+// and the word E3). The text always has a byte (its NUL) after past.
+inline bool NoExponentAt(const char* past) {
+    return (*past | 0x20) != 'e' || !(ClassOf(past[1]) & kClassValue);
+}
+
+// Whether the interpreter reads the value of a word with these letters as a
+// number, and so tells itself when it is none (ExecuteBlock, CheckCodes):
+// G, M, X, Y, Z, I, J and R alone. The scanner checks the others.
+inline bool InterpreterReads(const char* letters) {
+    constexpr std::uint32_t kRead = 1u << ('G' - 'A') | 1u << ('M' - 'A') | 1u << ('X' - 'A') |
+                                    1u << ('Y' - 'A') | 1u << ('Z' - 'A') | 1u << ('I' - 'A') |
+                                    1u << ('J' - 'A') | 1u << ('R' - 'A');
+    const auto bit = static_cast<unsigned>(letters[0] - 'A');
+    return bit < 26 && ((kRead >> bit) & 1) && letters[1] == '\0';
+}
+
+// Whether the value run of n characters at from (n from 1) is a number as
+// the machine reads it: at most a sign at its start, at most one point, a
+// digit, and no exponent behind it.
+[[gnu::cold]] bool IsNumberByCharacters(const char* from, std::int32_t n) {
+    std::uint32_t sum = 0;
+    for (std::int32_t i = 0; i < n; ++i)
+        sum += kRunWeights[static_cast<std::uint8_t>(from[i])];
+    const std::uint32_t points = sum & (kSignWeight - 1);
+    const std::uint32_t signs = sum / kSignWeight;
+    const std::uint32_t leadingSign = (*from == '+' || *from == '-') ? 1 : 0;
+    return points <= 1 && signs <= leadingSign && static_cast<std::uint32_t>(n) > points + signs &&
+           NoExponentAt(from + n);
+}
+
+// The same, for a run that has 16 bytes of the buffer from its start (which
+// ends at bufferEnd): one 16-byte look settles every run shorter than that,
+// which is nearly every value a CAM program writes. The run's length comes
+// from the scanner's own loop, so that reading on never waits for this.
+inline bool IsNumber(const char* from, std::int32_t n, const char* bufferEnd) {
+#if defined(__SSE2__)
+    if (n < 16 && bufferEnd - from >= 16) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from));
+        const __m128i offset = _mm_sub_epi8(bytes, _mm_set1_epi8('0'));
+        const __m128i digit = _mm_cmpeq_epi8(_mm_min_epu8(offset, _mm_set1_epi8(9)), offset);
+        const __m128i point = _mm_cmpeq_epi8(bytes, _mm_set1_epi8('.'));
+        const __m128i sign = _mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('+')),
+                                          _mm_cmpeq_epi8(bytes, _mm_set1_epi8('-')));
+        const std::uint32_t run = (1u << n) - 1;
+        const std::uint32_t points = static_cast<std::uint32_t>(_mm_movemask_epi8(point)) & run;
+        const std::uint32_t signs = static_cast<std::uint32_t>(_mm_movemask_epi8(sign)) & run;
+        const std::uint32_t digits = static_cast<std::uint32_t>(_mm_movemask_epi8(digit)) & run;
+        return (points & (points - 1)) == 0 && (signs & ~1u) == 0 && digits != 0 &&
+               NoExponentAt(from + n);
+    }
+#else
+    (void)bufferEnd;
+#endif
+    return IsNumberByCharacters(from, n);
 }
 
 } // namespace
@@ -108,14 +254,32 @@ void NcAnalyzer::ReadBlock(NcBlock& block) {
 
     // Leading skip. A ";" with text after it on its line marks that text's block.
     pos = SkipBetweenBlocks(text, pos, length);
-    std::uint8_t overflow = pos > 0 && pos < length &&
-                                    (ClassOf(text[pos - 1]) & kClassAfterSemicolon) &&
-                                    SemicolonTextBefore(text, pos)
-                                ? kOverflowSemicolonText
-                                : kOverflowNone;
-    block.Overflow = overflow;
+    std::uint16_t overflow = pos > 0 && pos < length &&
+                                     (ClassOf(text[pos - 1]) & kClassAfterSemicolon) &&
+                                     SemicolonTextBefore(text, pos)
+                                 ? kOverflowSemicolonText
+                                 : kOverflowNone;
     block.FirstLetter = '\0';
     block.Start = pos;
+    block.FaultAt = pos;
+    block.FaultKind = kOverflowNone;
+    // A "%" line: the program's start or end, a block without words, with
+    // nothing but blanks and comments after it on its line.
+    if (pos < length && text[pos] == '%') [[unlikely]] {
+        if (!TextAfterPercent(text, pos, length)) {
+            pos = LineEnd(text, pos, length);
+            block.Overflow = overflow;
+            block.WordCount = 0;
+            block.End = pos;
+            block.Terminator = pos < length ? text[pos] : '\0';
+            position_ = SkipBetweenBlocks(text, pos, length);
+            return;
+        }
+        overflow |= kOverflowAfterPercent;
+        while (pos < length && text[pos] == '%')
+            ++pos;
+    }
+    block.Overflow = overflow;
     if (pos == length) {
         position_ = pos;
         block.WordCount = 0;
@@ -130,11 +294,20 @@ void NcAnalyzer::ReadBlock(NcBlock& block) {
     // Kept in locals while characters are stored: a char store may alias any
     // field of the block, which would force every field back to memory.
     char firstLetter = '\0';
+    std::int32_t faultAt = pos;
+    std::uint16_t faultKind = kOverflowNone;
+    // A machine command (first letters "!" or "^") goes to the machine as
+    // written; G-code is read word by word as the machine will read the
+    // rebuilt block.
+    bool machine = false;
+    // The slot holds letters and no value yet: a value belongs to them.
+    bool lettersWait = false;
     int w = 0;
     NcWord* slot = &block.Words[0];
     slot->Letters[0] = '\0';
     slot->Value[0] = '\0';
     auto openSlot = [&] {
+        lettersWait = false;
         ++w;
         slot = w < NcBlock::kMaxWords ? &block.Words[w] : &spare;
         slot->Letters[0] = '\0';
@@ -143,6 +316,14 @@ void NcAnalyzer::ReadBlock(NcBlock& block) {
     auto noteSpare = [&] {
         if (w >= NcBlock::kMaxWords)
             overflow |= kOverflowWords;
+    };
+    // The first fault that concerns one character of the block.
+    auto faultHere = [&](std::uint16_t kind, std::int32_t at) {
+        if (faultKind == kOverflowNone) {
+            faultKind = kind;
+            faultAt = at;
+        }
+        overflow |= kind;
     };
 
     char ch = text[pos++];
@@ -159,6 +340,16 @@ void NcAnalyzer::ReadBlock(NcBlock& block) {
             while (ClassOf(*past) & kClassValue)
                 ++past;
             std::int32_t n = static_cast<std::int32_t>(past - from);
+            if (!machine) {
+                // A value belongs to the letters before it (M3 5 and X10 TAB 20
+                // have a value with none), and must be a number.
+                if (!lettersWait)
+                    faultHere(kOverflowBareValue, pos - 1);
+                else if (!NoExponentAt(past) || (!InterpreterReads(slot->Letters) &&
+                                                 !IsNumber(from, n, text + length + 1)))
+                    faultHere(kOverflowNumber, pos - 1);
+            }
+            lettersWait = false;
             pos += n - 1;
             if (n > kMaxValue) {
                 overflow |= kOverflowValue;
@@ -172,7 +363,10 @@ void NcAnalyzer::ReadBlock(NcBlock& block) {
             continue;
         }
         if (cls & kClassSeparator) {
-            openSlot();
+            // In G-code, blanks between a letter and its value leave them one
+            // word: X 10 is X10, as the rebuilt block gives it to the machine.
+            if (!lettersWait || machine)
+                openSlot();
             bool more;
             do {
                 more = pos < length;
@@ -187,19 +381,39 @@ void NcAnalyzer::ReadBlock(NcBlock& block) {
         if (cls & kClassTerminator) {
             end = pos - 1;
             terminator = ch;
-            if (ch == ';' && pos < length && (text[pos] == ' ' || text[pos] == '\t') &&
-                TextFollowsSemicolon(text, end, length))
-                overflow |= kOverflowSemicolonText;
+            if (ch == ';') {
+                // In G-code, a ";" after a blank starts a comment to the end
+                // of the line; the line break ends the block. (A block never
+                // starts with ";", so the character before it is the block's.)
+                if (IsBlank(text[pos - 2]) && !machine) {
+                    pos = LineEnd(text, pos, length);
+                    terminator = pos < length ? text[pos] : '\0';
+                } else if (pos < length && IsBlank(text[pos]) &&
+                           TextFollowsSemicolon(text, end, length)) {
+                    overflow |= kOverflowSemicolonText;
+                }
+            }
             break;
         }
-        if (pos == length)
-            break; // the last character of the text: not stored
+        if (pos == length) {
+            // The last character of the text: not stored, but what G-code
+            // cannot hold is told as anywhere else.
+            if (!machine && !(cls & (kClassSkip | kClassLetter | kClassSpecial)))
+                faultHere((cls & kClassQuote) ? kOverflowQuote : kOverflowCharacter, pos - 1);
+            break;
+        }
         if (cls & kClassLetter) {
-            if (slot->Letters[0] != '\0' || slot->Value[0] != '\0')
+            if (slot->Letters[0] != '\0' || slot->Value[0] != '\0') {
+                if (lettersWait && !machine)
+                    overflow |= kOverflowNoValue;
                 openSlot();
+            }
             noteSpare();
-            if (w == 0 && firstLetter == '\0')
+            if (w == 0 && firstLetter == '\0') {
                 firstLetter = ch;
+                machine = ch == '!' || ch == '^';
+            }
+            lettersWait = true;
             int n = 0;
             bool more;
             for (;;) {
@@ -221,6 +435,11 @@ void NcAnalyzer::ReadBlock(NcBlock& block) {
             continue;
         }
         if (cls & kClassQuote) {
+            // Quoted strings belong to machine commands; in G-code the
+            // rebuilt block would give their contents to the machine as words.
+            if (!machine)
+                faultHere(kOverflowQuote, pos - 1);
+            lettersWait = false;
             int n = 0;
             bool closed = false;
             while (pos < length) {
@@ -244,28 +463,41 @@ void NcAnalyzer::ReadBlock(NcBlock& block) {
             ch = text[pos++];
             continue;
         }
-        if ((cls & kClassSpecial) && firstLetter != '!' && firstLetter != '^') {
-            // In G-code text (a machine command keeps these as written):
-            // a comment is dropped up to its ")" or its line's end; block
-            // delete and expressions are marked, for their owner to refuse.
-            if (ch == '(') {
-                pos = SkipComment(text, pos - 1, length);
-                if (pos == length)
-                    break;
-                ch = text[pos++];
-                continue;
+        if (!machine) {
+            if (cls & kClassSpecial) {
+                // A comment is dropped up to its ")" or its line's end; block
+                // delete and expressions are marked, for their owner to
+                // refuse. (A machine command keeps these as written.)
+                if (ch == '(') {
+                    bool nested = false;
+                    pos = SkipComment(text, pos - 1, length, nested);
+                    if (nested)
+                        overflow |= kOverflowNestedComment;
+                    if (pos == length)
+                        break;
+                    ch = text[pos++];
+                    continue;
+                }
+                overflow |= (ch == '/' && pos - 1 == block.Start) ? kOverflowBlockDelete
+                                                                  : kOverflowExpression;
+            } else if (!(cls & kClassSkip)) {
+                // A character of no class: the machine would get the block
+                // without it, which can glue words together (M3 $0 as M30).
+                faultHere(kOverflowCharacter, pos - 1);
             }
-            overflow |=
-                (ch == '/' && pos - 1 == block.Start) ? kOverflowBlockDelete : kOverflowExpression;
         }
-        // A character of no class: dropped. The at-end test above leaves one.
+        // Control characters, TAB among them, are dropped; the at-end test above leaves one.
         ch = text[pos++];
     }
 
+    if (lettersWait && !machine)
+        overflow |= kOverflowNoValue;
     block.End = end;
     block.Terminator = terminator;
     block.Overflow = overflow;
     block.FirstLetter = firstLetter;
+    block.FaultAt = faultAt;
+    block.FaultKind = faultKind;
     int count = w + ((slot->Letters[0] != '\0' || slot->Value[0] != '\0') ? 1 : 0);
     block.WordCount =
         static_cast<std::uint8_t>(count < NcBlock::kMaxWords ? count : NcBlock::kMaxWords);

@@ -20,7 +20,26 @@ constexpr int kExactDigits = 15;
 
 } // namespace
 
-double NcValue(const NcWord& word) {
+bool IsNumberText(const char* value) {
+    const char* p = value;
+    if (*p == '+' || *p == '-')
+        ++p;
+    const char* const digits = p;
+    while (*p >= '0' && *p <= '9')
+        ++p;
+    auto count = p - digits;
+    if (*p == '.') {
+        const char* const decimals = ++p;
+        while (*p >= '0' && *p <= '9')
+            ++p;
+        count += p - decimals;
+    }
+    return *p == '\0' && count > 0;
+}
+
+namespace {
+
+template <bool kCheck> inline double ReadValue(const NcWord& word, bool& number) {
     const auto* const begin = reinterpret_cast<const unsigned char*>(word.Value);
     const unsigned char* p = begin;
     bool negative = false;
@@ -43,12 +62,26 @@ double NcValue(const NcWord& word) {
     }
     // Exponents, blanks before the number and long values: the general reader.
     if (digits > kExactDigits || *p == 'e' || *p == 'E' ||
-        (digits == 0 && *p != '\0' && p == begin))
+        (digits == 0 && *p != '\0' && p == begin)) {
+        if constexpr (kCheck)
+            number = IsNumberText(word.Value);
         return platform::LeadingDouble(std::string_view(word.Value, std::strlen(word.Value)));
+    }
+    if constexpr (kCheck)
+        number = *p == '\0' && digits > 0;
     if (digits == 0)
         return 0.0;
     double value = static_cast<double>(mantissa) / kPow10[fraction];
     return negative ? -value : value;
 }
+
+} // namespace
+
+double NcValue(const NcWord& word) {
+    bool unused;
+    return ReadValue<false>(word, unused);
+}
+
+double NcValue(const NcWord& word, bool& number) { return ReadValue<true>(word, number); }
 
 } // namespace nc

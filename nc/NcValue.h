@@ -11,4 +11,12 @@ namespace nc {
 // rest by the platform's leading-number reader.
 double NcValue(const NcWord& word);
 
+// The same, and number tells whether the value is a number as the machine
+// reads it (IsNumberText), found on the way.
+double NcValue(const NcWord& word, bool& number);
+
+// Whether value is a number as the machine reads it: an optional sign,
+// digits with at most one point, and at least one digit; nothing else.
+bool IsNumberText(const char* value);
+
 } // namespace nc

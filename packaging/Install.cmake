@@ -60,27 +60,24 @@ endforeach()
 
 # The man pages carry the version too. They and the changelog are installed
 # compressed, as Debian wants them: gzip -9n (no name, no time stamp, so the
-# same sources give the same bytes).
+# same sources give the same bytes). They are made while CMake configures,
+# so that a package made right after a new configuration (another
+# maintainer, say) carries the new texts, built or not.
 set(man_dir ${CMAKE_BINARY_DIR}/man)
 set(doc_dir ${CMAKE_BINARY_DIR}/doc)
 configure_file(${CMAKE_CURRENT_LIST_DIR}/changelog.in ${doc_dir}/changelog @ONLY)
 configure_file(${CMAKE_CURRENT_LIST_DIR}/copyright.in ${doc_dir}/copyright @ONLY)
-set(compressed)
+set(compressed ${doc_dir}/changelog)
 foreach(page velmora velmora-job virtual-engraver)
     configure_file(${CMAKE_CURRENT_LIST_DIR}/man/${page}.1.in ${man_dir}/${page}.1 @ONLY)
     list(APPEND compressed ${man_dir}/${page}.1)
 endforeach()
-list(APPEND compressed ${doc_dir}/changelog)
-set(compressed_files)
 foreach(file ${compressed})
-    add_custom_command(
-        OUTPUT ${file}.gz
-        COMMAND gzip -9nkf ${file}
-        DEPENDS ${file}
-        COMMENT "Compressing ${file}")
-    list(APPEND compressed_files ${file}.gz)
+    execute_process(COMMAND gzip -9nkf ${file} RESULT_VARIABLE gzip_status)
+    if(NOT gzip_status EQUAL 0)
+        message(FATAL_ERROR "gzip could not compress ${file}")
+    endif()
 endforeach()
-add_custom_target(velmora_compressed_docs ALL DEPENDS ${compressed_files})
 
 install(TARGETS velmora-job virtual-engraver RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(FILES ${man_dir}/velmora-job.1.gz ${man_dir}/virtual-engraver.1.gz
@@ -88,6 +85,9 @@ install(FILES ${man_dir}/velmora-job.1.gz ${man_dir}/virtual-engraver.1.gz
 # The package's own documents, where Debian looks for them.
 set(package_doc_dir ${CMAKE_INSTALL_DATADIR}/doc/velmora)
 install(FILES ${doc_dir}/copyright ${doc_dir}/changelog.gz DESTINATION ${package_doc_dir})
+# The demo's sample jobs, which the man pages name.
+install(FILES ${CMAKE_SOURCE_DIR}/samples/nameplate.nc ${CMAKE_SOURCE_DIR}/samples/ring.nc
+    DESTINATION ${package_doc_dir}/examples)
 install(FILES ${CMAKE_CURRENT_LIST_DIR}/lintian-overrides RENAME velmora
     DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides)
 
@@ -130,3 +130,22 @@ if(VELMORA_UI)
     install(FILES ${icon_svg} RENAME velmora.svg
         DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
 endif()
+
+# Installed straight into a prefix (not staged for a package, whose
+# installation runs the system's triggers instead), the NC file type and the
+# desktop entry are registered at once: the prefix's MIME and desktop
+# databases are brought up to date. `cmake --build build --target uninstall`
+# removes what the last install put there and updates them again.
+if(VELMORA_UI)
+    set(register_script ${CMAKE_CURRENT_LIST_DIR}/UpdateDesktopDatabases.cmake)
+    install(CODE "
+        if(\"\$ENV{DESTDIR}\" STREQUAL \"\")
+            set(velmora_data_dir \"\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_DATADIR}\")
+            include(\"${register_script}\")
+        endif()")
+endif()
+add_custom_target(uninstall
+    COMMAND ${CMAKE_COMMAND} -DMANIFEST=${CMAKE_BINARY_DIR}/install_manifest.txt
+        -DREGISTER_SCRIPT=${CMAKE_CURRENT_LIST_DIR}/UpdateDesktopDatabases.cmake
+        -P ${CMAKE_CURRENT_LIST_DIR}/Uninstall.cmake
+    COMMENT "Removing the files of the last install")

@@ -86,6 +86,36 @@ std::string WindowsDirectory() {
 
 bool EnsureWindowsDirectory() { return MakeFolders(WindowsDirectory(), 0700); }
 
+std::string StateDirectory() {
+    std::string state = EnvOrEmpty("XDG_STATE_HOME");
+    if (state.empty() || state.front() != '/') {
+        std::string user = HomeDirectory();
+        if (user.empty())
+            return {};
+        state = JoinPath(user, ".local/state");
+    }
+    return JoinPath(StripTrailingSlashes(state), "velmora");
+}
+
+std::string EnsureStateDirectory(std::string& problem) {
+    const std::string folder = StateDirectory();
+    if (folder.empty()) {
+        problem = "there is no home folder for the job log";
+        return {};
+    }
+    // The parents are the user's own (~/.local/state): made private too,
+    // as the XDG rules ask of the state folder.
+    std::string::size_type slash = folder.find_last_of('/');
+    if (slash != std::string::npos && slash > 0)
+        MakeFolders(folder.substr(0, slash), 0700);
+    if (mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) {
+        problem = "the folder " + folder + " cannot be made: " + std::strerror(errno);
+        return {};
+    }
+    problem = PrivateFolderProblem(folder);
+    return problem.empty() ? folder : std::string();
+}
+
 std::string ModulePath() {
     char buffer[PATH_MAX];
     ssize_t length = readlink("/proc/self/exe", buffer, sizeof buffer - 1);

@@ -15,6 +15,15 @@ std::string WindowsDirectory();
 // not exist yet. Returns false when it cannot be made.
 bool EnsureWindowsDirectory();
 
+// The folder of the job log: $XDG_STATE_HOME/velmora, else
+// ~/.local/state/velmora (a relative XDG_STATE_HOME is ignored, as the XDG
+// rules say). Not created here.
+std::string StateDirectory();
+// Creates StateDirectory() (mode 0700, missing parents 0700) when it does not
+// exist yet; returns it, or "" with problem set when it cannot be made or is
+// not a private folder of ours (a link, another owner, open to others).
+std::string EnsureStateDirectory(std::string& problem);
+
 // Full path of the running executable, and its base name without directory
 // and extension ("velmora" for /usr/bin/velmora).
 std::string ModulePath();

@@ -34,6 +34,12 @@ inline constexpr unsigned WM_TX_PROGRESS = WM_USER + 100;
 // must be stopped, 0 when it has stopped; lParam points to the status text.
 inline constexpr unsigned WM_TX_STATUS = WM_USER + 101;
 
+// From a transmit worker to its notify window, just before its final
+// WM_TX_PROGRESS: wParam row index; lParam points to the job's
+// serial::TransmitResult, valid during the call. A window that does not
+// handle it loses nothing.
+inline constexpr unsigned WM_TX_RESULT = WM_USER + 103;
+
 // Within the program, from the last progress window to the main window: every
 // job has ended while the application's ExitAfterTransmit was set. A main
 // window that handles it answers 1 (it ends the application itself or

@@ -1,5 +1,7 @@
 #include "preview/SimplifiedPath.h"
 
+#include "preview/ArcSweep.h"
+
 #include <algorithm>
 #include <cmath>
 #include <numbers>
@@ -7,18 +9,6 @@
 namespace preview {
 
 namespace {
-
-constexpr double kTwoPi = 2 * std::numbers::pi;
-
-// The signed sweep of an arc from a0 to a1 in its direction, in (0, 2 pi]:
-// an arc that ends where it starts is a whole circle.
-double Sweep(double a0, double a1, bool clockwise) {
-    double s = clockwise ? a0 - a1 : a1 - a0;
-    s = std::fmod(s, kTwoPi);
-    if (s <= 1e-12)
-        s += kTwoPi;
-    return clockwise ? -s : s;
-}
 
 double SegmentDistance(double px, double py, double ax, double ay, double bx, double by) {
     const double dx = bx - ax, dy = by - ay;
@@ -37,7 +27,7 @@ void FlattenArc(const PathMove& m, double xScale, double tolerance, Emit emit) {
     const double ex = m.EndX * xScale - cx, ey = m.EndY - cy;
     const double r0 = std::hypot(sx, sy), r1 = std::hypot(ex, ey);
     const double a0 = std::atan2(sy, sx);
-    const double sweep = Sweep(a0, std::atan2(ey, ex), m.Kind == nc::NcMotionKind::ArcClockwise);
+    const double sweep = ArcSweep(a0, std::atan2(ey, ex), m.Kind == nc::NcMotionKind::ArcClockwise);
     const double r = std::max(r0, r1);
     int chords = 1;
     if (r > tolerance / 2 && tolerance > 0) {

@@ -12,6 +12,7 @@
 #include "serial/BlockEnd.h"
 #include "serial/LineStaysHeld.h"
 #include "serial/TransmitJob.h"
+#include "serial/TransmitResult.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -329,6 +330,10 @@ private:
         rows_[index_].OpenPort.store(nullptr);
         rows_[index_].RunningJob.store(nullptr);
         job_->Buffer.Free();
+        // The notify window learns the result too, before the final report,
+        // so a job log can record it wherever the job's window goes.
+        Send(platform::WM_TX_RESULT, static_cast<std::uintptr_t>(index_),
+             reinterpret_cast<std::intptr_t>(&result_));
         Send(platform::WM_TX_PROGRESS, static_cast<std::uintptr_t>(index_), 0);
     }
 

@@ -13,11 +13,41 @@
 #include <QApplication>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
 
 namespace {
+
+const char kNoDesktop[] =
+    "Velmora needs a graphical desktop (DISPLAY or WAYLAND_DISPLAY is not set); "
+    "velmora-job does the same work from a terminal\n";
+
+bool IsSet(const char* name) {
+    const char* value = std::getenv(name);
+    return value != nullptr && *value != '\0';
+}
+
+// The arguments Qt starts with. A platform named by QT_QPA_PLATFORM or
+// -platform wins; otherwise, with an X display, the X11 platform is named
+// (also under Wayland, through XWayland): the window rules of Velmora rely on
+// X11 stacking. Returns false when there is no display to show a window on.
+bool ChoosePlatform(std::vector<char*>& qtArguments) {
+    static char platformOption[] = "-platform";
+    static char xcb[] = "xcb";
+    if (IsSet("QT_QPA_PLATFORM"))
+        return true;
+    for (std::size_t i = 1; i < qtArguments.size(); ++i)
+        if (std::strcmp(qtArguments[i], "-platform") == 0 ||
+            std::strcmp(qtArguments[i], "--platform") == 0)
+            return true;
+    if (IsSet("DISPLAY")) {
+        qtArguments.insert(qtArguments.begin() + 1, {platformOption, xcb});
+        return true;
+    }
+    return IsSet("WAYLAND_DISPLAY");
+}
 
 const char kHelp[] = R"(Usage: velmora ["SIZE DRIVER PLATE VISE DIAMETER"] [FILE]...
        velmora --help | --version
@@ -79,9 +109,16 @@ int main(int argc, char* argv[]) {
     }
     // Before any thread starts: SIGTERM and SIGHUP are taken by EndOnSignal.
     shell::EndOnSignal::BlockSignals();
+    std::vector<char*> qtArguments(argv, argv + argc);
+    if (!ChoosePlatform(qtArguments)) {
+        std::fputs(kNoDesktop, stderr);
+        return 1;
+    }
+    int qtArgc = static_cast<int>(qtArguments.size());
+    qtArguments.push_back(nullptr);
     // The port table, with its first discovery, exists before the application.
     serial::GetPortTable();
-    QApplication application(argc, argv);
+    QApplication application(qtArgc, qtArguments.data());
     platform::ui::SetUpApplication();
     platform::ui::SetDialogTemplates(resources::DialogTemplates());
     // Message boxes are captioned with the main window's title.
@@ -94,8 +131,8 @@ int main(int argc, char* argv[]) {
     platform::SetApplicationName("velmora");
     ui::MainWindow::SetCreatedHook(&testsupport::TestActions::ScheduleFor);
 #endif
-    // QApplication has taken its own options (-platform ...) out of argv.
-    std::vector<std::string> arguments(argv + 1, argv + argc);
+    // QApplication has taken its own options (-platform ...) out of its arguments.
+    std::vector<std::string> arguments(qtArguments.begin() + 1, qtArguments.begin() + qtArgc);
     shell::SpoolerApp spooler(std::move(arguments));
     spooler.InitInstance();
     return 0;

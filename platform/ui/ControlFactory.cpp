@@ -2,6 +2,7 @@
 
 #include "platform/ui/ListBoxWidget.h"
 #include "platform/ui/Pictures.h"
+#include "platform/ui/PushButton.h"
 #include "platform/ui/StaticControl.h"
 #include "platform/ui/TextConversion.h"
 
@@ -84,7 +85,7 @@ QWidget* MakeControl(const ControlTemplate& entry, const QRect& pixels, QWidget*
     }
     case ControlKind::PushButton:
     case ControlKind::DefPushButton: {
-        auto* button = new QPushButton(parent);
+        auto* button = new PushButton(parent);
         button->setAutoDefault(false);
         button->setFocusPolicy(FocusFor(entry));
         widget = button;
@@ -102,7 +103,7 @@ QWidget* MakeControl(const ControlTemplate& entry, const QRect& pixels, QWidget*
     case ControlKind::CheckBox: {
         QAbstractButton* button;
         if (entry.Style & kPushLike) {
-            auto* push = new QPushButton(parent);
+            auto* push = new PushButton(parent);
             push->setCheckable(true);
             push->setAutoDefault(false);
             button = push;

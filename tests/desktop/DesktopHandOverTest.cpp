@@ -41,7 +41,7 @@ TEST_F(DesktopHandOver, DuringAJobANoticeAndASecondStartMapNoWindowAndEachJobFol
     // sent, whatever the load, until the test lets it go.
     EngraverProcess engraver({"--output", home_.File("received"), "--hold-after", "16"});
     ASSERT_NE(engraver.WaitForEvent("ready "), "");
-    auto velmora = StartVelmora("20x10 FT1 50 0 0");
+    auto velmora = StartVelmora("N/A FT1 50 0 0");
     const WindowId main = session_.WaitForWindow(velmora->Pid(), kMainName);
     ASSERT_NE(main, 0u);
     Transmit(main);
@@ -85,7 +85,7 @@ TEST_F(DesktopHandOver, AFileNamedToASecondStartIsListedInTheRunningWindow) {
     Spool(TestData("plate.nc"));
     EngraverProcess engraver({"--output", home_.File("received")});
     ASSERT_NE(engraver.WaitForEvent("ready "), "");
-    auto velmora = StartVelmora("20x10 FT1 50 0 0");
+    auto velmora = StartVelmora("N/A FT1 50 0 0");
     const WindowId main = session_.WaitForWindow(velmora->Pid(), kMainName);
     ASSERT_NE(main, 0u);
     ASSERT_TRUE(desktop::WaitUntil([&] { return TopItemSelected(main); }));

@@ -23,7 +23,7 @@ TEST_F(DesktopTest, FirstStartAsksForTheModelAndListsTheEngraverOnceZk9IsChosen)
     const std::string nc = Spool(TestData("plate.nc"));
     EngraverProcess engraver({"--output", home_.File("received")});
     ASSERT_NE(engraver.WaitForEvent("ready "), "");
-    auto velmora = StartVelmora("20x10 FT1 50 0 0");
+    auto velmora = StartVelmora("N/A FT1 50 0 0");
 
     const WindowId main = session_.WaitForWindow(velmora->Pid(), kMainName);
     ASSERT_NE(main, 0u);

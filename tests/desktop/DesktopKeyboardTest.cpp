@@ -25,7 +25,7 @@ protected:
         engraver_ = std::make_unique<EngraverProcess>(
             std::vector<std::string>{"--output", home_.File("received")});
         EXPECT_NE(engraver_->WaitForEvent("ready "), "");
-        velmora_ = StartVelmora("20x10 FT1 50 0 0");
+        velmora_ = StartVelmora("N/A FT1 50 0 0");
         const WindowId main = session_.WaitForWindow(velmora_->Pid(), kMainName);
         EXPECT_NE(main, 0u);
         EXPECT_TRUE(desktop::WaitUntil([&] { return session_.ActiveWindow() == main; }));
@@ -155,7 +155,7 @@ TEST_F(DesktopTest, ASecondInstancesQuestionShowsAboveEveryWindowAndYesClosesThe
     auto first = StartVelmora("", "first");
     const WindowId firstMain = session_.WaitForWindow(first->Pid(), kMainName);
     ASSERT_NE(firstMain, 0u) << first->Errors();
-    auto second = StartVelmora("20x10 FT1 50 0 0", "second");
+    auto second = StartVelmora("N/A FT1 50 0 0", "second");
     const WindowId question = WaitForBox(second->Pid());
     ASSERT_NE(question, 0u);
     const std::vector<WindowId> stacking = session_.Stacking();

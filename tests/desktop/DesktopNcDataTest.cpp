@@ -31,7 +31,7 @@ TEST_P(DesktopRemove, TheSelectedItemLeavesTheListAndTheOtherIsSent) {
     EngraverProcess engraver({"--output", home_.File("received")});
     ASSERT_NE(engraver.WaitForEvent("ready "), "");
     // The spooled job, then the file, selected and scrolled into view.
-    desktop::Child velmora({VELMORA_EXE, "20x10 FT1 50 0 0", file}, home_.File("velmora"));
+    desktop::Child velmora({VELMORA_EXE, "N/A FT1 50 0 0", file}, home_.File("velmora"));
     const WindowId main = session_.WaitForWindow(velmora.Pid(), kMainName);
     ASSERT_NE(main, 0u);
     ASSERT_TRUE(desktop::WaitUntil([&] { return session_.ActiveWindow() == main; }));
@@ -88,7 +88,7 @@ TEST_F(DesktopTest, CtrlOOpensTheFileDialogAndTheTypedFileIsAdded) {
     // two vise commands), so the job is seen running, however short.
     EngraverProcess engraver({"--output", home_.File("received"), "--hold-after", "40"});
     ASSERT_NE(engraver.WaitForEvent("ready "), "");
-    auto velmora = StartVelmora("20x10 FT1 50 0 0");
+    auto velmora = StartVelmora("N/A FT1 50 0 0");
     const WindowId main = session_.WaitForWindow(velmora->Pid(), kMainName);
     ASSERT_NE(main, 0u);
     ASSERT_TRUE(desktop::WaitUntil([&] { return session_.ActiveWindow() == main; }));

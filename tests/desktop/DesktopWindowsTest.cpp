@@ -69,7 +69,7 @@ TEST_P(DesktopWindows, TheMainWindowAndItsDialogsFitTheScreenWithTheirTitleBars)
     Spool(TestData("plate.nc"));
     EngraverProcess engraver({});
     ASSERT_NE(engraver.WaitForEvent("ready "), "");
-    auto velmora = StartVelmora("20x10 FT1 50 0 0");
+    auto velmora = StartVelmora("N/A FT1 50 0 0");
     const WindowId main = session_.WaitForWindow(velmora->Pid(), kMainName);
     ASSERT_NE(main, 0u) << velmora->Errors();
     ASSERT_TRUE(desktop::WaitUntil([&] { return session_.ActiveWindow() == main; }));
@@ -134,7 +134,7 @@ TEST_F(DesktopWindowsAt, PresetNamesAreWholeInTheirTooltips) {
     Spool(TestData("plate.nc"));
     EngraverProcess engraver({});
     ASSERT_NE(engraver.WaitForEvent("ready "), "");
-    auto velmora = StartVelmora("20x10 FT1 50 0 0");
+    auto velmora = StartVelmora("N/A FT1 50 0 0");
     const WindowId main = session_.WaitForWindow(velmora->Pid(), kMainName);
     ASSERT_NE(main, 0u) << velmora->Errors();
     const QRect list = session_.ControlRect(main, kMain, kPresetList);
@@ -156,7 +156,7 @@ TEST_F(DesktopWindowsAt, AModelChosenAfterAFlatJobOffersNoRingVise) {
     Spool(TestData("plate.nc"));
     EngraverProcess engraver({"--output", home_.File("received")});
     ASSERT_NE(engraver.WaitForEvent("ready "), "");
-    auto velmora = StartVelmora("20x10 FT1 50 0 0");
+    auto velmora = StartVelmora("N/A FT1 50 0 0");
     const WindowId main = session_.WaitForWindow(velmora->Pid(), kMainName);
     ASSERT_NE(main, 0u) << velmora->Errors();
     // "Select 'Machine Model' first.", then the model list opens: ZK-9.
@@ -179,7 +179,7 @@ TEST_F(DesktopWindowsAt, ARemovedJobLeavesNoInformationBehind) {
     Spool(TestData("plate.nc"));
     EngraverProcess engraver({});
     ASSERT_NE(engraver.WaitForEvent("ready "), "");
-    auto velmora = StartVelmora("20x10 FT1 50 0 0");
+    auto velmora = StartVelmora("N/A FT1 50 0 0");
     const WindowId main = session_.WaitForWindow(velmora->Pid(), kMainName);
     ASSERT_NE(main, 0u) << velmora->Errors();
     ASSERT_TRUE(desktop::WaitUntil([&] { return session_.ActiveWindow() == main; }));
@@ -200,7 +200,7 @@ TEST_F(DesktopWindowsAt, AddNewSelectsTheNewPresetAndKeepsTheSettingsOnScreen) {
     const std::string nc = Spool(TestData("plate.nc"));
     EngraverProcess engraver({"--output", home_.File("received")});
     ASSERT_NE(engraver.WaitForEvent("ready "), "");
-    auto velmora = StartVelmora("20x10 FT1 50 0 0");
+    auto velmora = StartVelmora("N/A FT1 50 0 0");
     const WindowId main = session_.WaitForWindow(velmora->Pid(), kMainName);
     ASSERT_NE(main, 0u) << velmora->Errors();
     ASSERT_TRUE(desktop::WaitUntil([&] { return session_.ActiveWindow() == main; }));

@@ -191,7 +191,7 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         // The first flat preset: cutting with coolant, dwell times from the Option dialog.
         JobCase{"FlatJobWithCoolant",
-                "20x10 FT1 50 0 0",
+                "N/A FT1 50 0 0",
                 "plate.nc",
                 false,
                 Pairs{{"DwellAfterCoolantOn", "1.5"}, {"DwellAfterCoolantOff", "0.25"}},
@@ -207,7 +207,7 @@ INSTANTIATE_TEST_SUITE_P(
         // "3. Metal Engraving" chosen in the preset list, remembered on the way out.
         JobCase{
             "FlatJobWithAChosenPreset",
-            "20x10 FT1 50 0 0",
+            "N/A FT1 50 0 0",
             "nameplate.nc",
             false,
             Pairs{},
@@ -249,7 +249,7 @@ TEST_F(EndToEndBase, AJobThatCannotBeBuiltIsExplainedAndNothingIsSent) {
     std::ofstream(spool_ + "/ncdata.dat", std::ios::binary) << DataFile("refused.nc");
     ProgramRun velmora;
     const std::string received = RunWithEngraver(
-        "20x10 FT1 50 0 0", "choose:1049:0 wait-idle press:1014 answer-yes press:2", velmora);
+        "N/A FT1 50 0 0", "choose:1049:0 wait-idle press:1014 answer-yes press:2", velmora);
     EXPECT_EQ(velmora.Status, 0) << velmora.Err;
     // The refusal is shown, the window stays until it is closed.
     const std::string refusal = UnexpectedBoxes(velmora.Err);
@@ -267,7 +267,7 @@ TEST_F(EndToEndBase, AJobThatCannotBeBuiltIsExplainedAndNothingIsSent) {
 TEST_F(EndToEndBase, TypedCommandsAreSentAsTypedWithAZeroByteAsOftenAsTransmitIsPressed) {
     ProgramRun velmora;
     const std::string received = RunWithEngraver(
-        "20x10 FT1 50 0 0",
+        "N/A FT1 50 0 0",
         "choose:1049:0 wait-idle press:1046 modal-text:1045:!VA;\\r\\n!MT; modal-press:1 "
         "wait-idle modal-press:1 wait-idle modal-press:2 press:2",
         velmora);
@@ -334,7 +334,7 @@ TEST_F(EndToEndBase, TransmitToAPortStillBusyKeepsTheJobForAnotherTry) {
         ScopedEnv script("VELMORA_TEST_ACTIONS",
                          "choose:1049:0 wait-idle press:1046 modal-text:1045:" + command +
                              " modal-press:1 modal-press:2 press:1014 wait-idle press:1014");
-        ChildProcess program({VELMORA_EXE, "20x10 FT1 50 0 0"});
+        ChildProcess program({VELMORA_EXE, "N/A FT1 50 0 0"});
         ASSERT_NE(engraver.WaitForEvent("hold "), "");
         // The first press is answered while the port is held...
         for (int attempt = 0; attempt < 30000 && UnexpectedBoxes(program.Errors()).empty();
@@ -444,7 +444,7 @@ TEST_F(HandOver, ANoticeDuringAJobAddsTheNextJobWhichGoesWhenTransmitIsPressedAg
     {
         ScopedEnv script("VELMORA_TEST_ACTIONS",
                          "choose:1049:0 wait-idle press:1014 wait-shown wait-idle press:1014");
-        ChildProcess program({VELMORA_EXE, "20x10 FT1 50 0 0"});
+        ChildProcess program({VELMORA_EXE, "N/A FT1 50 0 0"});
         ASSERT_NE(engraver.WaitForEvent("hold "), "");
         WriteSpool(DataFile("nameplate.nc"));
         notify = ChildProcess({VELMORA_JOB, "notify"}).Finish(kProcessLimit);
@@ -476,7 +476,7 @@ TEST_F(HandOver, ASecondStartDuringAJobHandsItsJobOverInsteadOfAskingToCloseIt) 
     {
         ScopedEnv script("VELMORA_TEST_ACTIONS",
                          "choose:1049:0 wait-idle press:1014 wait-shown wait-idle press:1014");
-        ChildProcess program({VELMORA_EXE, "20x10 FT1 50 0 0"});
+        ChildProcess program({VELMORA_EXE, "N/A FT1 50 0 0"});
         ASSERT_NE(engraver.WaitForEvent("hold "), "");
         WriteSpool(DataFile("ring-bl40.nc"));
         // A question would wait for an answer that never comes (the safety
@@ -503,7 +503,12 @@ TEST_F(HandOver, NcDataFilesOnTheCommandLineAreOpenedAsOpenOpensThem) {
     EXPECT_TRUE(platform::WritePrivateProfileString(kSection, "MachineType", "0", kProfile));
     // No spool file: the list holds the two files, each with the job fields
     // of its header line; one named by its absolute path, one as ./relative.
-    const std::string plate = Copy("plate-header.dat", "plate.dat");
+    // The fixture's job leaves its 20x10 plate, which would be asked about:
+    // here it gets a plate it fits.
+    std::string fitting = DataFile("plate-header.dat");
+    fitting.replace(0, 6, "^50x20");
+    const std::string plate = home_.File("plate.dat");
+    std::ofstream(plate, std::ios::binary) << fitting;
     const std::string folder = home_.File("work");
     std::filesystem::create_directories(folder);
     std::filesystem::copy_file(std::string(VELMORA_TEST_DATA) + "/nc/ring-header.dat",

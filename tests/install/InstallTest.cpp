@@ -185,7 +185,8 @@ TEST_F(InstallTest, TheAppStreamDescriptionPassesAppstreamcliAndNamesTheEntryAnd
          {std::string("<id>" VELMORA_APPSTREAM_ID "</id>"),
           std::string("<launchable type=\"desktop-id\">velmora.desktop</launchable>"),
           std::string("<release version=\"") + VELMORA_VERSION + "\"", std::string("<caption>"),
-          std::string("<category>Science</category>")})
+          std::string("<category>Science</category>"),
+          std::string("<project_license>GPL-3.0-or-later</project_license>")})
         EXPECT_NE(text.find(part), std::string::npos) << part;
     const std::string appstreamcli = Tool("appstreamcli");
     if (appstreamcli.empty())
@@ -206,52 +207,144 @@ ProgramRun RunWithEnvironment(const std::vector<std::string>& variables,
 
 struct MimeCase {
     const char* Name;
-    const char* Bytes;
+    std::string Bytes;
+    const char* Type;
 };
 
+// A NetCDF classic file as the NetCDF library writes it: the magic "CDF\1",
+// no records, one dimension "time", no attributes, no variables.
+const std::string kNetCdfClassic("CDF\1"
+                                 "\0\0\0\0"
+                                 "\0\0\0\x0a\0\0\0\1\0\0\0\4time\0\0\0\0"
+                                 "\0\0\0\0\0\0\0\0"
+                                 "\0\0\0\0\0\0\0\0",
+                                 44);
+// A NetCDF-4 file begins with the HDF5 signature and its superblock version.
+const std::string kNetCdf4("\x89HDF\r\n\x1a\n\0\0\0\0\0\x08\x08\0", 16);
+
 // The installed file type, in one database with the shared types that claim
-// the same names (as in /usr/share/mime once the package is installed):
-// NC programs by those names are text/x-gcode, and Velmora opens them.
-TEST_F(InstallTest, NcFilesAreTextXGcodeAndOpenWithVelmora) {
+// the same names (as in /usr/share/mime once the package is installed), as
+// GIO (the file managers' type finder) reads it: NC programs by those names
+// are text/x-gcode and Velmora opens them, while NetCDF data named *.nc
+// stays NetCDF (the globs weigh the same, so the content decides).
+TEST_F(InstallTest, NcProgramsAreTextXGcodeAndNetCdfDataStaysNetCdf) {
     if (!VELMORA_WITH_UI)
         GTEST_SKIP() << "built without the user interface";
     for (const char* tool : {"xdg-mime", "update-mime-database", "update-desktop-database"})
         if (Tool(tool).empty())
             GTEST_SKIP() << tool << " is not installed";
-    // Without a desktop, xdg-mime asks mimetype(1) for a file's type.
-    if (Tool("mimetype").empty())
-        GTEST_SKIP() << "mimetype (libfile-mimeinfo-perl), which xdg-mime uses, is not installed";
+    if (Tool("gio").empty())
+        GTEST_SKIP() << "gio (libglib2.0-bin) is not installed";
     const fs::path share = prefix_ / "share";
     const fs::path shared = "/usr/share/mime/packages/freedesktop.org.xml";
-    if (fs::exists(shared))
-        fs::copy_file(shared, share / "mime/packages/freedesktop.org.xml");
+    if (!fs::exists(shared))
+        GTEST_SKIP() << shared << " (shared-mime-info) is not installed";
+    fs::copy_file(shared, share / "mime/packages/freedesktop.org.xml",
+                  fs::copy_options::overwrite_existing);
     ProgramRun mime = Exec({Tool("update-mime-database"), (share / "mime").string()});
     ASSERT_EQ(mime.Status, 0) << mime.Err;
     ProgramRun desktop = Exec({Tool("update-desktop-database"), (share / "applications").string()});
     ASSERT_EQ(desktop.Status, 0) << desktop.Err;
     fs::create_directories(prefix_ / "config");
     const std::vector<std::string> environment = {
-        "XDG_CURRENT_DESKTOP=X-Generic", "XDG_DATA_DIRS=" + share.string(),
+        "XDG_CURRENT_DESKTOP=X-Generic",
+        "XDG_DATA_DIRS=" + share.string(),
         "XDG_DATA_HOME=" + (prefix_ / "data-home").string(),
         "XDG_CONFIG_HOME=" + (prefix_ / "config").string(),
-        "XDG_CONFIG_DIRS=" + (prefix_ / "config").string()};
+        "XDG_CONFIG_DIRS=" + (prefix_ / "config").string(),
+        "GIO_USE_VFS=local"};
 
-    const std::vector<MimeCase> cases = {{"plate.nc", "%\nG90\nG01 X1 Y1\nM30\n"},
-                                         {"PLATE.NC", "G01 X1\n"},
-                                         {"ring.ngc", "G01 X1\n"},
-                                         {"ring.tap", "G01 X1\n"}};
+    const std::vector<MimeCase> cases = {{"plate.nc", "%\nG90\nG01 X1 Y1\nM30\n", "text/x-gcode"},
+                                         {"PLATE.NC", "G01 X1\n", "text/x-gcode"},
+                                         {"windows.nc", "%\r\nG01 X1\r\nM30\r\n", "text/x-gcode"},
+                                         {"ring.ngc", "G01 X1\n", "text/x-gcode"},
+                                         {"ring.tap", "G01 X1\n", "text/x-gcode"},
+                                         {"sea-surface.nc", kNetCdfClassic, "application/x-netcdf"},
+                                         {"sea-surface-4.nc", kNetCdf4, "application/x-netcdf"}};
     for (const MimeCase& c : cases) {
         const fs::path file = prefix_ / c.Name;
         std::ofstream(file, std::ios::binary) << c.Bytes;
-        ProgramRun type =
-            RunWithEnvironment(environment, {"xdg-mime", "query", "filetype", file.string()});
+        ProgramRun type = RunWithEnvironment(
+            environment, {"gio", "info", "-a", "standard::content-type", file.string()});
         EXPECT_EQ(type.Status, 0) << c.Name << type.Err;
-        EXPECT_EQ(type.Out, "text/x-gcode\n") << c.Name;
+        EXPECT_NE(type.Out.find(std::string("standard::content-type: ") + c.Type + "\n"),
+                  std::string::npos)
+            << c.Name << "\n"
+            << type.Out;
     }
     ProgramRun handler =
         RunWithEnvironment(environment, {"xdg-mime", "query", "default", "text/x-gcode"});
     EXPECT_EQ(handler.Status, 0) << handler.Err;
     EXPECT_EQ(handler.Out, "velmora.desktop\n");
+}
+
+// Installed straight into a prefix, the file type and the desktop entry are
+// registered there at once (the prefix's MIME and desktop databases).
+TEST_F(InstallTest, TheInstallRegistersTheFileTypeInThePrefix) {
+    if (!VELMORA_WITH_UI)
+        GTEST_SKIP() << "built without the user interface";
+    for (const char* tool : {"update-mime-database", "update-desktop-database"})
+        if (Tool(tool).empty())
+            GTEST_SKIP() << tool << " is not installed";
+    EXPECT_NE(ReadFile(prefix_ / "share/mime/globs2").find("text/x-gcode:*.nc"), std::string::npos);
+    EXPECT_NE(ReadFile(prefix_ / "share/applications/mimeinfo.cache")
+                  .find("text/x-gcode=velmora.desktop;"),
+              std::string::npos);
+}
+
+// The uninstall target removes every file an install listed in its manifest
+// and takes the file type out of the prefix's databases again. (The build's
+// own manifest is shared by every install of this build, so this test lists
+// its own install's files.)
+TEST_F(InstallTest, UninstallRemovesTheInstalledFilesAndTheFileType) {
+    if (!VELMORA_WITH_UI)
+        GTEST_SKIP() << "built without the user interface";
+    if (Tool("update-mime-database").empty())
+        GTEST_SKIP() << "update-mime-database is not installed";
+    const fs::path prefix = prefix_ / "to-uninstall";
+    ProgramRun install =
+        Exec({VELMORA_CMAKE, "--install", VELMORA_BINARY_DIR, "--prefix", prefix.string()});
+    ASSERT_EQ(install.Status, 0) << install.Err;
+    ASSERT_NE(ReadFile(prefix / "share/mime/globs2").find("text/x-gcode"), std::string::npos);
+    // What the install rules put there: the databases it made are not theirs.
+    std::vector<fs::path> installed;
+    for (const auto& entry : fs::recursive_directory_iterator(prefix)) {
+        const std::string path = entry.path().string();
+        const bool database = (path.find("/share/mime/") != std::string::npos &&
+                               path.find("/share/mime/packages/") == std::string::npos) ||
+                              entry.path().filename() == "mimeinfo.cache";
+        if (entry.is_regular_file() && !database)
+            installed.push_back(entry.path());
+    }
+    ASSERT_GT(installed.size(), 10u);
+    const fs::path manifest = prefix_ / "to-uninstall-manifest.txt";
+    {
+        std::ofstream out(manifest);
+        for (const fs::path& file : installed)
+            out << file.string() << "\n";
+    }
+    ProgramRun uninstall =
+        Exec({VELMORA_CMAKE, "-DMANIFEST=" + manifest.string(),
+              "-DREGISTER_SCRIPT=" VELMORA_PACKAGING "/UpdateDesktopDatabases.cmake", "-P",
+              VELMORA_PACKAGING "/Uninstall.cmake"});
+    ASSERT_EQ(uninstall.Status, 0) << uninstall.Out << uninstall.Err;
+    for (const fs::path& file : installed)
+        EXPECT_FALSE(fs::exists(file)) << file;
+    EXPECT_FALSE(fs::exists(prefix / "share/doc/velmora")) << "the empty folder stays";
+    EXPECT_EQ(ReadFile(prefix / "share/mime/globs2").find("text/x-gcode"), std::string::npos);
+}
+
+// The demo's sample jobs are shipped as examples, and the man pages name them.
+TEST_F(InstallTest, TheSampleJobsAreShippedAsExamplesThatTheManPagesName) {
+    for (const char* sample : {"nameplate.nc", "ring.nc"}) {
+        const fs::path example = prefix_ / "share/doc/velmora/examples" / sample;
+        ASSERT_TRUE(fs::is_regular_file(example)) << example;
+        EXPECT_EQ(ReadFile(example), ReadFile(fs::path(VELMORA_SAMPLES) / sample)) << sample;
+    }
+    for (const std::string& program : Programs()) {
+        const std::string page = Gunzip(prefix_ / "share/man/man1" / (program + ".1.gz"));
+        EXPECT_NE(page.find("/usr/share/doc/velmora/examples/"), std::string::npos) << program;
+    }
 }
 
 TEST_F(InstallTest, EveryProgramAnswersHelpAndVersionWithoutADisplay) {
@@ -271,6 +364,47 @@ TEST_F(InstallTest, EveryProgramAnswersHelpAndVersionWithoutADisplay) {
         EXPECT_EQ(help.Status, 0) << help.Err;
         EXPECT_NE(help.Out.find("SIZE DRIVER PLATE VISE DIAMETER"), std::string::npos);
     }
+}
+
+// Without any display Velmora says what it needs and what works from a
+// terminal instead, and ends with status 1 (no window system to abort in);
+// a platform named in QT_QPA_PLATFORM is still taken (the tests' offscreen).
+TEST_F(InstallTest, VelmoraWithoutADisplayNamesTheDesktopItNeeds) {
+    if (!VELMORA_WITH_UI)
+        GTEST_SKIP() << "built without the windows";
+    ProgramRun run = Exec({Installed("velmora"), "20x10 FT1 50 0 0"});
+    EXPECT_EQ(run.Status, 1) << run.Err;
+    EXPECT_EQ(run.Err, "Velmora needs a graphical desktop (DISPLAY or WAYLAND_DISPLAY is not set); "
+                       "velmora-job does the same work from a terminal\n");
+    EXPECT_EQ(run.Out, "");
+
+    // A platform named in QT_QPA_PLATFORM wins: here one that does not
+    // exist, so Qt itself ends the program naming it.
+    const std::string home = (prefix_ / "no-display-home").string();
+    ProgramRun named = RunProgram(
+        {Installed("velmora")},
+        {.Environment = std::vector<std::string>{"PATH=/usr/bin:/bin", "VELMORA_HOME=" + home,
+                                                 "QT_QPA_PLATFORM=velmora-no-such-platform"}});
+    EXPECT_NE(named.Status, 0);
+    EXPECT_NE(named.Err.find("velmora-no-such-platform"), std::string::npos) << named.Err;
+    EXPECT_EQ(named.Err.find("needs a graphical desktop"), std::string::npos) << named.Err;
+}
+
+// With an X display named, Velmora asks for the X11 platform itself, also in
+// a Wayland session (here with no server behind either name, so Qt says
+// which platform it tried).
+TEST_F(InstallTest, VelmoraWithAnXDisplayTakesTheX11Platform) {
+    if (!VELMORA_WITH_UI)
+        GTEST_SKIP() << "built without the windows";
+    const std::string home = (prefix_ / "x11-home").string();
+    ProgramRun run =
+        RunProgram({Installed("velmora")},
+                   {.Environment = std::vector<std::string>{
+                        "PATH=/usr/bin:/bin", "VELMORA_HOME=" + home, "DISPLAY=:65000",
+                        "WAYLAND_DISPLAY=velmora-no-such-wayland", "XDG_SESSION_TYPE=wayland"}});
+    EXPECT_NE(run.Status, 0);
+    EXPECT_NE(run.Err.find("\"xcb\""), std::string::npos) << run.Err;
+    EXPECT_EQ(run.Err.find("wayland\""), std::string::npos) << run.Err;
 }
 
 // The scripted operator actions of the end-to-end tests answer every message
@@ -305,8 +439,8 @@ TEST_F(InstallTest, VelmoraJobHelpListsEveryCommandInOneColumn) {
             column = summary;
         EXPECT_EQ(summary, column) << line;
     }
-    EXPECT_EQ(names, (std::vector<std::string>{"build", "close-all", "info", "notify", "preview",
-                                               "send", "help"}));
+    EXPECT_EQ(names, (std::vector<std::string>{"build", "close-all", "info", "log", "notify",
+                                               "preview", "send", "help"}));
 }
 
 struct SampleCase {
@@ -356,12 +490,14 @@ TEST_F(InstallTest, TheDebianPackageHoldsTheProgramsAndDependsOnDebiansQt) {
         << fields.Out;
     std::vector<std::string> depends = {"libc6", "libstdc++6"};
     if (VELMORA_WITH_UI)
-        for (const char* qt : {"libqt6core6", "libqt6gui6", "libqt6widgets6", "libqt6network6",
-                               "libqt6svg6", "qt6-qpa-plugins"})
+        for (const char* qt :
+             {"libqt6core6", "libqt6gui6", "libqt6widgets6", "libqt6network6", "libqt6svg6"})
             depends.push_back(qt);
     for (const std::string& package : depends)
         EXPECT_NE(fields.Out.find(" " + package + " (>= "), std::string::npos) << package << "\n"
                                                                                << fields.Out;
+    // The xcb platform plugin is in libqt6gui6; qt6-qpa-plugins holds only others.
+    EXPECT_EQ(fields.Out.find("qt6-qpa-plugins"), std::string::npos) << fields.Out;
 
     ProgramRun contents = Exec({"/usr/bin/dpkg-deb", "-c", deb});
     ASSERT_EQ(contents.Status, 0) << contents.Err;
@@ -406,7 +542,8 @@ TEST_F(InstallTest, ThePackageNamesItsMaintainerVersionAndCopyright) {
         copyright.rfind(
             "Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/\n", 0),
         0u);
-    for (const char* field : {"\nFiles: *\n", "\nCopyright: ", "\nLicense: "})
+    for (const char* field : {"\nFiles: *\n", "\nCopyright: ", "\nLicense: GPL-3+\n",
+                              "/usr/share/common-licenses/GPL-3"})
         EXPECT_NE(copyright.find(field), std::string::npos) << field;
 }
 

@@ -175,9 +175,9 @@ INSTANTIATE_TEST_SUITE_P(
         RefusalCase{"LongLetters", Settings(3, 0, 0, 0), "G01\nENGRAVE\n", "Line 2 "},
         RefusalCase{"ThirteenWords", Settings(3, 0, 0, 0), "G01 X1 Y1 Z1 A1 B1 C1 I1 J1 K1 F1 S1 M3\n", "Line 1 "},
         RefusalCase{"LongValue", Settings(3, 0, 0, 0), "X1\r\nY0.0000000000000000000000000001\r\n", "Line 2 "},
-        RefusalCase{"WordsAfterPercent", Settings(3, 0, 0, 0), "%\r\nG01 X1\r\n%\r\nX2\r\n", "ends at line 3"},
-        RefusalCase{"MergedValueTooLongForRotary", WithRing(Settings(0, 2, 0, 0), 50, 16),
-                    kRing + "G01 Y0.0000000000001 ,0000000000001\n", "after the feed rewrite"},
+        RefusalCase{"WordsAfterPercent", Settings(3, 0, 0, 0), "%\r\nG01 X1\r\n%\r\nX2\r\n", "text after a '%' line: the '%' on line 3"},
+        RefusalCase{"ValueWithoutLetterIsNotMergedForRotary", WithRing(Settings(0, 2, 0, 0), 50, 16),
+                    kRing + "G01 Y0.0000000000001 ,0000000000001\n", "a value without a letter"},
         RefusalCase{"EmptyText", Settings(3, 0, 0, 1), "", "The NC text holds no moves or commands."},
         RefusalCase{"MarkersOnly", Settings(3, 0, 0, 1), "%\r\n\r\n%\r\n",
                     "The NC text holds no moves or commands."},
@@ -205,7 +205,7 @@ TEST(BuildJob, FlatJobsMayMoveIncrementallyAndInInches) {
 
 TEST(BuildJob, MessagesNameTheLinesOfTheFile) {
     nc::NcModalState() = nc::NcModal{};
-    const std::string nc = "G1 X1\n; note\n";
+    const std::string nc = "G1 X1\nM3 5\n";
     BuildResult result = BuildJob(Settings(3, 0, 0, 0), nc.data(), nc.size(), 4);
     ASSERT_FALSE(result.Ok);
     EXPECT_EQ(result.Error.rfind("Line 5 of the NC text", 0), 0u) << result.Error;

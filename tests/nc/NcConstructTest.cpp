@@ -3,7 +3,6 @@
 #include "NcTestText.h"
 #include "platform/serial/FlowControlBytes.h"
 
-#include <limits>
 #include <ostream>
 
 namespace {
@@ -12,8 +11,8 @@ using nc_test::FreshModalState;
 using nc_test::Loaded;
 using nc_test::TextOf;
 
-constexpr std::int32_t kHi = std::numeric_limits<std::int32_t>::max();
-constexpr std::int32_t kLo = std::numeric_limits<std::int32_t>::min();
+using nc_test::kHi;
+using nc_test::kLo;
 
 struct ConstructCase {
     const char* name;
@@ -32,11 +31,7 @@ TEST_P(ConstructTest, SendsTheMovesAndMeasuresThem) {
     auto a = Loaded(c.text);
     ASSERT_FALSE(a->Fault().Found) << a->Fault().Message;
     EXPECT_TRUE(a->HasWords());
-    const nc::NcExtents e = a->GetExtents();
-    EXPECT_EQ(e.MinX, c.extents.MinX);
-    EXPECT_EQ(e.MinY, c.extents.MinY);
-    EXPECT_EQ(e.MaxX, c.extents.MaxX);
-    EXPECT_EQ(e.MaxY, c.extents.MaxY);
+    nc_test::ExpectExtents(*a, c.extents);
     a->RewriteFeed(750, 1500);
     ASSERT_FALSE(a->Fault().Found) << a->Fault().Message;
     EXPECT_EQ(TextOf(*a), c.sent);
@@ -59,10 +54,14 @@ INSTANTIATE_TEST_SUITE_P(
         ConstructCase{"ProgramMarkersAndOneDigitCodes",
                       "%\r\n(prog)\r\nG0 X1 Y1\r\nG1 X5 Y2 F100\r\nX6\r\nM2\r\n%\r\n",
                       "G0X1Y1\r\nG1X5Y2F1500\r\nX6\r\nM2\r\n", {300, 100, 300, 100}},
+        ConstructCase{"SemicolonComments",
+                      "; LaserBurn output\nG1 X1 Y1 ; move\n;G0 X999 Y999\n  ; indented\n"
+                      "X2\t;tab\n(a) ; b\nX3 ;X999;\n",
+                      "G1X1Y1\r\nX2\r\nX3\r\n", {100, 50, 150, 50}},
         ConstructCase{"SemicolonsTheMachinesWay", "G01X10.5Y-3;!VS10;!VB1;;;\nX1;\nX2 ;\n",
                       "G01X10.5Y-3\r\n!VS10;\r\n!VB1;\r\nX1\r\nX2\r\n", {50, -150, 100, -150}},
-        ConstructCase{"CodesReadAsNumbers", "G0 X1\nG1 X2\nG1.0 X3\nG000 X4\nX5\nG01.5 X6\n",
-                      "G0X1\r\nG1X2\r\nG1.0X3\r\nG000X4\r\nX5\r\nG01.5X6\r\n", {150, 0, 150, 0}},
+        ConstructCase{"CodesReadAsNumbers", "G0 X1\nG1 X2\nG1.0 X3\nG000 X4\nX5\n",
+                      "G0X1\r\nG1X2\r\nG1.0X3\r\nG000X4\r\nX5\r\n", {150, 0, 150, 0}},
         ConstructCase{"IncrementalMoves", "G90 G0 X1 Y1\nG91 G1 X2\nY3\nX-1 Y-1\nG90 X0\n",
                       "G90G0X1Y1\r\nG91G1X2\r\nY3\r\nX-1Y-1\r\nG90X0\r\n", {0, 150, 150, 200}},
         ConstructCase{"IncrementalStepsDoNotDrift", "G91\nG0 X0.01\nG1 X0.01\nX0.01\nX0.01\n",
@@ -73,8 +72,8 @@ INSTANTIATE_TEST_SUITE_P(
                       {250, 0, 500, 250}},
         ConstructCase{"MajorArcByNegativeRadius", "G1 X10 Y0\nG3 X0 Y10 R-10\n",
                       "G1X10Y0\r\nG3X0Y10R-10\r\n", {0, 500, 1000, 1000}},
-        ConstructCase{"ArcCentreAbsolute", "G90.1\nG1 X10 Y0\nG2 X-10 Y0 I0 J0\n",
-                      "G90.1\r\nG1X10Y0\r\nG2X-10Y0I0J0\r\n", {-500, -500, 500, 0}},
+        ConstructCase{"ArcCentreRelative", "G91.1\nG1 X10 Y0\nG2 X-10 Y0 I-10 J0\n",
+                      "G91.1\r\nG1X10Y0\r\nG2X-10Y0I-10J0\r\n", {-500, -500, 500, 0}},
         ConstructCase{"ArcEndWithinTolerance", "G1 X10 Y0\nG3 X0 Y10.04 I-10 J0\n",
                       "G1X10Y0\r\nG3X0Y10.04I-10J0\r\n", {0, 501, 0, 501}},
         ConstructCase{"Inches", "G20\nG1 X1 Y1\nX2\n", "G20\r\nG1X1Y1\r\nX2\r\n",
@@ -86,7 +85,7 @@ INSTANTIATE_TEST_SUITE_P(
         ConstructCase{"ControlCharactersLeaveMachineCommands",
                       "!TX\"a\tb\";\n!VS\t10;\x7F\n\x01G1 X1\n",
                       "!TX\"a\tb\";\r\n!VS10;\r\nG1X1\r\n", {kHi, kHi, kLo, kLo}},
-        ConstructCase{"OnlyDroppedCharactersBeforeTheFirstWord", "\"\"\n%\n\n(c)\nX1\nX2\n",
+        ConstructCase{"OnlyDroppedCharactersBeforeTheFirstWord", "%\n\n(c)\n; c\n% (start)\nX1\nX2\n",
                       "X1\r\nX2\r\n", {100, 0, 100, 0}}),
     [](const ::testing::TestParamInfo<ConstructCase>& info) { return info.param.name; });
 // clang-format on
@@ -115,18 +114,15 @@ TEST_P(RefusedConstructTest, RefusesNamingTheLine) {
     EXPECT_EQ(TextOf(*a), before);
 }
 
-const std::string kSemicolon = "';' ends a block in this machine's format, so the text after it "
-                               "would be sent as a command: remove it or put it in ( ).";
+const std::string kSemicolon = "text after a block-end ';': a ';' written straight after a word "
+                               "ends a block in this machine's format";
 
 // clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Constructs, RefusedConstructTest,
     ::testing::Values(
-        RefusedCase{"SemicolonCommentLine", "(G00 Z-5)\n; G01 Z-5\n", 2, kSemicolon},
-        RefusedCase{"SemicolonCommentAfterAMove", "G01 X1 Y1 ; move\n", 1, kSemicolon},
-        RefusedCase{"SemicolonCommentFirst", "; LaserBurn output\nG1 X1\n", 1, kSemicolon},
+        RefusedCase{"SemicolonBlockEndThenBlankAndBlock", "G01 X1; G01 X2\n", 1, kSemicolon},
         RefusedCase{"SemicolonTabThenWord", "G1 X1\nX2;\tX3\n", 2, kSemicolon},
-        RefusedCase{"SemicolonCommentThenWord", "G1 X1\n;(note) X3\n", 2, kSemicolon},
         RefusedCase{"SemicolonBlankCommentWord", "G1 X1\nX2; (note)X3\n", 2, kSemicolon},
         RefusedCase{"SemicolonAfterAMachineCommand", "G1 X1\n!VS10; speed\n", 2, kSemicolon},
         RefusedCase{"SemicolonInsideMachineCommandParentheses", "!TX(a; b);\n", 1, kSemicolon},
@@ -134,7 +130,13 @@ INSTANTIATE_TEST_SUITE_P(
         RefusedCase{"Parameter", "#1=5\nG1 X#1\n", 1, "parameters and expressions"},
         RefusedCase{"Expression", "G1 X[1+2]\n", 1, "parameters and expressions"},
         RefusedCase{"OWord", "%\no100 sub\nG1 X1\no100 endsub\n", 2, "o-words"},
-        RefusedCase{"WordsAfterTheProgramEnd", "G1 X1\n%\nG1 X2\n", 3, "ends at line 2"},
+        RefusedCase{"WordsAfterTheProgramEnd", "G1 X1\n%\nG1 X2\n", 3,
+                    "text after a '%' line: the '%' on line 2 ends the program"},
+        RefusedCase{"ArcCentreAbsolute", "G1 X1\nG90.1\nG2 X-10 Y0 I0 J0\n", 2,
+                    "G90.1 (arc centres in absolute coordinates) is not in this machine's own "
+                    "language"},
+        RefusedCase{"CodeOfNoCommonMeaning", "G0 X1\nG01.5 X6\n", 2,
+                    "G01.5 is not in this machine's own language"},
         RefusedCase{"ArcOffItsCircle", "G1 X1\nG2 X10 Y10 I5 J0\n", 2, "not on its circle"},
         RefusedCase{"ArcJustOffItsCircle", "G1 X10 Y0\nG3 X0 Y10.06 I-10 J0\n", 2, "not on its circle"},
         RefusedCase{"ArcWithoutCentre", "G2 X10 Y0\n", 1, "neither a centre"},
@@ -151,7 +153,7 @@ INSTANTIATE_TEST_SUITE_P(
                     "save the file as plain text"},
         RefusedCase{"LongWordSaysWhy", "G1 X1\nENGRAVE\n", 2,
                     "a word has more than 3 letters, so it cannot be sent unchanged. If it is a "
-                    "note for the reader: " + kSemicolon}),
+                    "note for the reader, put it in ( ) or after a blank and a ';'."}),
     [](const ::testing::TestParamInfo<RefusedCase>& info) { return info.param.name; });
 // clang-format on
 
@@ -188,7 +190,7 @@ TEST_F(FreshModalState, NothingButMarkersHasNoWords) {
 TEST_F(FreshModalState, LinesCountFromTheFirstLineOfTheFile) {
     nc::NcAnalyzer a;
     a.SetFirstLine(3); // after a header and a "%" line
-    const std::string text = "G1 X1\n; note\n";
+    const std::string text = "G1 X1\nM3 5\n";
     a.LoadText(text.data(), text.size());
     ASSERT_TRUE(a.Fault().Found);
     EXPECT_EQ(a.Fault().Line, 4);

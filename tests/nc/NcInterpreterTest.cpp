@@ -43,26 +43,27 @@ INSTANTIATE_TEST_SUITE_P(
         PathCase{"G21 Z-0.5\n", {{0, 0, -25}}},
         PathCase{"X0.019 Y-0.019\n", {{0, 0, 0}}},    // truncated toward zero
         PathCase{"G00 X5\nG1 X7\n", {{350, 0, 0}}},  // codes are numbers: G1 is G01
-        PathCase{"G00 X5\nG01.5 X7\n", {}},          // no whole number: no effect, still G00
         PathCase{"G001 X5\nX6\n", {{250, 0, 0}, {300, 0, 0}}}, // G001 is G1
         PathCase{"G02 X10 Y0 I5 J0\nG01 X2\n", {{250, 250, 0}, {500, 0, 0}, {100, 0, 0}}},
         PathCase{"X5 M30\nX1\n", {{50, 0, 0}}},      // M30 ends the block, not the mode
         PathCase{"X5 M02\n", {}},
         PathCase{"X5 M2\n", {}},                     // M2 is M02
         PathCase{"G04 P1\nX1\n", {{50, 0, 0}}},
-        PathCase{"G28 X5\nG29 X5\nG53 X5\nG92 X5\nX1\n", {{50, 0, 0}}},
+        PathCase{"G17 G40 G49 G54 G61 G64 G80 G90 G91.1 G94\nX1\n", {{0, 0, 0}, {50, 0, 0}}},
+        PathCase{"G4 P1\nG21 X1\nG91 X1\n", {{50, 0, 0}, {100, 0, 0}}},
         PathCase{"!ZZ100,200,300;", {{100, 200, 300}}},
         PathCase{"!ZZ100,200,300;X1\n", {{100, 200, 300}, {50, 0, 0}}}, // modal position unchanged
         PathCase{"!ZZ1.5,-2\n", {{1.5, -2, 0}}},                        // a missing value is 0
         PathCase{"!ZZ7\n", {{7, 0, 0}}},
         PathCase{"!ZZA1,2,3\n", {{1, 2, 3}}},   // only the first two letters after ! count
         PathCase{"!ZA1,2,3\n!VB1;\n^X5\n", {}},
-        PathCase{"P1 X5\nB X5\nV X5\n\"q\" X5\n", {}},
+        PathCase{"P1 X5\nB1 X5\nV2 X5\n", {}},
         PathCase{"F600\nS1000 M03\n", {{0, 0, 0}, {0, 0, 0}}},
         PathCase{"f600 x1\n", {{50, 0, 0}}},
-        PathCase{"X1e2\n", {{50, 0, 0}}},        // the letter e starts a new word
-        PathCase{"X\"1e2\"\n", {}},              // a quoted value is a word without letters
-        PathCase{"X1.5.5 Y--2\n", {{75, 0, 0}}}, // values read up to what cannot continue
+        PathCase{"X 10 Y 2\n", {{500, 100, 0}}},   // a letter and its value may stand apart
+        PathCase{"X\t1 ,Y, 2\n", {{50, 100, 0}}},
+        PathCase{"G2 X10 Y0 R5\nM5\nS1000\nF300\nN1500 M05\nG1 X0\n",
+                 {{250, 250, 0}, {500, 0, 0}, {0, 0, 0}}}, // no axis word under G2: no move
         PathCase{"G01 X1 G00 X2 Y3\nX4\n", {}}));
 // clang-format on
 
@@ -136,9 +137,9 @@ INSTANTIATE_TEST_SUITE_P(
         FaultCase{"X1;Y2;\nX" + std::string(28, '1') + "\n", 2, "more than 27 characters"},
         FaultCase{"!ZZ" + std::string(28, '1') + ",2,3;\n", 1, "longer than 27 characters"},
         FaultCase{std::string("G01\n\"a\0b\"\n", 10), 2, "NUL byte"},
-        FaultCase{"G01 X1\n%\nG01 X2\n", 3, "ends at line 2"},
-        FaultCase{"%\nG01 X2\n%\nX3\n", 4, "ends at line 3"},
-        FaultCase{"X1\n\"\"\n\nM30\n", 4, "ends at line 2"},
+        FaultCase{"G01 X1\n%\nG01 X2\n", 3, "text after a '%' line: the '%' on line 2 ends"},
+        FaultCase{"%\nG01 X2\n%\nX3\n", 4, "text after a '%' line: the '%' on line 3 ends"},
+        FaultCase{"X1\n\"\"\n\nM30\n", 2, "a quoted string in G-code"},
         FaultCase{"X1\nX99999999999\n", 2, "out of range"},
         FaultCase{"!ZZ1,-3000000000,0;\n", 1, "out of range"},
         FaultCase{"X1\nG01 X2 !ZZ1,2,3;\n", 2, "machine command follows"},
@@ -162,7 +163,7 @@ TEST_F(FreshModalState, MachineCommandsMayExceedTheRecord) {
 }
 
 TEST_F(FreshModalState, TrailingBlocksWithoutWordsAreNoFault) {
-    auto a = Loaded("X1\nX2\n%\n\x1a \r\n\"\"\n");
+    auto a = Loaded("X1\nX2\n%\n\x1a \r\n% (end)\n");
     EXPECT_FALSE(a->Fault().Found) << a->Fault().Message;
     EXPECT_EQ(a->PointCount(), 2);
 }

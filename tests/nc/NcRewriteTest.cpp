@@ -42,7 +42,6 @@ INSTANTIATE_TEST_SUITE_P(
         FeedCase{"G01 X10 Y20 F600;", "G01X10Y20F1500\r\n"},
         FeedCase{"F0\n", "F750\r\n"},
         FeedCase{"F0.5\nF.5\nF600.9\nF-3\nF+0\n", "F750\r\nF750\r\nF1500\r\nF1500\r\nF750\r\n"},
-        FeedCase{"F\n", "F750\r\n"},
         FeedCase{"VS10;", "VS1500\r\n"},
         FeedCase{"VSX0;", "VSX750\r\n"},
         FeedCase{"FA600;", "FA600\r\n"},
@@ -50,9 +49,8 @@ INSTANTIATE_TEST_SUITE_P(
         FeedCase{"G01\nX1\n\nY2", "G01\r\nX1\r\nY2\r\n"},
         FeedCase{"", ""},
         FeedCase{"G01 X1\n%\n", "G01X1\r\n"},
-        FeedCase{"X10\t20 , Y5;", "X20Y5\r\n"},
-        FeedCase{"X\"ab;x\"5;", "5\r\n"},
-        FeedCase{"G01 \"text, with; stops\"\n", "G01text, with; stops\r\n"},
+        FeedCase{"G1 X10 Y3 F 100\n", "G1X10Y3F1500\r\n"}, // F 100 is one word
+        FeedCase{"X10\t, Y5;", "X10Y5\r\n"},
         // Machine commands go out as they stand, ";" kept, then CR LF.
         FeedCase{"!ZZ100,200,300;", "!ZZ100,200,300;\r\n"},
         FeedCase{"!ZZ100,200,300\r\n", "!ZZ100,200,300\r\n"},
@@ -78,8 +76,8 @@ TEST_F(FreshModalState, RewriteGrowsBeyondTheFirstEstimate) {
 }
 
 TEST_F(FreshModalState, WordsAfterABlockWithoutWordsAreRefusedNotDropped) {
-    for (const std::string& text :
-         {std::string("G01 X1\n\"\"\nX2\n"), std::string("G01\n%\nX1\n")}) {
+    for (const std::string& text : {std::string("G01 X1\n\"\"\nX2\n"), std::string("G01\n%\nX1\n"),
+                                    std::string("G01 X1\n$$\nX2\n")}) {
         auto a = Loaded(text);
         a->RewriteFeed(750, 1500);
         ASSERT_TRUE(a->Fault().Found) << text;
@@ -126,7 +124,8 @@ INSTANTIATE_TEST_SUITE_P(
         RotaryCase{kBox + "X4 Y1\n", 100, 1, "A72X8\r\nA0X0\r\nA72X8\r\nA57.6X7\r\n"},
         RotaryCase{"G00 Z-1 F600 X0 Y0.00001\n", 100, 0, "G00Z-1F600A0X1e-05\r\n"},
         RotaryCase{"Y1234567 X1000000\n", 100, 0, "X1.23457e+06A3.6e+06\r\n"},
-        RotaryCase{"XY5 X\n", 100, 0, "XY5A0\r\n"},
+        RotaryCase{"XY5 X0\n", 100, 0, "XY5A0\r\n"},
+        RotaryCase{"G1 X 25 Y 5\n", 100, 0, "G1A90X5\r\n"},
         RotaryCase{"!ZZ10,20,30;\nX-0\n", 100, 0, "!ZZ10,20,30;\r\nA-0\r\n"},
         RotaryCase{"^X5 Y6\n", 100, 1, "^X5 Y6\r\n"}));
 // clang-format on

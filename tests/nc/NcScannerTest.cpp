@@ -14,7 +14,7 @@ using nc_test::WordsOf;
 struct BlockCase {
     std::string text;
     std::vector<std::string> words;
-    std::uint8_t overflow = nc::kOverflowNone;
+    std::uint16_t overflow = nc::kOverflowNone;
 };
 void PrintTo(const BlockCase& c, std::ostream* os) { *os << ::testing::PrintToString(c.text); }
 
@@ -43,21 +43,51 @@ INSTANTIATE_TEST_SUITE_P(
         BlockCase{"!ZZ100,200,300;", {"!ZZ/100", "/200", "/300"}},
         BlockCase{"g1x5\n", {"G/1", "X/5"}},
         BlockCase{"X10,\r\n", {"X/10"}},
-        BlockCase{"X10\t20;", {"X/20"}},
+        // The words of the examples stay; what the machine would read
+        // otherwise than this program is marked.
+        BlockCase{"X10\t20;", {"X/20"}, nc::kOverflowBareValue},
         BlockCase{"X10 \t Y5;", {"X/10", "/", "Y/5"}},
-        BlockCase{"X\"ab;x\"5;", {"/5"}},
+        BlockCase{"X\"ab;x\"5;", {"/5"}, nc::kOverflowQuote | nc::kOverflowBareValue},
         BlockCase{"!VB1;", {"!VB/1"}},
         BlockCase{"%\r\n", {}},
         BlockCase{"", {}},
         BlockCase{" ,;\r\n\t\x01\x7f", {}},
         BlockCase{"X10", {"X/10"}},
         BlockCase{"G01 M", {"G/01"}},
-        BlockCase{"G01 XY", {"G/01", "XY/"}},
+        BlockCase{"G01 XY", {"G/01", "XY/"}, nc::kOverflowNoValue},
         BlockCase{"m30", {"M/30"}},
         BlockCase{"^AB1", {"^AB/1"}},
-        BlockCase{"\"unterminated; text", {"/unterminated; text"}},
-        BlockCase{"\"\"\r\n", {}},
-        BlockCase{"X5\"q\"", {"/q"}},
+        BlockCase{"\"unterminated; text", {"/unterminated; text"}, nc::kOverflowQuote},
+        BlockCase{"\"\"\r\n", {}, nc::kOverflowQuote},
+        BlockCase{"X5\"q\"", {"/q"}, nc::kOverflowQuote},
+        BlockCase{"!TX\"q\";", {"/q"}}, // a machine command: quotes as the scanner reads them
+        // A word as the machine reads it.
+        BlockCase{"G1 X 10 Y ,\t-2.5;", {"G/1", "X/10", "Y/-2.5"}},
+        BlockCase{"M3 5\n", {"M/3", "/5"}, nc::kOverflowBareValue},
+        BlockCase{"G1 X Y2\n", {"G/1", "X/", "Y/2"}, nc::kOverflowNoValue},
+        BlockCase{"M3 $0 S1\n", {"M/3", "/0", "S/1"}, nc::kOverflowCharacter | nc::kOverflowBareValue},
+        BlockCase{"$H\n", {"H/"}, nc::kOverflowCharacter | nc::kOverflowNoValue},
+        BlockCase{"G1 X1 \xC3\xA9\n", {"G/1", "X/1"}, nc::kOverflowCharacter},
+        // Values that are no number: the interpreter tells those of G, M,
+        // X, Y, Z, I, J and R as it reads them; the scanner the others and
+        // every exponent.
+        BlockCase{"S1.2.3\n", {"S/1.2.3"}, nc::kOverflowNumber},
+        BlockCase{"F-.-2\n", {"F/-.-2"}, nc::kOverflowNumber},
+        BlockCase{"N.\n", {"N/."}, nc::kOverflowNumber},
+        BlockCase{"X1e3\n", {"X/1", "E/3"}, nc::kOverflowNumber},
+        BlockCase{"G1 X1.2.3\n", {"G/1", "X/1.2.3"}},
+        BlockCase{"X+.5 Y-1. Z.5\n", {"X/+.5", "Y/-1.", "Z/.5"}},
+        BlockCase{"!VS 10 $;", {"!VS/", "/10"}}, // a machine command goes as written
+        // Comments.
+        BlockCase{"G1 X1 ;X999\nX2", {"G/1", "X/1"}},
+        BlockCase{"G1 X1\t; note\n", {"G/1", "X/1"}},
+        BlockCase{"; G0 X999\nX2;", {"X/2"}},
+        BlockCase{"  ;G0 X999\r\n(a)X2;", {"X/2"}},
+        BlockCase{"G1 X1 (note (inner) X999)\n", {"G/1", "X/1"}, nc::kOverflowNestedComment},
+        BlockCase{"((inner))\nX1", {}, nc::kOverflowNestedComment},
+        BlockCase{"% vfd enable\n", {"/", "VFD/", "ENA/"},
+                  nc::kOverflowAfterPercent | nc::kOverflowLetters | nc::kOverflowNoValue},
+        BlockCase{"% (start) ; and more\nX1", {}},
         BlockCase{"G01 X", {"G/01"}},
         BlockCase{"X1 ,", {"X/1"}},
         // Limits of the record: what fits is kept, the overflow is told.
@@ -65,12 +95,12 @@ INSTANTIATE_TEST_SUITE_P(
         BlockCase{"ABC1;", {"ABC/1"}},
         BlockCase{"X" + std::string(27, '1') + ";", {"X/" + std::string(27, '1')}},
         BlockCase{"X" + std::string(28, '1') + ";", {"X/" + std::string(27, '1')}, nc::kOverflowValue},
-        BlockCase{"\"" + std::string(28, 'q') + "\"", {"/" + std::string(27, 'q')}, nc::kOverflowValue},
-        BlockCase{std::string("\"a\0b\";", 6), {"/a"}, nc::kOverflowNulInQuote},
+        BlockCase{"!TX\"" + std::string(28, 'q') + "\"", {"/" + std::string(27, 'q')}, nc::kOverflowValue},
+        BlockCase{std::string("!TX\"a\0b\";", 9), {"/a"}, nc::kOverflowNulInQuote},
         BlockCase{"A1 B2 C3 D4 E5 F6 G7 H8 I9 J10 K11 L12;",
                   {"A/1", "B/2", "C/3", "D/4", "E/5", "F/6", "G/7", "H/8", "I/9", "J/10", "K/11",
                    "L/12"}},
-        BlockCase{"A1 B2 C3 D4 E5 F6 G7 H8 I9 J10 K11 L12 % , ;",
+        BlockCase{"A1 B2 C3 D4 E5 F6 G7 H8 I9 J10 K11 L12 , ;",
                   {"A/1", "B/2", "C/3", "D/4", "E/5", "F/6", "G/7", "H/8", "I/9", "J/10", "K/11",
                    "L/12"}},
         BlockCase{k13Words,
@@ -80,12 +110,15 @@ INSTANTIATE_TEST_SUITE_P(
 // clang-format on
 
 TEST_F(FreshModalState, PositionRestsOnTheNextBlock) {
-    auto analyzer = Loaded("G00\r\n\r\n; ; G01");
+    // A ";" at the start of a line starts a comment; ";" straight after a
+    // block end is skipped like a blank.
+    auto analyzer = Loaded("G00;;\r\n\r\n;c\n, G01");
     analyzer->SetPosition(0);
     nc::NcBlock block;
     analyzer->ReadBlock(block);
     EXPECT_EQ(WordsOf(block), (std::vector<std::string>{"G/00"}));
-    EXPECT_EQ(analyzer->Position(), 11);
+    EXPECT_EQ(analyzer->Position(), 14);
+    EXPECT_EQ(block.Terminator, ';');
     EXPECT_EQ(analyzer->Peek(), 'G');
     analyzer->ReadBlock(block);
     EXPECT_EQ(WordsOf(block), (std::vector<std::string>{"G/01"}));

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -16,6 +17,19 @@ class FreshModalState : public ::testing::Test {
 protected:
     void SetUp() override { nc::NcModalState() = nc::NcModal{}; }
 };
+
+// The extents of a path of fewer than two points.
+inline constexpr std::int32_t kHi = std::numeric_limits<std::int32_t>::max();
+inline constexpr std::int32_t kLo = std::numeric_limits<std::int32_t>::min();
+
+// Expects the analyzer's extents to be expected, field by field.
+inline void ExpectExtents(const nc::NcAnalyzer& analyzer, const nc::NcExtents& expected) {
+    const nc::NcExtents e = analyzer.GetExtents();
+    EXPECT_EQ(e.MinX, expected.MinX);
+    EXPECT_EQ(e.MinY, expected.MinY);
+    EXPECT_EQ(e.MaxX, expected.MaxX);
+    EXPECT_EQ(e.MaxY, expected.MaxY);
+}
 
 // An analyzer loaded with text (which interprets it once).
 inline std::unique_ptr<nc::NcAnalyzer> Loaded(const std::string& text) {

@@ -3,12 +3,14 @@
 #include "platform/MessageBox.h"
 #include "platform/MessageTarget.h"
 #include "platform/WindowMessages.h"
+#include "serial/TransmitResult.h"
 
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <functional>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -56,7 +58,16 @@ public:
                        now});
         else if (message == platform::WM_TX_STATUS)
             Add(Report{Report::Status, wParam, 0, reinterpret_cast<const char*>(lParam), now});
+        else if (message == platform::WM_TX_RESULT && finals_ == 0)
+            result_ = *reinterpret_cast<const serial::TransmitResult*>(lParam);
         return 0;
+    }
+
+    // The worker's account of the job, told before its final message (kept
+    // apart from the reports); nothing before it came.
+    std::optional<serial::TransmitResult> Result() const {
+        std::lock_guard guard(lock_);
+        return result_;
     }
 
     // Waits until the final message has come (false after the safety limit,
@@ -106,5 +117,6 @@ private:
     std::vector<Report> reports_;
     int finals_ = 0;
     int progresses_ = 0;
+    std::optional<serial::TransmitResult> result_;
     platform::MessageBoxHandler previous_;
 };

@@ -5,9 +5,12 @@
 #include "EngraverProcess.h"
 #include "SerialTestFolders.h"
 
+#include "job/JobLog.h"
+#include "platform/Sha256.h"
 #include "platform/StringTable.h"
 #include "support/ChildProcess.h"
 #include "support/ReadFile.h"
+#include "support/ScopedEnv.h"
 
 #include <gtest/gtest.h>
 
@@ -18,6 +21,7 @@
 #include <fstream>
 #include <regex>
 #include <sstream>
+#include <sys/stat.h>
 #include <thread>
 
 namespace {
@@ -79,7 +83,17 @@ protected:
     std::string Received() const { return folders_.Home().File("received.bin"); }
     std::string Errors() const { return folders_.Home().File("errors.txt"); }
 
+    // The job log of the test's own runs, oldest first.
+    std::vector<job::JobLogEntry> LoggedJobs() {
+        std::vector<job::JobLogEntry> entries;
+        std::string problem;
+        EXPECT_TRUE(job::ReadJobLog(entries, problem)) << problem;
+        return entries;
+    }
+
     SerialTestFolders folders_;
+    // Inherited by the tool: its job log goes to the test's folder.
+    ScopedEnv state_{"XDG_STATE_HOME", folders_.Home().File("state")};
     std::unique_ptr<EngraverProcess> engraver_;
     std::string ready_;
 };
@@ -280,6 +294,74 @@ TEST_F(SendCommandTest, ASecondSigtermEndsTheWaitForAMachineThatNeverLetsGo) {
     EXPECT_EQ(errors.find(platform::LoadString(63652)), std::string::npos) << errors;
     EXPECT_FALSE(std::filesystem::exists(EngraverLockFile()));
     ASSERT_EQ(engraver_->Quit(), 0);
+}
+
+TEST_F(SendCommandTest, TheJobLogHoldsOneLineForADoneACancelledAndAnUnpluggedJob) {
+    std::string text;
+    const std::string nc = WriteLongNc(&text);
+    StartEngraver();
+    EXPECT_EQ(JobTool({"send", "--port", "COM31", "--model", "BL-40", kNcFile}, Errors()).Wait(), 0)
+        << ReadFile(Errors());
+    ASSERT_EQ(engraver_->Quit(), 0);
+    StartEngraver(); // afresh: its first byte is the cancelled job's
+    ChildProcess cancelled = JobTool({"send", "--port", "COM31", "--model", "BL-40", nc}, Errors());
+    ASSERT_NE(engraver_->WaitForEvent("first-byte"), "");
+    cancelled.Signal(SIGINT);
+    EXPECT_EQ(cancelled.Wait(), 1);
+    ASSERT_EQ(engraver_->Quit(), 0);
+    StartEngraver({"--vanish-after", "5000"});
+    EXPECT_EQ(JobTool({"send", "--port", "COM31", "--model", "BL-40", nc}, Errors()).Wait(), 1);
+
+    const std::vector<job::JobLogEntry> jobs = LoggedJobs();
+    ASSERT_EQ(jobs.size(), 3u);
+    EXPECT_EQ(jobs[0].End, job::JobEnd::Done);
+    EXPECT_EQ(jobs[0].Sent, jobs[0].Total);
+    EXPECT_EQ(jobs[0].Source, kNcFile);
+    EXPECT_EQ(jobs[0].SourceSha256, platform::Sha256Hex(ReadFile(kNcFile)));
+    EXPECT_EQ(jobs[0].SourceBytes, ReadFile(kNcFile).size());
+    EXPECT_EQ(jobs[0].Program, "velmora-job");
+    EXPECT_EQ(jobs[0].Port, "COM31");
+    EXPECT_EQ(jobs[0].Device.rfind("/dev/pts/", 0), 0u) << jobs[0].Device;
+    EXPECT_EQ(jobs[0].Model, "BL-40");
+    EXPECT_EQ(jobs[1].End, job::JobEnd::Cancelled);
+    EXPECT_LT(jobs[1].Sent, jobs[1].Total);
+    EXPECT_GT(jobs[1].Total, text.size()); // the prologue and epilogue with it
+    EXPECT_EQ(jobs[1].EndText(), "cancelled at byte " + std::to_string(jobs[1].Sent));
+    EXPECT_EQ(jobs[2].End, job::JobEnd::PortGone);
+    EXPECT_LT(jobs[2].Sent, jobs[2].Total);
+    // The log names the NC text, never holds it.
+    const std::string log = ReadFile(job::JobLogPath());
+    EXPECT_EQ(log.find("G01X10Y20"), std::string::npos);
+    struct stat info {};
+    ASSERT_EQ(stat(job::JobLogPath().c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0600u);
+    ASSERT_EQ(stat(folders_.Home().File("state/velmora").c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0700u);
+}
+
+TEST_F(SendCommandTest, CheckRefusesAJobOffItsPlateSendsNothingAndLogsTheRefusal) {
+    StartEngraver();
+    folders_.Home().Write("off.nc", "^60x20 drv 0 0 0\nG00 X5 Y2\nG01 X5 Y2 F600\nX5 Y2\n"
+                                    "X62 Y18\nG00 X0 Y0\n");
+    const std::string nc = folders_.Home().File("off.nc");
+    EXPECT_EQ(JobTool({"send", "--check", "--port", "COM31", nc}, Errors()).Wait(), 3);
+    EXPECT_NE(ReadFile(Errors()).find("check: The job reaches X = 62.0 mm; the plate is 60 mm "
+                                      "wide."),
+              std::string::npos)
+        << ReadFile(Errors());
+    // Without --check the finding is a warning and the job goes.
+    EXPECT_EQ(JobTool({"send", "--port", "COM31", nc}, Errors()).Wait(), 0) << ReadFile(Errors());
+    EXPECT_NE(ReadFile(Errors()).find("warning: " + nc + ": check: The job reaches X = 62.0 mm"),
+              std::string::npos)
+        << ReadFile(Errors());
+    ASSERT_EQ(engraver_->Quit(), 0);
+    const std::vector<job::JobLogEntry> jobs = LoggedJobs();
+    ASSERT_EQ(jobs.size(), 2u);
+    EXPECT_EQ(jobs[0].End, job::JobEnd::Refused);
+    EXPECT_EQ(jobs[0].Sent, 0u);
+    EXPECT_EQ(jobs[0].EndText(), "refused by the check");
+    EXPECT_EQ(jobs[1].End, job::JobEnd::Done);
+    EXPECT_EQ(ReadFile(Received()).size(), jobs[1].Total);
 }
 
 } // namespace

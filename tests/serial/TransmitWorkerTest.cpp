@@ -486,4 +486,40 @@ TEST(TransmitAccessTest, PermissionDeniedNamesTheWayToGetAccess) {
     EXPECT_EXIT(SendToForbiddenPort(), ::testing::ExitedWithCode(0), "");
 }
 
+// The worker's account, told before its final report, says how the job
+// ended and how many of its bytes went out.
+TEST_F(TransmitTest, TheFinalReportComesAfterTheJobsResult) {
+    StartEngraver("COM13");
+    const std::string whole = JobText(20000);
+    ASSERT_TRUE(Send(whole, &target_));
+    ASSERT_TRUE(target_.WaitForFinal());
+    ASSERT_TRUE(target_.Result().has_value());
+    EXPECT_EQ(target_.Result()->How, serial::JobEnd::Sent);
+    EXPECT_EQ(target_.Result()->Sent, whole.size());
+    EXPECT_EQ(target_.Result()->Length, whole.size());
+    Finish();
+
+    StartEngraver("COM13");
+    RecordingTarget cancelled;
+    const std::string job = JobText(200000);
+    ASSERT_TRUE(Send(job, &cancelled));
+    ASSERT_NE(engraver_->WaitForEvent("first-byte"), "");
+    table_.CancelJob(row_);
+    ASSERT_TRUE(cancelled.WaitForFinal());
+    ASSERT_TRUE(cancelled.Result().has_value());
+    EXPECT_EQ(cancelled.Result()->How, serial::JobEnd::Cancelled);
+    EXPECT_LT(cancelled.Result()->Sent, job.size());
+    EXPECT_EQ(cancelled.Result()->Length, job.size());
+    Finish();
+
+    StartEngraver("COM13", {"--vanish-after", "5000"});
+    RecordingTarget unplugged;
+    ASSERT_TRUE(Send(JobText(30000), &unplugged));
+    ASSERT_TRUE(unplugged.WaitForFinal());
+    ASSERT_TRUE(unplugged.Result().has_value());
+    EXPECT_EQ(unplugged.Result()->How, serial::JobEnd::PortFailed);
+    EXPECT_LT(unplugged.Result()->Sent, 30000u);
+    EXPECT_EQ(engraver_->Wait(), 0);
+}
+
 } // namespace

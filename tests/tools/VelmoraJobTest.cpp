@@ -2,6 +2,7 @@
 #include "support/CaseName.h"
 #include "support/ChildProcess.h"
 #include "support/ReadFile.h"
+#include "support/ScopedEnv.h"
 
 #include <gtest/gtest.h>
 
@@ -57,13 +58,24 @@ void PrintTo(const GoldenRun& c, std::ostream* os) { *os << c.name; }
 
 class BuildGoldenTest : public VelmoraJobTest, public ::testing::WithParamInterface<GoldenRun> {};
 
+// err without the lines that warn of the check's findings (a golden job
+// that leaves its plate still builds as before).
+std::string WithoutCheckWarnings(const std::string& err) {
+    std::istringstream lines(err);
+    std::string line, rest;
+    while (std::getline(lines, line))
+        if (line.find(": check: ") == std::string::npos)
+            rest += line + "\n";
+    return rest;
+}
+
 TEST_P(BuildGoldenTest, WritesTheJobBytes) {
     std::vector<std::string> args = {"build"};
     args.insert(args.end(), GetParam().args.begin(), GetParam().args.end());
     args.push_back(kData + GetParam().file);
     ToolRun run = Exec(args);
     EXPECT_EQ(run.Status, 0) << run.Err;
-    EXPECT_EQ(run.Err, "");
+    EXPECT_EQ(WithoutCheckWarnings(run.Err), "");
     EXPECT_EQ(run.Out, ReadFile(kData + GetParam().expected));
 }
 
@@ -250,6 +262,104 @@ TEST_F(VelmoraJobTest, Info) {
     EXPECT_NE(marked.Out.find("bytes 200\nblocks 10\n"), std::string::npos) << marked.Out;
 }
 
+// A job with its plate or ring, and what build, send and info make of it.
+struct CheckRun {
+    const char* name;
+    std::vector<std::string> args; // the file is appended
+    std::string header;            // the job fields' line
+    int status;
+    std::string err; // on standard error after "velmora-job: ", JOB for the file; "" for nothing
+};
+
+void PrintTo(const CheckRun& c, std::ostream* os) { *os << c.name; }
+
+class CheckExitTest : public VelmoraJobTest, public ::testing::WithParamInterface<CheckRun> {};
+
+// The cut from X 5 to X 45 mm: on a 50x20 plate, off a 40x20 one.
+const std::string kWideCut = "G00 X5 Y5\nG01 X5 Y5 F600\nX5 Y5\nX45 Y15\nG00 X0 Y0\n";
+const std::string kOffSentence = "check: The job reaches X = 45.0 mm; the plate is 40 mm wide.\n";
+
+TEST_P(CheckExitTest, ExitsAsTheCheckAndItsOptionSay) {
+    const CheckRun& c = GetParam();
+    const fs::path file = dir_ / "job.dat";
+    std::ofstream(file, std::ios::binary) << c.header << "\n" << kWideCut;
+    std::vector<std::string> args = c.args;
+    args.push_back(file.string());
+    ToolRun run = Exec(args);
+    EXPECT_EQ(run.Status, c.status) << run.Err;
+    std::string err = c.err.empty() ? "" : "velmora-job: " + c.err;
+    for (std::size_t at; (at = err.find("JOB")) != std::string::npos;)
+        err.replace(at, 3, file.string());
+    EXPECT_EQ(run.Err, err);
+    // A refused job writes nothing; a warned one is written whole.
+    EXPECT_EQ(run.Out.empty(), c.status != 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Runs, CheckExitTest,
+    ::testing::Values(
+        CheckRun{"FitsWithCheck", {"build", "--check"}, "^50x20 D 0 0 0", 0, ""},
+        CheckRun{"OffWithoutCheckWarns",
+                 {"build"},
+                 "^40x20 D 0 0 0",
+                 0,
+                 "warning: JOB: " + kOffSentence},
+        CheckRun{"OffWithCheckIsRefused",
+                 {"build", "--check"},
+                 "^40x20 D 0 0 0",
+                 3,
+                 "JOB: " + kOffSentence + "velmora-job: JOB: job refused by the check\n"},
+        CheckRun{"NoPlateSizeIsNotChecked", {"build", "--check"}, "^N/A D 0 0 0", 0, ""},
+        CheckRun{"RingOverlapIsRefused",
+                 {"build", "--check", "--ring-size", "30"},
+                 "^ring D 30 1 9.5",
+                 3,
+                 "JOB: check: The text is 40.0 mm long around the ring; the ring is 30.0 mm "
+                 "around, so its ends overlap.\n"
+                 // The rapid back to X 0 turns the ring by 50 / 30 of a turn.
+                 "velmora-job: JOB: check: The rewrite turns the ring to A = 600.0 degrees, "
+                 "beyond one turn.\nvelmora-job: JOB: job refused by the check\n"}),
+    CaseName());
+
+TEST_F(VelmoraJobTest, InfoPrintsTheCheck) {
+    const fs::path off = dir_ / "off.dat";
+    std::ofstream(off, std::ios::binary) << "^40x20 D 0 0 0\n" << kWideCut;
+    ToolRun run = Exec({"info", "--measure", "Height", off.string()});
+    EXPECT_EQ(run.Status, 0) << run.Err;
+    EXPECT_NE(run.Out.find("\n" + kOffSentence +
+                           "check: The surface measurement probes X = 45.0 mm, Y = 5.0 mm, off "
+                           "the 40 x 20 mm plate.\n"),
+              std::string::npos)
+        << run.Out;
+    const fs::path fits = dir_ / "fits.dat";
+    std::ofstream(fits, std::ios::binary) << "^50x20 D 0 0 0\n" << kWideCut;
+    EXPECT_NE(Exec({"info", fits.string()}).Out.find("\ncheck: passed\n"), std::string::npos);
+    // Nothing to check against: no check line.
+    EXPECT_EQ(Exec({"info", kData + "plate.nc"}).Out.find("check"), std::string::npos);
+}
+
+TEST_F(VelmoraJobTest, LogShowsARefusedJobAsATableAndAsJson) {
+    ScopedEnv state("XDG_STATE_HOME", (dir_ / "state").string());
+    EXPECT_EQ(Exec({"log"}).Out.find("\n"), Exec({"log"}).Out.size() - 1) << "a header only";
+    EXPECT_EQ(Exec({"log", "--json"}).Out, "[\n]\n");
+    const fs::path off = dir_ / "off.dat";
+    std::ofstream(off, std::ios::binary) << "^40x20 D 0 0 0\n" << kWideCut;
+    // Refused before any port is looked at: no machine needed.
+    EXPECT_EQ(Exec({"send", "--check", "--port", "COM9", "--model", "ZK-7", off.string()}).Status,
+              3);
+    ToolRun table = Exec({"log"});
+    EXPECT_EQ(table.Status, 0) << table.Err;
+    EXPECT_EQ(table.Out.rfind("STARTED ", 0), 0u) << table.Out;
+    EXPECT_NE(table.Out.find(" COM9 "), std::string::npos) << table.Out;
+    EXPECT_NE(table.Out.find(" ZK-7 "), std::string::npos) << table.Out;
+    EXPECT_NE(table.Out.find(" refused by the check\n"), std::string::npos) << table.Out;
+    ToolRun json = Exec({"log", "--json"});
+    EXPECT_NE(json.Out.find("\"source\": \"" + off.string() + "\""), std::string::npos) << json.Out;
+    EXPECT_NE(json.Out.find("\"result\": \"refused\""), std::string::npos) << json.Out;
+    EXPECT_NE(json.Out.find("\"sent\": 0,"), std::string::npos) << json.Out;
+    EXPECT_EQ(Exec({"log", "--all"}).Status, 2);
+}
+
 TEST_F(VelmoraJobTest, UsageAndFailures) {
     struct Case {
         std::vector<std::string> args;
@@ -266,7 +376,8 @@ TEST_F(VelmoraJobTest, UsageAndFailures) {
         {{"build", "--ring-size", "57mm", kData + "plate.nc"}, 2, "--ring-size"},
         {{"build", "--feed"}, 2, "needs a value"},
         {{"build", "--colour", "red", kData + "plate.nc"}, 2, "unknown option"},
-        {{"info", "--model", "1", kData + "plate.nc"}, 2, "unknown option"},
+        {{"info", "--colour", "red", kData + "plate.nc"}, 2, "unknown option"},
+        {{"info", "-o", "out", kData + "plate.nc"}, 2, "not an option of info"},
         {{"build", kData + "missing.nc"}, 1, "missing.nc"},
         {{"info", kData + "missing.nc"}, 1, "missing.nc"},
     };
@@ -305,6 +416,13 @@ TEST_P(FixtureTest, InfoReadsTheMovesOrSaysWhyNot) {
     if (c.report[0] != '\0') {
         EXPECT_EQ(run.Status, 0) << run.Err;
         EXPECT_EQ(run.Out.substr(0, std::string(c.report).size()), c.report) << run.Out;
+        // No comment reaches the machine: they are the only lower-case text
+        // and the only parentheses of these files.
+        ToolRun job = Exec({"build", kData + c.file});
+        EXPECT_EQ(job.Status, 0) << job.Err;
+        EXPECT_NE(job.Out, "");
+        for (char ch : job.Out)
+            ASSERT_FALSE((ch >= 'a' && ch <= 'z') || ch == '(') << job.Out;
     } else {
         EXPECT_EQ(run.Status, 1);
         EXPECT_EQ(run.Out, "");
@@ -322,8 +440,21 @@ INSTANTIATE_TEST_SUITE_P(
         FixtureCase{"linuxcnc-rounded.ngc", "points 8\nextents 0 250 1000 750\nsize 20 10\n", ""},
         FixtureCase{"linuxcnc-subroutine.ngc", "", "Line 5 of the NC text (\"o100 sub\"): o-words"},
         FixtureCase{"laser-raster.nc", "points 7\nextents 0 0 1500 510\nsize 30 10.2\n", ""},
-        FixtureCase{"laser-semicolon.nc", "", "Line 1 of the NC text (\"LaserBurn-style output\"): ';' ends"},
+        // ";" after a blank or at the start of a line starts a comment.
+        FixtureCase{"laser-semicolon.nc", "points 2\nextents 250 250 250 250\nsize 0 0\n", ""},
         FixtureCase{"arcs.nc", "points 13\nextents 500 500 3750 1500\nsize 65 20\n", ""},
+        // Files in the shapes of laser tools, slicers and CAM posts.
+        FixtureCase{"laser-lightburn.gc", "points 7\nextents 0 0 1000 500\nsize 20 10\n", ""},
+        FixtureCase{"printer-laser.gcode", "points 9\nextents 0 0 1250 750\nsize 25 15\n", ""},
+        FixtureCase{"printer-marlin.gcode", "", "Line 5 of the NC text (\"G28 \"): G28 (a move to a home"},
+        FixtureCase{"pcb2gcode-drill.ngc", "points 8\nextents 0 0 1000 750\nsize 20 15\n", ""},
+        FixtureCase{"fusion-drill.nc", "", "Line 13 of the NC text (\"G81 X10. Y10. Z-2. R5. F100.\"): G81 (a canned cycle)"},
+        // A block without a move straight after an arc (M5, S1000, N1500 M05).
+        FixtureCase{"freecad-profile.ngc", "points 10\nextents 0 0 1250 500\nsize 25 10\n", ""},
+        FixtureCase{"cambam-engrave.nc", "points 6\nextents 500 500 1250 1000\nsize 15 10\n", ""},
+        FixtureCase{"gcodetools-path.ngc", "points 8\nextents 0 0 1250 1000\nsize 25 20\n", ""},
+        FixtureCase{"linuxcnc-semicolon.ngc", "points 6\nextents 0 0 1500 600\nsize 30 12\n", ""},
+        FixtureCase{"grbl-commands.nc", "", "Line 1 of the NC text (\"$H\"): a grbl command"},
         FixtureCase{"inch.nc", "points 6\nextents 0 0 1905 635\nsize 38.1 12.7\n", ""}),
     [](const ::testing::TestParamInfo<FixtureCase>& info) {
         std::string name = info.param.file;
@@ -375,7 +506,7 @@ TEST_F(VelmoraJobTest, InputsThatAreNoNcText) {
         ::close(fd);
     }
     const fs::path header = dir_ / "header.nc";
-    std::ofstream(header) << "^20x10 FT1 50 0 0\r\n%\r\nG1 X1\r\n; note\r\n";
+    std::ofstream(header) << "^20x10 FT1 50 0 0\r\n%\r\nG1 X1\r\nM3 $0 S1\r\n";
     struct Case {
         std::string path;
         const char* inErr;
@@ -486,6 +617,17 @@ TEST_F(VelmoraJobTest, PreviewWritesPngAndSvgPictures) {
     EXPECT_NE(drawing.find("<svg"), std::string::npos);
     EXPECT_NE(drawing.find("viewBox=\"0 0 900 600\""), std::string::npos);
     EXPECT_NE(drawing.find("360"), std::string::npos); // the ring's angles are labelled
+}
+
+// Outside a desktop session (ssh, su, cron: no XDG_RUNTIME_DIR, no display)
+// a picture is drawn without a word on standard error.
+TEST_F(VelmoraJobTest, PreviewOutsideASessionWritesNothingToStandardError) {
+    const std::string picture = (dir_ / "plate.png").string();
+    ProgramRun run = RunProgram({kProgram, "preview", "-o", picture, kData + "plate.nc"},
+                                {.Unset = {"XDG_RUNTIME_DIR", "DISPLAY", "WAYLAND_DISPLAY"}});
+    EXPECT_EQ(run.Status, 0) << run.Err;
+    EXPECT_EQ(run.Err, "");
+    EXPECT_TRUE(fs::is_regular_file(picture));
 }
 
 TEST_F(VelmoraJobTest, PreviewRefusesWhatItCannotWrite) {

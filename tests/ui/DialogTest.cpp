@@ -42,6 +42,7 @@ constexpr ps::ControlTemplate kControls[] = {
     {40, ControlKind::RadioButton, ps::kGroup, "Next group", 60, 82, 60, 10},
     {50, ControlKind::Edit, ps::kMultiLine | ps::kWantReturn | ps::kVScroll | ps::kBorder, "", 7,
      96, 140, 30},
+    {60, ControlKind::PushButton, ps::kTabStop, "&Transmit", 100, 41, 50, 14},
 };
 constexpr ps::DialogTemplate kTemplate{
     9002, "Test", "MS Sans Serif", 9, 160, 130, ps::kCaption | ps::kSysMenu, kControls};
@@ -169,6 +170,33 @@ TEST(Dialog, EnterPressesTheDefaultButtonAndOkExchanges) {
     EXPECT_TRUE(dialog.HasEnded());
     EXPECT_EQ(dialog.Result(), 1);
     EXPECT_EQ(dialog.Number, 2.5);
+}
+
+// A button's mnemonic clicks it at the key press, with the text of that
+// moment: keys typed straight after it (the next command) are not part of
+// the click.
+TEST(Dialog, AMnemonicClicksItsButtonAtTheKeyPress) {
+    TestDialog dialog;
+    dialog.Create();
+    dialog.show();
+    QApplication::setActiveWindow(&dialog);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
+    auto* button = qobject_cast<QPushButton*>(dialog.Control(60));
+    ASSERT_NE(button, nullptr);
+    std::vector<std::string> sent;
+    QObject::connect(button, &QPushButton::clicked, [&] {
+        dialog.UpdateData(true);
+        sent.push_back(dialog.Text);
+    });
+    QWidget* edit = dialog.Control(50);
+    edit->setFocus();
+    QTest::keyClicks(edit, "!MT;");
+    QTest::keyClick(edit, Qt::Key_T, Qt::AltModifier);
+    QTest::keyClicks(edit, "!VA");
+    // No event loop has run since the key: the click has happened already.
+    EXPECT_EQ(sent, std::vector<std::string>{"!MT;"});
+    EXPECT_TRUE(edit->hasFocus()) << "the mnemonic keeps the focus in the edit";
+    EXPECT_EQ(dialog.ItemText(50), "!MT;!VA");
 }
 
 TEST(Dialog, EscapeAndTheCloseBoxCancelWithoutExchange) {

@@ -73,7 +73,7 @@ protected:
     // file and a machine model (so the engraver's port is selected).
     ui::MainWindow& Open() {
         EXPECT_TRUE(settings::WriteInt(settings::kMachineType, 0));
-        job::ParseJobFields("20x10 FT1 50 0 0");
+        job::ParseJobFields("N/A FT1 50 0 0");
         WriteSpool(DataFile("plate.nc"));
         serial::GetPortTable().Rebuild();
         window_ = std::make_unique<ui::MainWindow>();
@@ -137,7 +137,7 @@ TEST_F(HandOverTest, JobsHandedOverWhileOneRunsWaitAndTheWindowComesBackWithTheF
     // Back in the window, a second start's job is no longer taken: it asks
     // the question of a start with another Velmora running instead.
     WriteSpool(DataFile("plate.nc"));
-    EXPECT_EQ(HandOver(window, platform::kNcDataWhileSending, "20x10 FT1 50 0 0"),
+    EXPECT_EQ(HandOver(window, platform::kNcDataWhileSending, "N/A FT1 50 0 0"),
               platform::kNotSendingAJob);
     EXPECT_EQ(window.NcDataList.Count(), 2);
     EXPECT_TRUE(boxes.Requests().empty()) << boxes.Requests()[0].Text;
@@ -185,7 +185,7 @@ TEST_F(HandOverTest, AJobThatFailsComesBackToTheWaitingItemsToo) {
     // The job that stopped is back at its place, before the one that waited,
     // and shown.
     ASSERT_EQ(window.NcDataList.Count(), 2);
-    EXPECT_EQ(JobParamsOf(window, 0), "20x10 FT1 50 0 0");
+    EXPECT_EQ(JobParamsOf(window, 0), "N/A FT1 50 0 0");
     EXPECT_EQ(JobParamsOf(window, 1), "60x20 FT1 60 0 0");
     EXPECT_EQ(window.NcDataList.CurSel(), 0);
     EXPECT_TRUE(window.Control(id::kTransmit)->isEnabled());

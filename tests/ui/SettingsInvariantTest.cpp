@@ -65,11 +65,14 @@ struct NcFixture {
     const char* Bytes;
 };
 constexpr NcFixture kNcFixtures[] = {
-    {"plate.dat", "^20x10 FT1 50 0 0\r\n%\r\nG90\r\nG00 X0 Y0\r\nG01 X10 Y5 F100\r\nG01 X20 "
+    {"plate.dat", "^40x15 FT1 50 0 0\r\n%\r\nG90\r\nG00 X0 Y0\r\nG01 X10 Y5 F100\r\nG01 X20 "
                   "Y10\r\nG02 X30 Y0 I5 J-5\r\nG00 X0 Y0\r\nM30\r\n"},
     {"tag.dat", "^30x12 FT2 60 0 0\r\nG00 X2 Y2\r\nG01 X28 Y2 F300\r\nG01 X28 Y10\r\nG01 X2 "
                 "Y10\r\nM30\r\n"},
-    {"ring.dat", "^ring TR 57 1 18.2\r\nG00 X1 Y1\r\nG01 X20 Y4 F200\r\nG01 X40 Y2\r\nM30\r\n"},
+    // The start is cut twice: the first point recorded never counts for the
+    // extents, whose centre the ring's angles turn about.
+    {"ring.dat", "^ring TR 57 1 18.2\r\nG00 X1 Y1\r\nG01 X1 Y1 F200\r\nG01 X1 Y4\r\nG01 X20 "
+                 "Y4\r\nG01 X40 Y2\r\nM30\r\n"},
     {"band.dat", "^band TR 60.5 2 19.25\r\nG00 X3 Y0\r\nG01 X9 Y3 F150\r\nG03 X15 Y0 I3 "
                  "J-3\r\nM30\r\n"},
 };

@@ -7,6 +7,8 @@
 #include "UiTestSupport.h"
 
 #include "job/JobFields.h"
+#include "job/JobLog.h"
+#include "platform/StringTable.h"
 #include "settings/ProfileKeys.h"
 #include "support/CaseName.h"
 #include "support/ScopedEnv.h"
@@ -16,6 +18,7 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -31,14 +34,15 @@ namespace id = ui::id;
 class TransmitRefusal : public testing::Test {
 protected:
     void Open(int model, const std::string& fields,
-              const std::string& nc = "G01 X10 Y5\r\nG01 X20 Y10\r\n") {
+              const std::string& nc = "G01 X10 Y5\r\nG01 X20 Y10\r\n",
+              std::vector<std::string> engraverOptions = {}) {
         const std::string spool = folders_.Home().File("spool");
         std::filesystem::create_directories(spool);
         spoolFolder_.emplace("VELMORA_SPOOL_DIR", spool);
         std::ofstream(spool + "/ncdata.dat", std::ios::binary) << nc;
         job::ParseJobFields(fields);
         EXPECT_TRUE(settings::WriteInt(settings::kMachineType, model));
-        engraver_ = std::make_unique<Engraver>(folders_);
+        engraver_ = std::make_unique<Engraver>(folders_, std::move(engraverOptions));
         ASSERT_TRUE(engraver_->Ready());
         serial::GetPortTable().Rebuild();
         window_ = std::make_unique<ui::MainWindow>();
@@ -87,7 +91,7 @@ void PrintTo(const FeedCase& c, std::ostream* os) { *os << c.Name; }
 // The refusal of a job that cannot be built names the line of the file, its
 // header line counted, as velmora-job names it.
 TEST_F(TransmitRefusal, AJobRefusedForItsTextNamesTheLineOfTheFile) {
-    Open(0, "", "^20x10 FT1 50 0 0\r\nG01 X1 Y1\r\n; G01 Z-5\r\n");
+    Open(0, "", "^20x10 FT1 50 0 0\r\nG01 X1 Y1\r\nG01 Z-5 (a (nested) note)\r\n");
     if (HasFatalFailure())
         return;
     const std::size_t before = boxes_.Requests().size();
@@ -173,5 +177,92 @@ INSTANTIATE_TEST_SUITE_P(
                  "for."}),
     CaseName());
 // clang-format on
+
+// The job log of the window's jobs, in the test's own state folder.
+class TransmitCheck : public TransmitRefusal {
+protected:
+    std::vector<job::JobLogEntry> LoggedJobs() {
+        std::vector<job::JobLogEntry> entries;
+        std::string problem;
+        EXPECT_TRUE(job::ReadJobLog(entries, problem)) << problem;
+        return entries;
+    }
+    ScopedEnv state_{"XDG_STATE_HOME", folders_.Home().File("state")};
+};
+
+// X 25 mm on a 20 mm wide plate.
+const char kOffThePlate[] = "G01 X10 Y5\r\nG01 X25 Y10\r\n";
+
+TEST_F(TransmitCheck, AJobOffItsPlateIsAskedAboutAndNoKeepsItAsItWas) {
+    Open(0, "20x10 FT1 50 0 0", kOffThePlate);
+    if (HasFatalFailure())
+        return;
+    window_->SetItemText(id::kFeedRate, "7mm/s");
+    const std::size_t before = boxes_.Requests().size();
+    window_->PressButton(id::kTransmit); // the recorder's answer is not Yes
+    ASSERT_EQ(boxes_.Requests().size(), before + 1);
+    const platform::MessageBoxRequest& question = boxes_.Requests()[before];
+    EXPECT_EQ(question.Text, "The job reaches X = 25.0 mm; the plate is 20 mm wide.\r\n"
+                             "The surface measurement probes X = 25.0 mm, Y = 10.0 mm, off the "
+                             "20 x 10 mm plate.\r\n\r\nSend it anyway?");
+    EXPECT_EQ(question.Buttons, platform::BoxButtons::YesNo);
+    EXPECT_EQ(question.DefaultAnswer, platform::kIdNo);
+    EXPECT_FALSE(window_->HasEnded());
+    EXPECT_TRUE(window_->isVisible());
+    EXPECT_EQ(window_->NcDataList.Count(), 1);
+    EXPECT_EQ(window_->ItemText(id::kFeedRate), "7mm/s");
+    const std::vector<job::JobLogEntry> jobs = LoggedJobs();
+    ASSERT_EQ(jobs.size(), 1u);
+    EXPECT_EQ(jobs[0].End, job::JobEnd::Refused);
+    EXPECT_EQ(jobs[0].Program, "velmora");
+    EXPECT_EQ(jobs[0].Source, "spool");
+    EXPECT_EQ(jobs[0].Port, engraver_->Port());
+    EXPECT_EQ(jobs[0].Feed, "7mm/s");
+    EXPECT_EQ(jobs[0].Sent, 0u);
+    EXPECT_GT(jobs[0].Total, 0u);
+    EXPECT_EQ(Received(), std::string("!VA;\0", 5)) << "nothing of the job was sent";
+}
+
+TEST_F(TransmitCheck, YesSendsTheJobAndTheLogSaysItWasDone) {
+    Open(0, "20x10 FT1 50 0 0", kOffThePlate);
+    if (HasFatalFailure())
+        return;
+    BoxRecorder yes(platform::kIdYes);
+    window_->PressButton(id::kTransmit);
+    ASSERT_EQ(yes.Requests().size(), 1u);
+    ASSERT_TRUE(WaitUntil([&] { return window_->HasEnded(); }));
+    ASSERT_TRUE(WaitUntil([&] { return LoggedJobs().size() == 1; }));
+    const job::JobLogEntry job = LoggedJobs()[0];
+    EXPECT_EQ(job.End, job::JobEnd::Done);
+    EXPECT_EQ(job.Sent, job.Total);
+    EXPECT_EQ(Received().size(), 5 + job.Total);
+}
+
+TEST_F(TransmitCheck, AJobOnItsPlateAsksNothingAndAnUnpluggedOneIsLoggedAsStopped) {
+    std::string nc;
+    while (nc.size() < 30000)
+        nc += "G01 X10 Y5\r\nG01 X20 Y10\r\n";
+    // The engraver that vanished takes no "quit": its pipe is closed.
+    auto previousPipe = std::signal(SIGPIPE, SIG_IGN);
+    Open(0, "20x10 FT1 50 0 0", nc, {"--vanish-after", "2000"});
+    if (HasFatalFailure())
+        return;
+    const std::size_t before = boxes_.Requests().size();
+    window_->PressButton(id::kTransmit);
+    // The job that stopped comes back to the list, and the window with it.
+    ASSERT_TRUE(WaitUntil([&] { return LoggedJobs().size() == 1; }));
+    ASSERT_TRUE(WaitUntil([&] { return window_->isVisible() || window_->HasEnded(); }));
+    const job::JobLogEntry job = LoggedJobs()[0];
+    EXPECT_EQ(job.End, job::JobEnd::PortGone);
+    EXPECT_LT(job.Sent, job.Total);
+    EXPECT_EQ(job.SourceBytes, nc.size());
+    // The first box is the worker's: the port has gone. No check question
+    // came before it.
+    ASSERT_GT(boxes_.Requests().size(), before);
+    EXPECT_EQ(boxes_.Requests()[before].Text.rfind(platform::LoadString(63654), 0), 0u)
+        << boxes_.Requests()[before].Text;
+    Received();
+    std::signal(SIGPIPE, previousPipe);
+}
 
 } // namespace

@@ -18,10 +18,14 @@ const std::string kUsage =
     std::string("Usage: velmora-job build [options] FILE\n"
                 "Builds the job for the NC data FILE (\"-\" for standard input) and writes it,\n"
                 "byte for byte what would go to the machine, to standard output.\n"
-                "FILE may begin with a \"^\" header line of the five job fields.\n\n"
+                "FILE may begin with a \"^\" header line of the five job fields.\n"
+                "The job is checked against the plate (a first job field WxH) or the ring:\n"
+                "what leaves them is said on standard error.\n"
+                "Exit status: 0 written, 1 refused job or I/O error, 2 usage error,\n"
+                "3 refused by --check.\n\n"
                 "Options:\n"
                 "  -o OUT             write the job to OUT instead\n") +
-    kJobOptionsUsage;
+    kCheckOptionUsage + kJobOptionsUsage;
 
 const SubcommandRegistration kRegistration({"build", "write the job text for an NC data file",
                                             kUsage.c_str(), RunBuild});
@@ -29,7 +33,7 @@ const SubcommandRegistration kRegistration({"build", "write the job text for an 
 int RunBuild(const std::vector<std::string>& args) {
     JobOptions options;
     std::string error;
-    if (!ParseJobOptions(args, options, error)) {
+    if (!ParseJobOptions(args, options, error, {{"--check", false}})) {
         PrintError("build: " + error + " (see velmora-job build --help)");
         return kExitUsage;
     }

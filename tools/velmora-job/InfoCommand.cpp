@@ -1,4 +1,5 @@
 // velmora-job info: what the interpreter finds in an NC data file.
+#include "tools/velmora-job/JobOptions.h"
 #include "tools/velmora-job/LoadNcDataFile.h"
 #include "tools/velmora-job/Subcommand.h"
 
@@ -7,6 +8,7 @@
 #include "nc/NcNumberText.h"
 
 #include "platform/LeadingNumber.h"
+#include "preview/JobCheck.h"
 
 #include <cstdio>
 #include <new>
@@ -18,24 +20,33 @@ namespace {
 
 int RunInfo(const std::vector<std::string>& args);
 
-const char* const kUsage =
-    "Usage: velmora-job info FILE\n"
-    "Prints what Velmora finds in the NC data FILE (\"-\" for standard input),\n"
-    "one item per line:\n"
-    "  points N                    recorded tool-path points\n"
-    "  extents MINX MINY MAXX MAXY in path units of 0.02 mm (the first point never\n"
-    "                              counts; empty with fewer than two points)\n"
-    "  size W H                    width and height in millimetres\n"
-    "  centre X Y                  centre of the extents in millimetres\n"
-    "  bytes N                     length of the NC text\n"
-    "  blocks N                    blocks with words\n"
-    "  mode G0n                    motion mode at the end; units mm|inch at the end\n"
-    "  job flat|rotary             from the header's job fields (\"none\" without them)\n"
-    "  ring-size MM, ring-diameter MM, fields ...  for a file with job fields\n"
-    "A text that could not be sent unchanged is reported on standard error (status 1).\n";
+const std::string kUsage =
+    std::string(
+        "Usage: velmora-job info [options] FILE\n"
+        "Prints what Velmora finds in the NC data FILE (\"-\" for standard input),\n"
+        "one item per line:\n"
+        "  points N                    recorded tool-path points\n"
+        "  extents MINX MINY MAXX MAXY in path units of 0.02 mm (the first point never\n"
+        "                              counts; empty with fewer than two points)\n"
+        "  size W H                    width and height in millimetres\n"
+        "  centre X Y                  centre of the extents in millimetres\n"
+        "  bytes N                     length of the NC text\n"
+        "  blocks N                    blocks with words\n"
+        "  mode G0n                    motion mode at the end; units mm|inch at the end\n"
+        "  job flat|rotary             from the header's job fields (\"none\" without them)\n"
+        "  ring-size MM, ring-diameter MM, fields ...  for a file with job fields\n"
+        "  check: SENTENCE             one line for each thing that leaves the plate (a first\n"
+        "                              job field WxH) or overlaps around the ring;\n"
+        "                              \"check: passed\" when nothing does, no line when there\n"
+        "                              is nothing to check against\n"
+        "The job options set the settings the check uses (the probe points of --measure,\n"
+        "the ring of --vise and --ring-size); the rest defaults from the job fields.\n"
+        "A text that could not be sent unchanged is reported on standard error (status 1).\n\n"
+        "Options:\n") +
+    kJobOptionsUsage;
 
-const SubcommandRegistration
-    kRegistration({"info", "print points, extents and size of an NC data file", kUsage, RunInfo});
+const SubcommandRegistration kRegistration(
+    {"info", "print points, extents, size and check of an NC data file", kUsage.c_str(), RunInfo});
 
 std::string G(double v) {
     char text[nc::kNumberTextSize];
@@ -43,26 +54,43 @@ std::string G(double v) {
     return text;
 }
 
+// The check's lines: its findings, or that it passed; none without a plate
+// or ring to check against.
+std::string CheckLines(const preview::JobCheck& check) {
+    if (!check.Checked)
+        return {};
+    if (check.Passed())
+        return "check: passed\n";
+    std::string lines;
+    for (const preview::CheckFinding& finding : check.Findings)
+        lines += "check: " + finding.Sentence + "\n";
+    return lines;
+}
+
 int RunInfo(const std::vector<std::string>& args) {
-    std::vector<std::string> files;
-    for (const std::string& arg : args) {
-        if (arg != "-" && !arg.empty() && arg[0] == '-') {
-            PrintError("info: unknown option '" + arg + "' (see velmora-job info --help)");
-            return kExitUsage;
-        }
-        files.push_back(arg);
+    JobOptions options;
+    std::string error;
+    if (!ParseJobOptions(args, options, error) || !options.OutputPath.empty()) {
+        if (error.empty())
+            error = "-o is not an option of info";
+        PrintError("info: " + error + " (see velmora-job info --help)");
+        return kExitUsage;
     }
+    const std::vector<std::string>& files = options.Files;
     if (files.size() != 1) {
         PrintError("info: expected one FILE (see velmora-job info --help)");
         return kExitUsage;
     }
     NcDataFile file;
-    std::string error;
     if (!LoadNcDataFile(files[0], file, error)) {
         PrintError(error);
         return kExitFailed;
     }
     try {
+        // First, from the interpreter's fresh modes, as the job would be built.
+        const std::string checkLines = CheckLines(
+            preview::CheckJob(ResolveJobSettings(options, file), file.NcText,
+                              file.FieldsComplete ? file.Fields[0] : "", file.NcTextLine));
         nc::NcAnalyzer analyzer;
         analyzer.SetFirstLine(file.NcTextLine);
         analyzer.LoadText(file.NcText.data(), file.NcText.size());
@@ -117,6 +145,7 @@ int RunInfo(const std::vector<std::string>& args) {
             if (file.HasHeader)
                 out += "fields " + file.Header + " (fewer than five: not used)\n";
         }
+        out += checkLines;
         std::fwrite(out.data(), 1, out.size(), stdout);
         return std::fflush(stdout) == 0 ? kExitOk : kExitFailed;
     } catch (const std::bad_alloc&) {

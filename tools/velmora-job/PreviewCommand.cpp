@@ -7,6 +7,7 @@
 #include "preview/PreviewScene.h"
 
 #include <QGuiApplication>
+#include <QString>
 
 #include <clocale>
 #include <cstdio>
@@ -33,6 +34,21 @@ const std::string kUsage =
 const SubcommandRegistration
     kRegistration({"preview", "draw the tool path of an NC data file into a PNG or SVG picture",
                    kUsage.c_str(), RunPreview});
+
+QtMessageHandler previousHandler = nullptr;
+
+// Qt notes at start-up that it has no runtime folder when XDG_RUNTIME_DIR is
+// not set (a login without a session: ssh, su, cron). A picture needs none:
+// that note is left out, every other message goes on as before.
+void LeaveOutRuntimeFolderNote(QtMsgType type, const QMessageLogContext& context,
+                               const QString& message) {
+    if (message.startsWith(QStringLiteral("QStandardPaths: XDG_RUNTIME_DIR not set")))
+        return;
+    if (previousHandler)
+        previousHandler(type, context, message);
+    else
+        std::fprintf(stderr, "%s\n", qPrintable(qFormatLogMessage(type, context, message)));
+}
 
 bool ParsePixels(const std::string& text, int& width, int& height) {
     int consumed = 0;
@@ -80,6 +96,7 @@ int RunPreview(const std::vector<std::string>& args) {
     int argc = 1;
     char name[] = "velmora-job";
     char* argv[] = {name, nullptr};
+    previousHandler = qInstallMessageHandler(LeaveOutRuntimeFolderNote);
     QGuiApplication application(argc, argv);
     // Qt takes the user's locale; numbers stay as velmora-job writes them.
     std::setlocale(LC_ALL, "C");

@@ -9,6 +9,7 @@
 #include "tools/velmora-job/PrepareJob.h"
 #include "tools/velmora-job/Subcommand.h"
 
+#include "job/JobLog.h"
 #include "job/ModelRules.h"
 #include "job/TimeLeft.h"
 #include "platform/GlobalBlock.h"
@@ -18,6 +19,7 @@
 #include "platform/serial/ComNumber.h"
 #include "platform/serial/Event.h"
 #include "serial/PortTable.h"
+#include "serial/TransmitResult.h"
 #include "serial/TransmitWorker.h"
 
 #include <algorithm>
@@ -52,11 +54,14 @@ const std::string kUsage =
                 "The baud rate follows the model as in the main window: 19200 for ZK-7,\n"
                 "115200 for every other model and when no model is given. Messages that\n"
                 "need an answer wait for Enter when standard input is a terminal.\n"
+                "Every job sent (or refused by --check) gets a line in the job log\n"
+                "(see velmora-job log).\n"
                 "Exit status: 0 when the whole job was sent, 1 when it was not (no such port,\n"
-                "refused job, failed or cancelled transmission), 2 on a usage error.\n\n"
+                "refused job, failed or cancelled transmission), 2 on a usage error,\n"
+                "3 when --check refused it.\n\n"
                 "Options:\n"
                 "  --port COMn        the port to send to (see the ports Velmora lists)\n") +
-    kJobOptionsUsage;
+    kCheckOptionUsage + kJobOptionsUsage;
 
 const SubcommandRegistration
     kRegistration({"send", "build the job for an NC data file and send it to a serial port",
@@ -235,10 +240,39 @@ bool WaitForJobEnd(int row, TerminalProgress& progress, int signals,
     return cancelled;
 }
 
+// The log entry of the job as it starts (or is refused): everything but its end.
+job::JobLogEntry StartedEntry(const PreparedJob& prepared, const std::string& port,
+                              const std::string& device) {
+    job::JobLogEntry entry;
+    entry.Started = job::JobLogTimeNow();
+    entry.Program = "velmora-job";
+    entry.Port = port;
+    entry.Device = device;
+    entry.SetSettings(prepared.Settings);
+    entry.SetSource(prepared.Source == "-" ? "standard input" : prepared.Source, prepared.NcText);
+    return entry;
+}
+
+void LogJob(job::JobLogEntry entry, const serial::TransmitResult& result) {
+    std::string problem;
+    if (!job::AppendJobEnd(std::move(entry), result, problem))
+        PrintError("warning: " + problem);
+}
+
+// Refused before any port was looked at: the device is not known.
+void LogRefusedJob(job::JobLogEntry entry, std::size_t total) {
+    entry.Ended = job::JobLogTimeNow();
+    entry.Total = total;
+    entry.End = job::JobEnd::Refused;
+    std::string problem;
+    if (!job::AppendJobLog(entry, problem))
+        PrintError("warning: " + problem);
+}
+
 int RunSend(const std::vector<std::string>& args) {
     JobOptions options;
     std::string error;
-    if (!ParseJobOptions(args, options, error, {{"--port", true}})) {
+    if (!ParseJobOptions(args, options, error, {{"--port", true}, {"--check", false}})) {
         PrintError("send: " + error + " (see velmora-job send --help)");
         return kExitUsage;
     }
@@ -248,9 +282,13 @@ int RunSend(const std::vector<std::string>& args) {
         return kExitUsage;
     }
     std::string text;
-    job::JobSettings settings;
-    if (int status = PrepareJob("send", options, text, &settings); status != kExitOk)
+    PreparedJob prepared;
+    if (int status = PrepareJob("send", options, text, &prepared); status != kExitOk) {
+        if (status == kExitCheck)
+            LogRefusedJob(StartedEntry(prepared, port->second, ""), text.size());
         return status;
+    }
+    const job::JobSettings& settings = prepared.Settings;
     std::vector<std::string> names;
     const int row = FindPortRow(port->second, names);
     if (row < 0)
@@ -268,6 +306,8 @@ int RunSend(const std::vector<std::string>& args) {
     TerminalProgress progress(names[row], text.size());
     table.SetJobBuffer(row, std::move(block), static_cast<std::uint32_t>(text.size()));
     table.SetNotifyWindow(row, &progress);
+    job::JobLogEntry entry =
+        StartedEntry(prepared, names[row], table.CurrentRows()[row].DevicePath);
     if (!table.StartJob(row)) {
         PrintError("send: " + names[row] + " is busy");
         return kExitFailed;
@@ -276,6 +316,7 @@ int RunSend(const std::vector<std::string>& args) {
     if (signals >= 0)
         close(signals);
     const serial::TransmitResult result = table.LastResult(row);
+    LogJob(std::move(entry), result);
     bool whole = !cancelled && boxes == 0 && result.How == serial::JobEnd::Sent &&
                  result.Sent == result.Length;
 

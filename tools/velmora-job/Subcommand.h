@@ -9,6 +9,7 @@ namespace velmora_job {
 inline constexpr int kExitOk = 0;
 inline constexpr int kExitFailed = 1; // refused job, missing file, I/O error
 inline constexpr int kExitUsage = 2;  // bad option or arguments
+inline constexpr int kExitCheck = 3;  // --check refused a job that leaves its plate or ring
 
 // One subcommand of velmora-job. Each lives in its own file and registers
 // itself with a static SubcommandRegistration, so a new subcommand is one

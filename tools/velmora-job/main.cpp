@@ -35,7 +35,8 @@ void PrintOverview(std::FILE* out) {
     std::fprintf(out, "\nOptions:\n  %-*s  %s\n  %-*s  %s\n", width, "--help", "show this text",
                  width, "--version", "show the version");
     std::fprintf(out,
-                 "\nExit status: 0 done, 1 failed (refused job, missing file), 2 usage error.\n");
+                 "\nExit status: 0 done, 1 failed (refused job, missing file), 2 usage error,\n"
+                 "3 refused by --check.\n");
 }
 
 const Subcommand* Find(const std::string& name) {

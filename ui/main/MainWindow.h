@@ -1,8 +1,10 @@
 #pragma once
 
+#include "job/JobLogEntry.h"
 #include "job/JobSettings.h"
 #include "platform/ui/Dialog.h"
 #include "platform/ui/ImageList.h"
+#include "preview/JobCheck.h"
 #include "ui/controls/HyperLink.h"
 #include "ui/controls/IconListBox.h"
 #include "ui/main/NcDataItems.h"
@@ -256,7 +258,8 @@ private:
     // until every job has ended.
     void RememberViseSetting();
     bool CanSendJob(int row);
-    void StartJobWindow(int row, const std::string& portText, const std::string& jobText);
+    void StartJobWindow(int row, const std::string& portText, const std::string& jobText,
+                        job::JobLogEntry logEntry);
     void RemoveSentItem(int item);
     // The item of the job that runs, kept out of the list until the job has
     // ended: a job that did not run to its end for another reason than the
@@ -277,6 +280,15 @@ private:
     // with the item it came back to.
     std::string jobStoppedText_;
     int comeBackAt_ = 0;
+    // The check before the job goes (TransmitCheck.cpp): the item's job
+    // against its plate or ring; the job log's entry for the item's job on
+    // the port row as it starts; and the question when the check found
+    // something, true to send the job (nothing found, or "Yes"). "No"
+    // records the refusal in the job log and changes nothing else.
+    preview::JobCheck CheckBeforeBuild(const job::JobSettings& settings, int item) const;
+    job::JobLogEntry JobLogEntryAtStart(const job::JobSettings& settings, int item, int row);
+    bool SendDespiteCheck(const preview::JobCheck& check, job::JobLogEntry entry,
+                          std::size_t jobBytes);
     void HideWhileJobRuns();
     // The settings that "7. Transmit" would build the job with now.
     job::JobSettings CurrentJobSettings() const;

@@ -21,14 +21,20 @@ std::string* NcDataItems::NewJobParams(std::string params) {
     return params_.back().get();
 }
 
-platform::GlobalBlock* NcDataItems::NewNcText(std::size_t size, std::int32_t firstLine) {
-    texts_.push_back({std::make_unique<platform::GlobalBlock>(size), firstLine});
+platform::GlobalBlock* NcDataItems::NewNcText(std::size_t size, std::int32_t firstLine,
+                                              std::string source) {
+    texts_.push_back({std::make_unique<platform::GlobalBlock>(size), firstLine, std::move(source)});
     return texts_.back().Block.get();
 }
 
 std::int32_t NcDataItems::FirstLineOf(const void* ncText) const {
     auto found = Find(texts_, ncText, [](const NcText& text) { return text.Block.get(); });
     return found == texts_.end() ? 1 : found->FirstLine;
+}
+
+std::string NcDataItems::SourceOf(const void* ncText) const {
+    auto found = Find(texts_, ncText, [](const NcText& text) { return text.Block.get(); });
+    return found == texts_.end() ? std::string() : found->Source;
 }
 
 void NcDataItems::Release(const void* jobParams, const void* ncText) {

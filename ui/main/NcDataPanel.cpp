@@ -99,7 +99,8 @@ bool MainWindow::AddNcItem(const std::string& path, std::string bytes, const str
     // name the lines of the file, header included.
     job::NcDataFile file = job::SplitNcDataFile(std::move(bytes));
     const std::string& ncText = file.NcText;
-    platform::GlobalBlock* block = NcDataOwned.NewNcText(ncText.size(), file.NcTextLine);
+    platform::GlobalBlock* block =
+        NcDataOwned.NewNcText(ncText.size(), file.NcTextLine, path == SpoolFile ? "spool" : path);
     if (!ncText.empty())
         std::copy(ncText.begin(), ncText.end(), block->Data());
     NcDataList.SetItemBuffer(position, block);

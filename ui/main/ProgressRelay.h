@@ -1,9 +1,13 @@
 #pragma once
 
+#include "job/JobLogEntry.h"
 #include "platform/MessageTarget.h"
+#include "serial/TransmitResult.h"
 
 #include <QObject>
 #include <QPointer>
+
+#include <optional>
 
 namespace ui {
 
@@ -30,7 +34,13 @@ public:
     // The window is gone: later reports are dropped.
     void Detach() { window_ = nullptr; }
 
+    // The job's line of the job log, written when the worker tells its
+    // result: the relay, not the window, holds it, as the window may be gone
+    // before the job ends.
+    std::optional<job::JobLogEntry> LogEntry;
+
 private:
+    void LogJobEnd(const serial::TransmitResult& result);
     std::intptr_t Deliver(unsigned message, std::uintptr_t wParam, std::intptr_t lParam);
 
     QPointer<ProgressWindow> window_;

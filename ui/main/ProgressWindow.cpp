@@ -172,6 +172,7 @@ void ProgressWindow::FitTitle() {
 
 void ProgressWindow::StartTransmission() {
     relay_ = new ProgressRelay(this);
+    relay_->LogEntry = std::move(LogEntry);
     ++liveJobWindows_;
     countedAsLive_ = true;
     const bool queued = std::any_of(waiting_.begin(), waiting_.end(), [this](ProgressWindow* w) {

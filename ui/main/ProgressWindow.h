@@ -1,5 +1,6 @@
 #pragma once
 
+#include "job/JobLogEntry.h"
 #include "platform/GlobalBlock.h"
 #include "platform/ui/Dialog.h"
 #include "ui/main/ProgressRelay.h"
@@ -10,6 +11,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -71,6 +73,9 @@ public:
     int Cancelling = 0;
     std::int32_t PortIndex = -1;
     platform::GlobalBlock JobBuffer;
+    // Set for a whole job: its line of the job log as it starts, written
+    // with the worker's result when the job ends. Direct commands have none.
+    std::optional<job::JobLogEntry> LogEntry;
 
     // Creates the window from its template without showing it; creating it
     // starts the transmission.

@@ -13,6 +13,7 @@
 #include "platform/instance/InstanceServer.h"
 #include "platform/serial/PortEnumeration.h"
 #include "platform/ui/Notifications.h"
+#include "preview/JobCheck.h"
 #include "serial/PortTable.h"
 #include "settings/ProfileKeys.h"
 #include "settings/SaveFailure.h"
@@ -96,6 +97,10 @@ void MainWindow::OnTransmit() {
     if (!CanSendJob(row))
         return;
     const job::JobSettings settings = CurrentJobSettings();
+    // Checked as the View dialog shows it, from the interpreter's modes
+    // before the build moves them; "No" puts them back.
+    const nc::NcModal modesBefore = nc::NcModalState();
+    const preview::JobCheck check = CheckBeforeBuild(settings, item);
     const auto* ncText = static_cast<const platform::GlobalBlock*>(NcDataList.GetItemBuffer(item));
     job::BuildResult built = ncText ? job::BuildJob(settings, ncText->Data(), ncText->Size(),
                                                     NcDataOwned.FirstLineOf(ncText))
@@ -105,8 +110,13 @@ void MainWindow::OnTransmit() {
         MessageBox(built.Error, platform::BoxButtons::Ok, platform::BoxIcon::Warning);
         return;
     }
+    job::JobLogEntry logEntry = JobLogEntryAtStart(settings, item, row);
+    if (!SendDespiteCheck(check, logEntry, built.Text.size())) {
+        nc::NcModalState() = modesBefore;
+        return;
+    }
     KeepSentItem(item, row);
-    StartJobWindow(row, PortList.ItemText(port), built.Text);
+    StartJobWindow(row, PortList.ItemText(port), built.Text, std::move(logEntry));
     RemoveSentItem(item);
     HideWhileJobRuns();
 }
@@ -181,9 +191,11 @@ bool MainWindow::CanSendJob(int row) {
     return true;
 }
 
-void MainWindow::StartJobWindow(int row, const std::string& portText, const std::string& jobText) {
+void MainWindow::StartJobWindow(int row, const std::string& portText, const std::string& jobText,
+                                job::JobLogEntry logEntry) {
     auto* progress = new ProgressWindow;
     progress->PortIndex = row;
+    progress->LogEntry = std::move(logEntry);
     // The job block holds the job text and no terminating zero.
     platform::GlobalBlock block(jobText.size());
     std::copy(jobText.begin(), jobText.end(), block.Data());

@@ -1,0 +1,17 @@
+( Made in the shape of CamBam output )
+( T0 : 3.0 )
+G21 G90 G91.1 G64 G40
+G0 Z3.0
+T0 M6
+( Engrave1 )
+G17
+M3 S1000
+G0 X10.0 Y10.0
+G1 F300.0 Z-0.5
+G1 F600.0 X20.0
+G3 X25.0 Y15.0 I0.0 J5.0
+S1000
+G1 Y20.0
+N1500 M05
+G0 Z3.0
+M30
