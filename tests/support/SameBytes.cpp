@@ -10,21 +10,31 @@ namespace {
 // Bytes shown on each side of the first difference.
 constexpr std::size_t kContext = 160;
 
+// A byte's escape when it has a name of its own, else nullptr.
+const char* NamedEscape(unsigned char c) {
+    switch (c) {
+    case '\r':
+        return "\\r";
+    case '\n':
+        return "\\n";
+    case '\t':
+        return "\\t";
+    case '\\':
+        return "\\\\";
+    default:
+        return nullptr;
+    }
+}
+
 std::string Escaped(std::string_view bytes) {
     std::string text;
+    char hex[5];
     for (unsigned char c : bytes) {
-        if (c == '\r')
-            text += "\\r";
-        else if (c == '\n')
-            text += "\\n";
-        else if (c == '\t')
-            text += "\\t";
-        else if (c == '\\')
-            text += "\\\\";
-        else if (c >= 0x20 && c < 0x7F)
+        if (const char* named = NamedEscape(c)) {
+            text += named;
+        } else if (c >= 0x20 && c < 0x7F) {
             text += static_cast<char>(c);
-        else {
-            char hex[5];
+        } else {
             std::snprintf(hex, sizeof hex, "\\x%02X", c);
             text += hex;
         }
