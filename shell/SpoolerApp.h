@@ -27,14 +27,6 @@ public:
     // job fields; the NC data files are kept for the window.
     void ParseCommandLine();
 
-    // Hands this start's job to a running Velmora instead of opening a
-    // window: NC data files go to the first running window that takes them;
-    // otherwise the spool file with this start's job fields goes to a window
-    // that is sending a job (which must not be offered to be closed). Says
-    // on standard error what was handed over. False when nothing was (no
-    // window, or none sending a job): the start-up goes on as without it.
-    bool HandOverToRunningInstance();
-
     // When another instance runs, asks whether to close them all; on Yes
     // each is sent the cancel command and has handled it before the next is
     // sent. Returns the number of instances that handled it.
@@ -44,6 +36,13 @@ public:
         "Another Velmora is running.\r\n\r\nDo you want to close all?";
 
 private:
+    // Hands this start's job to a running Velmora instead of opening a
+    // window: NC data files go to the first running window that takes them;
+    // otherwise the spool file with this start's job fields goes to a window
+    // that is sending a job (which must not be offered to be closed). Says
+    // on standard error what was handed over. False when nothing was (no
+    // window, or none sending a job): the start-up goes on as without it.
+    bool HandOverToRunningInstance();
     bool HandJobTo(const std::string& socket);
     bool HandFilesTo(const std::string& socket);
 
