@@ -234,10 +234,26 @@ private:
              platform::MakeProgressParam(percent));
     }
 
+    // Whether the machine's hold, at a cancel, is the operator's: it lasts
+    // longer than the machine's own pauses, or the operator cancels again
+    // meanwhile. A wait that the operator would notice is said in the
+    // window's status.
     bool LineStaysHeldNow() {
+        HoldWatch watch;
+        watch.Again = job_->CancelEvent.get();
+        watch.NoticeAfter = std::chrono::milliseconds(kWaitNoticeMs);
+        watch.OnNotice = [this] { ShowWaitingForMachine(); };
         return LineStaysHeld(*port_, std::chrono::milliseconds(kMinHoldMs),
                              std::chrono::milliseconds(kMaxHoldMs),
-                             std::chrono::milliseconds(kHoldPollMs));
+                             std::chrono::milliseconds(kHoldPollMs), watch);
+    }
+
+    void ShowWaitingForMachine() {
+        if (waitShown_)
+            return;
+        waitShown_ = true;
+        Send(platform::WM_TX_STATUS, kWaitingForMachineStatus,
+             reinterpret_cast<std::intptr_t>(kWaitingForMachineText));
     }
 
     // Ends the pending write (if any) where it is: what it handed to the
@@ -260,10 +276,14 @@ private:
     // machine is holding: the operator is asked to stop the machine, no
     // further byte goes out, and the port is released only after the hold
     // has ended and the machine has had a moment to settle. An XOFF that
-    // the machine lifts within its own pace was its flow control.
+    // the machine lifts within its own pace was its flow control; a cancel
+    // asked again while the worker waits for that takes the hold for the
+    // operator's.
     void CancelPath() {
         StopWriting();
         result_.How = JobEnd::Cancelled;
+        if (job_->CancelEvent)
+            job_->CancelEvent->Reset(); // this cancel is seen: the next one is another
         if (!LineStaysHeldNow() && FinishBlock())
             return;
         if (result_.How == JobEnd::PortFailed)
@@ -344,7 +364,8 @@ private:
     platform::EventHandle writeEvent_;
     std::uint32_t sent_ = 0;
     std::uint32_t reported_ = 0;
-    bool writing_ = false; // a write is pending: its bytes are not in sent_ yet
+    bool writing_ = false;   // a write is pending: its bytes are not in sent_ yet
+    bool waitShown_ = false; // the window was told that the cancel waits for the machine
     TransmitResult result_;
 };
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+
 namespace serial {
 
 struct TransmitJob;
@@ -18,9 +20,18 @@ inline constexpr unsigned kStoppedPauseMs = 1000;
 // time, only to send XON a moment later: a cancel that finds the line held
 // takes the hold for the operator's (and asks to stop the machine) only once
 // it has lasted longer than twice the longest pause the machine ended by
-// itself during this job, but at least kMinHoldMs and at most kMaxHoldMs.
+// itself during this job, but at least kMinHoldMs and at most kMaxHoldMs;
+// kMaxHoldMs while no pause of the job has ended yet. A further cancel
+// while it waits takes the hold for the operator's at once.
 inline constexpr unsigned kMinHoldMs = 1000;
 inline constexpr unsigned kMaxHoldMs = 10000;
+// Once such a wait has lasted this long (milliseconds), the notify window
+// is told what the cancel waits for (WM_TX_STATUS with wParam
+// kWaitingForMachineStatus).
+inline constexpr unsigned kWaitNoticeMs = 250;
+inline constexpr std::uintptr_t kWaitingForMachineStatus = 2;
+inline constexpr const char* kWaitingForMachineText =
+    "Waiting for the engraver...\nThe job ends at the end of the line.";
 // The copy of the last job handed to a worker, in the private temporary folder.
 inline constexpr const char* kTemporaryCopyName = "tx.txt";
 // Status of a job aborted by a wait that ended neither by cancel nor by write.
@@ -41,8 +52,11 @@ inline constexpr const char* kAbandonedWhileHeldText =
 // sent: the rest of its line up to and with its LF (a "!...;" command ends
 // with the line end after its ";"), so the machine never keeps half a line
 // that the next job would be glued onto. A cancel while the machine holds
-// the line asks the operator to stop the machine and hands it nothing more
-// after the release; a second cancel after that question ends the wait.
+// the line waits for it to go on by itself (the block is then finished as
+// above) for as long as its own pauses make likely (kMinHoldMs..kMaxHoldMs);
+// a hold that lasts longer, or a further cancel meanwhile, asks the
+// operator to stop the machine, which is then handed nothing more after the
+// release; a cancel after that question ends the wait.
 void TransmitWorker(TransmitJob* job);
 
 } // namespace serial

@@ -268,9 +268,11 @@ BENCHMARK(BM_BytesAfterCancelWhileHeld)->Iterations(5)->UseManualTime()->Unit(be
 // a check without waiting for the machine's XON took for a hold), "asked"
 // the share whose worker asked the operator to stop the machine, and
 // "asked_after_a_pause" that share among the cancels that came once a pause
-// of the job had ended by itself, so the machine's pace was known (want 0; a
-// cancel in the job's very first pause has no pace to go by and waits the
-// 1 s floor). "block_end" is the share of the cancels that asked nothing
+// of the job had ended by itself, so the machine's pace was known (want 0),
+// "asked_in_a_first_pause" among those that came in the job's very first
+// pause, with no pace to go by (want 0: the cancel then waits up to the
+// longest wait), and "max_cancel_s" the longest time from a cancel to the
+// job's end. "block_end" is the share of the cancels that asked nothing
 // whose job ended at a block end (want 1), "fresh_line" whether the
 // machine's record is exactly the jobs' starts one after the other, each
 // next job on a fresh line (want 1).
@@ -282,7 +284,8 @@ void BM_CancelOfAPacedJob(benchmark::State& state) {
     std::mt19937 random(20);
     std::uniform_int_distribution<int> moment(300, 8000); // ms into the job
     int heldAtCancel = 0, asked = 0, atBlockEnd = 0, done = 0;
-    int afterAPause = 0, askedAfterAPause = 0;
+    int afterAPause = 0, askedAfterAPause = 0, inAFirstPause = 0, askedInAFirstPause = 0;
+    double longestCancel = 0;
     bool freshLines = false;
     const std::string job = JobText(1 << 20);
     for (auto _ : state) {
@@ -301,20 +304,28 @@ void BM_CancelOfAPacedJob(benchmark::State& state) {
             std::this_thread::sleep_for(std::chrono::milliseconds(moment(random)));
             serial::PortTable& table = serial::GetPortTable();
             platform::SerialPort* port = table.CurrentRows()[row].OpenPort.load();
-            heldAtCancel += PortReportsHold(port);
             std::uint32_t errors = 0;
             platform::SerialStatus status;
-            const bool paceKnown =
-                port && port->ClearCommError(errors, status) == platform::SerialError::None &&
-                status.LongestPauseMs > 0;
+            const bool known =
+                port && port->ClearCommError(errors, status) == platform::SerialError::None;
+            const bool paceKnown = known && status.PausesEnded > 0;
+            const bool firstPause = known && status.XoffHold && status.PausesEnded == 0;
+            heldAtCancel += known && status.XoffHold;
+            const auto cancelled = std::chrono::steady_clock::now();
             table.CancelJob(row);
             if (!target.WaitForFinal(std::chrono::seconds(60)))
                 break;
+            longestCancel =
+                std::max(longestCancel,
+                         std::chrono::duration<double>(std::chrono::steady_clock::now() - cancelled)
+                             .count());
             const serial::TransmitResult result = table.LastResult(row);
             const bool wasAsked = result.How == serial::JobEnd::CancelledWhileHeld;
             asked += wasAsked;
             afterAPause += paceKnown;
             askedAfterAPause += paceKnown && wasAsked;
+            inAFirstPause += firstPause;
+            askedInAFirstPause += firstPause && wasAsked;
             const std::uint32_t sent = result.Sent;
             if (!wasAsked)
                 atBlockEnd += sent == 0 || job[sent - 1] == '\n';
@@ -331,6 +342,10 @@ void BM_CancelOfAPacedJob(benchmark::State& state) {
     state.counters["cancels_after_a_pause"] = afterAPause;
     state.counters["asked_after_a_pause_share"] =
         afterAPause ? double(askedAfterAPause) / afterAPause : 0;
+    state.counters["cancels_in_a_first_pause"] = inAFirstPause;
+    state.counters["asked_in_a_first_pause_share"] =
+        inAFirstPause ? double(askedInAFirstPause) / inAFirstPause : 0;
+    state.counters["max_cancel_s"] = longestCancel;
     state.counters["block_end_share"] = done > asked ? double(atBlockEnd) / (done - asked) : 0;
     state.counters["fresh_line"] = freshLines ? 1 : 0;
 }

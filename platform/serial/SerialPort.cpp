@@ -369,6 +369,7 @@ SerialError SerialPort::ClearCommError(std::uint32_t& errors, SerialStatus& stat
             duration_cast<milliseconds>(Clock::now() - heldSince_).count());
     status.LongestPauseMs =
         static_cast<std::uint32_t>(duration_cast<milliseconds>(longestPause_).count());
+    status.PausesEnded = pausesEnded_;
     int queued = 0;
     if (ioctl(fd_, TIOCOUTQ, &queued) != 0 || queued < 0)
         queued = 0;
@@ -486,6 +487,7 @@ void SerialPort::ReadInput() {
                 } else if (bytes[i] == state_.XonChar && held_) {
                     held_ = false;
                     longestPause_ = std::max(longestPause_, now - heldSince_);
+                    ++pausesEnded_;
                 }
             }
             if (static_cast<std::size_t>(n) < sizeof bytes)

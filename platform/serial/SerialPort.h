@@ -140,6 +140,7 @@ private:
     bool held_ = false;
     Clock::time_point heldSince_;    // while held_
     Clock::duration longestPause_{}; // of the holds that ended by XON
+    std::uint32_t pausesEnded_ = 0;  // holds that ended by XON
     SerialState state_;
     SerialTimeouts timeouts_;
 

@@ -60,6 +60,9 @@ struct SerialStatus {
     // The longest hold since the port was opened that the far end ended by
     // itself (XON): the machine's own pace, as its flow control shows it.
     std::uint32_t LongestPauseMs = 0;
+    // How many holds since the port was opened the far end ended by itself:
+    // 0 while nothing is known of its pace yet.
+    std::uint32_t PausesEnded = 0;
     std::uint32_t OutQueue = 0; // bytes of the pending write not yet handed to the device
     std::uint32_t InQueue = 0;  // always 0: input is only scanned for XON/XOFF
 };

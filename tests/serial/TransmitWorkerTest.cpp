@@ -116,18 +116,22 @@ TEST_F(TransmitTest, CancelWhileHeldAsksTheOperatorAndWaitsForTheMachine) {
     reports.erase(std::remove_if(reports.begin(), reports.end(),
                                  [](const Report& r) { return r.What == Report::Progress; }),
                   reports.end());
-    ASSERT_EQ(reports.size(), 4u);
+    // First the cancel waits for the machine to go on by itself, and says so.
+    ASSERT_EQ(reports.size(), 5u);
     EXPECT_EQ(reports[0].What, Report::Status);
-    EXPECT_EQ(reports[0].WParam, 1u);
-    EXPECT_EQ(reports[0].Text, stopNow);
-    EXPECT_EQ(reports[1].What, Report::Box);
+    EXPECT_EQ(reports[0].WParam, serial::kWaitingForMachineStatus);
+    EXPECT_EQ(reports[0].Text, serial::kWaitingForMachineText);
+    EXPECT_EQ(reports[1].What, Report::Status);
+    EXPECT_EQ(reports[1].WParam, 1u);
     EXPECT_EQ(reports[1].Text, stopNow);
-    EXPECT_EQ(reports[2].What, Report::Status);
-    EXPECT_EQ(reports[2].WParam, 0u);
-    EXPECT_EQ(reports[2].Text, stopped);
-    EXPECT_EQ(reports[3].What, Report::Final);
+    EXPECT_EQ(reports[2].What, Report::Box);
+    EXPECT_EQ(reports[2].Text, stopNow);
+    EXPECT_EQ(reports[3].What, Report::Status);
+    EXPECT_EQ(reports[3].WParam, 0u);
+    EXPECT_EQ(reports[3].Text, stopped);
+    EXPECT_EQ(reports[4].What, Report::Final);
     // The machine gets its pause before the port is let go.
-    EXPECT_GE(reports[3].When - reports[2].When,
+    EXPECT_GE(reports[4].When - reports[3].When,
               std::chrono::milliseconds(serial::kStoppedPauseMs));
     Finish();
 }
@@ -168,7 +172,12 @@ TEST_F(TransmitTest, CancelDuringAnXoffThatTheMachineLiftsAtOnceAsksNothing) {
     engraver_->Command("release");
     ASSERT_TRUE(target_.WaitForFinal());
     EXPECT_EQ(target_.Count(Report::Box), 0);
-    EXPECT_EQ(target_.Count(Report::Status), 0);
+    // At most the word that the cancel waits for the machine; never the
+    // request to stop it.
+    for (const Report& report : target_.Reports())
+        EXPECT_TRUE(report.What != Report::Status ||
+                    report.WParam == serial::kWaitingForMachineStatus)
+            << report.Text;
     auto summary = Finish();
     EXPECT_LT(std::stoul(summary["bytes"]), job.size());
     const std::string bytes = ReadFile(output_);
@@ -181,7 +190,7 @@ TEST_F(TransmitTest, UnpluggedWhileACancelWaitsForTheMachineStillEnds) {
     ASSERT_NO_FATAL_FAILURE(CancelWhileHeld(JobText(20000), "vanish"));
     EXPECT_FALSE(table_.IsBusy(row_));
     EXPECT_EQ(target_.Count(Report::Box), 1);
-    EXPECT_EQ(target_.Count(Report::Status), 2);
+    EXPECT_EQ(target_.Count(Report::Status), 3); // waiting, stop now, stopped
     EXPECT_EQ(target_.Reports().back().What, Report::Final);
     EXPECT_EQ(engraver_->Wait(), 0);
 }
