@@ -26,6 +26,8 @@ const QColor kHighlight(255, 140, 0);
 const QColor kHover(90, 170, 255);
 const QColor kProbe(200, 0, 120);
 const QColor kNote(160, 40, 0);
+const QColor kFinding(230, 0, 0);
+const QColor kOverlap(230, 0, 0, 60);
 
 QPointF Px(const PreviewView& view, double x, double y) {
     const Point p = view.ToPixel(x, y);
@@ -168,10 +170,111 @@ void DrawNote(QPainter& p, const PreviewScene& scene, const PreviewView& view) {
                Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, QString::fromStdString(scene.Note));
 }
 
+// The moves of the findings of kind, in order, each once.
+std::vector<std::size_t> FindingMoves(const JobCheck& check, CheckKind kind) {
+    std::vector<std::size_t> moves;
+    for (const CheckFinding& finding : check.Findings)
+        if (finding.Kind == kind)
+            moves.insert(moves.end(), finding.Moves.begin(), finding.Moves.end());
+    std::sort(moves.begin(), moves.end());
+    moves.erase(std::unique(moves.begin(), moves.end()), moves.end());
+    return moves;
+}
+
+bool HoldsMove(const SimplifiedPath::Run& run, const std::vector<std::size_t>& moves) {
+    const auto it = std::lower_bound(moves.begin(), moves.end(), std::size_t{run.FirstMove});
+    return it != moves.end() && *it <= run.LastMove;
+}
+
+// Draws the runs of path that hold one of moves and lie in view, in red,
+// only where they leave inside (a box in picture units): the rest of a run
+// lies inside, as its moves are not findings.
+void DrawOutside(QPainter& p, const SimplifiedPath& path, const std::vector<std::size_t>& moves,
+                 const Box& inside, const PreviewView& view) {
+    if (moves.empty())
+        return;
+    const QRectF whole(0, 0, view.Width(), view.Height());
+    QPainterPath outside;
+    outside.setFillRule(Qt::OddEvenFill);
+    outside.addRect(whole.adjusted(-4, -4, 4, 4));
+    outside.addRect(PxRect(view, inside).intersected(whole.adjusted(-2, -2, 2, 2)));
+    p.save();
+    p.setClipPath(outside, Qt::IntersectClip);
+    QPen pen(kFinding, 2.5, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
+    pen.setCosmetic(true);
+    p.setPen(pen);
+    const Box visible = view.Visible();
+    const auto& vertices = path.Vertices();
+    std::vector<QPointF> points;
+    for (const SimplifiedPath::Run& run : path.Runs()) {
+        const bool within = run.Bounds.Left >= inside.Left && run.Bounds.Right <= inside.Right &&
+                            run.Bounds.Bottom >= inside.Bottom && run.Bounds.Top <= inside.Top;
+        if (within || !run.Bounds.Intersects(visible) || !HoldsMove(run, moves))
+            continue;
+        points.clear();
+        for (std::uint32_t i = run.Begin; i < run.End; ++i)
+            points.push_back(Px(view, vertices[i].X, vertices[i].Y));
+        if (points.size() < 2)
+            p.drawPoint(points.front());
+        else
+            p.drawPolyline(points.data(), static_cast<int>(points.size()));
+    }
+    p.restore();
+}
+
+void DrawOverlap(QPainter& p, const Span& span, const PreviewView& view) {
+    const double from = Px(view, span.From, 0).x(), to = Px(view, span.To, 0).x();
+    p.fillRect(QRectF(QPointF(std::min(from, to), 0), QPointF(std::max(from, to), view.Height())),
+               kOverlap);
+    p.setPen(QPen(kFinding, 1.0, Qt::DashLine));
+    p.drawLine(QPointF(from, 0), QPointF(from, view.Height()));
+    p.drawLine(QPointF(to, 0), QPointF(to, view.Height()));
+}
+
+void DrawProbesOff(QPainter& p, const std::vector<Point>& points, const PreviewView& view) {
+    p.setPen(QPen(kFinding, 2.5));
+    for (const Point& probe : points) {
+        const QPointF c = Px(view, probe.X, probe.Y);
+        p.drawEllipse(c, 5.0, 5.0);
+        p.drawLine(c - QPointF(7, 0), c + QPointF(7, 0));
+        p.drawLine(c - QPointF(0, 7), c + QPointF(0, 7));
+    }
+}
+
 } // namespace
 
+void PaintFindings(QPainter& painter, const PreviewScene& scene, const JobCheck& check,
+                   const SimplifiedPath* path, const PreviewView& view) {
+    if (check.Passed())
+        return;
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing, true);
+    for (const CheckFinding& finding : check.Findings) {
+        if (finding.Overlap)
+            DrawOverlap(painter, *finding.Overlap, view);
+        DrawProbesOff(painter, finding.Points, view);
+    }
+    if (path) {
+        if (scene.Plate) {
+            Box inside = *scene.Plate;
+            inside.Add(inside.Left - kCheckTolerance, inside.Bottom - kCheckTolerance);
+            inside.Add(inside.Right + kCheckTolerance, inside.Top + kCheckTolerance);
+            DrawOutside(painter, *path, FindingMoves(check, CheckKind::OffPlate), inside, view);
+        }
+        if (scene.Ring) {
+            // One turn either way; Y is not checked around a ring.
+            const Box visible = view.Visible();
+            Box turn;
+            turn.Add(-360.0, visible.Bottom - 1);
+            turn.Add(360.0, visible.Top + 1);
+            DrawOutside(painter, *path, FindingMoves(check, CheckKind::BeyondOneTurn), turn, view);
+        }
+    }
+    painter.restore();
+}
+
 PreviewColours Colours() {
-    return {kCut, kRapid, kExtents, kPlateFill, kPlateEdge, kProbe, kHighlight};
+    return {kCut, kRapid, kExtents, kPlateFill, kPlateEdge, kProbe, kHighlight, kFinding, kOverlap};
 }
 
 std::string ExtentsLabel(const PreviewScene& scene) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "preview/JobCheck.h"
 #include "preview/PreviewScene.h"
 #include "preview/PreviewView.h"
 #include "preview/SimplifiedPath.h"
@@ -33,9 +34,19 @@ bool PaintPathLayer(QPainter& painter, const PreviewScene& scene, const Simplifi
 void PaintOverlay(QPainter& painter, const PreviewScene& scene, const PreviewView& view,
                   std::int32_t highlightLine = 0, std::int32_t hoverLine = 0);
 
+// What the check found, drawn on top of the picture in red: the parts of
+// path outside the plate (of the runs that hold a move of an off-plate
+// finding), the parts beyond one turn around a ring, the probe points off
+// the plate, and a translucent band over the angles where a ring's text
+// overlaps itself. path is the one the path layer was drawn from (or null:
+// the moves are left out until it is ready); only its runs in view that
+// hold a finding's move are looked at, so the cost follows the findings.
+void PaintFindings(QPainter& painter, const PreviewScene& scene, const JobCheck& check,
+                   const SimplifiedPath* path, const PreviewView& view);
+
 // The colours of the picture, for its legend.
 struct PreviewColours {
-    QColor Cut, Rapid, Extents, PlateFill, PlateEdge, Probe, Highlight;
+    QColor Cut, Rapid, Extents, PlateFill, PlateEdge, Probe, Highlight, Finding, Overlap;
 };
 PreviewColours Colours();
 

@@ -23,12 +23,25 @@ constexpr int kClickPixels = 3;
 
 } // namespace
 
-std::shared_ptr<const preview::SimplifiedPath>
-ToolPathView::Levels::For(const preview::PreviewView& view) {
+int ToolPathView::Levels::LevelFor(double baseTolerance, const preview::PreviewView& view) {
     // Level k merges steps shorter than BaseTolerance / 4^k: never coarser
     // than the pixel at the view's scale.
-    const double ratio = BaseTolerance / view.MillimetresPerPixel();
-    const int level = ratio > 1 ? static_cast<int>(std::ceil(std::log(ratio) / std::log(4.0))) : 0;
+    const double ratio = baseTolerance / view.MillimetresPerPixel();
+    return ratio > 1 ? static_cast<int>(std::ceil(std::log(ratio) / std::log(4.0))) : 0;
+}
+
+std::shared_ptr<const preview::SimplifiedPath>
+ToolPathView::Levels::Ready(const preview::PreviewView& view) {
+    std::unique_lock guard(Lock, std::try_to_lock);
+    if (!guard.owns_lock())
+        return nullptr;
+    const auto it = ByLevel.find(LevelFor(BaseTolerance, view));
+    return it == ByLevel.end() ? nullptr : it->second;
+}
+
+std::shared_ptr<const preview::SimplifiedPath>
+ToolPathView::Levels::For(const preview::PreviewView& view) {
+    const int level = LevelFor(BaseTolerance, view);
     std::lock_guard guard(Lock);
     auto it = ByLevel.find(level);
     if (it == ByLevel.end()) {
@@ -63,6 +76,7 @@ ToolPathView::~ToolPathView() {
 void ToolPathView::SetScene(preview::PreviewScene scene) {
     StopPainting();
     scene_ = std::make_shared<const preview::PreviewScene>(std::move(scene));
+    check_ = {};
     bounds_ = scene_->Bounds();
     index_ = preview::MoveIndex(scene_->Moves, scene_->XScale());
     picture_ = QImage();
@@ -73,6 +87,11 @@ void ToolPathView::SetScene(preview::PreviewScene scene) {
     levels_ = std::make_shared<Levels>();
     levels_->Scene = scene_;
     levels_->BaseTolerance = view_.MillimetresPerPixel();
+}
+
+void ToolPathView::SetCheck(preview::JobCheck check) {
+    check_ = std::move(check);
+    update();
 }
 
 void ToolPathView::Fit() {
@@ -203,6 +222,12 @@ void ToolPathView::paintEvent(QPaintEvent*) {
         RequestPicture();
     } else {
         painter.drawImage(QPointF(0, 0), picture_);
+    }
+    if (!check_.Passed()) {
+        // Over the path of the picture shown (until the current view's is
+        // drawn, the last one's, moved and scaled with it).
+        const auto path = picture_.isNull() ? nullptr : levels_->Ready(pictureView_);
+        preview::PaintFindings(painter, *scene_, check_, path.get(), view_);
     }
     preview::PaintOverlay(painter, *scene_, view_, highlightLine_, hoverLine_);
     if (!IsDrawn()) {
