@@ -319,4 +319,42 @@ INSTANTIATE_TEST_SUITE_P(
                                 "20 x 10 mm plate."}),
     [](const ::testing::TestParamInfo<PlateCase>& info) { return std::string(info.param.Name); });
 
+TEST_F(ViewNcPreview, ARingTextLongerThanTheRingHasItsOverlapMarked) {
+    // 68 mm of cut around a 57 mm ring: its last 11 mm lie over its first.
+    const std::string nc = "G90\nG21\nG00 X2 Y1\nG01 Z-0.05 F100\nG01 X70 Y1 F400\n"
+                           "G01 X70 Y3\nG00 Z0.5\nM30\n";
+    View("ring TR 57 1 18.2", nc, [](ui::ViewNcDialog& dialog) {
+        ui::ToolPathView& picture = *dialog.Preview();
+        dialog.show();
+        ASSERT_TRUE(WaitDrawn(picture));
+        ASSERT_EQ(picture.Check().Findings.size(), 2u);
+        const auto& overlap = picture.Check().Findings[0].Overlap;
+        ASSERT_TRUE(overlap.has_value());
+        EXPECT_TRUE(dialog.Findings()->isVisible());
+        EXPECT_EQ(dialog.Findings()->text().toStdString(),
+                  "The text is 68.0 mm long around the ring; the ring is 57.0 mm around, so its "
+                  "ends overlap.\nThe rewrite turns the ring to A = 429.5 degrees, beyond one "
+                  "turn.");
+        // The band tints the paper over the overlapping angles only.
+        const QImage shot = picture.grab().toImage();
+        auto tinted = [&](double degrees) {
+            const QRgb pixel =
+                shot.pixel(static_cast<int>(picture.View().ToPixel(degrees, 0).X), 4);
+            return qRed(pixel) - qGreen(pixel) > 30 && qRed(pixel) - qBlue(pixel) > 30;
+        };
+        EXPECT_TRUE(tinted((overlap->From + overlap->To) / 2));
+        const double outside =
+            overlap->From < overlap->To ? overlap->From - 20 : overlap->From + 20;
+        EXPECT_FALSE(tinted(outside));
+        // The cut beyond one turn is red, the turn itself is not.
+        const double turn = picture.View().ToPixel(360, 0).X;
+        const double end = picture.View().ToPixel(429.5, 0).X;
+        EXPECT_GT(RedPixels(shot, std::min(turn, end) + 2, true) -
+                      RedPixels(shot, std::max(turn, end) + 4, true),
+                  std::abs(end - turn));
+        EXPECT_EQ(RedPixels(shot, std::min(turn, end) - 3, false), 0);
+        SaveShot(dialog, "view-nc-140-ring-overlap");
+    });
+}
+
 } // namespace
