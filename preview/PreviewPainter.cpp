@@ -170,28 +170,26 @@ void DrawNote(QPainter& p, const PreviewScene& scene, const PreviewView& view) {
                Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, QString::fromStdString(scene.Note));
 }
 
-// The moves of the findings of kind, in order, each once.
-std::vector<std::size_t> FindingMoves(const JobCheck& check, CheckKind kind) {
-    std::vector<std::size_t> moves;
-    for (const CheckFinding& finding : check.Findings)
-        if (finding.Kind == kind)
-            moves.insert(moves.end(), finding.Moves.begin(), finding.Moves.end());
-    std::sort(moves.begin(), moves.end());
-    moves.erase(std::unique(moves.begin(), moves.end()), moves.end());
-    return moves;
+// Whether run holds a move of a finding of kind (whose moves are in order).
+bool HoldsMove(const SimplifiedPath::Run& run, const JobCheck& check, CheckKind kind) {
+    for (const CheckFinding& finding : check.Findings) {
+        if (finding.Kind != kind)
+            continue;
+        const auto& moves = finding.Moves;
+        const auto it = std::lower_bound(moves.begin(), moves.end(), std::size_t{run.FirstMove});
+        if (it != moves.end() && *it <= run.LastMove)
+            return true;
+    }
+    return false;
 }
 
-bool HoldsMove(const SimplifiedPath::Run& run, const std::vector<std::size_t>& moves) {
-    const auto it = std::lower_bound(moves.begin(), moves.end(), std::size_t{run.FirstMove});
-    return it != moves.end() && *it <= run.LastMove;
-}
-
-// Draws the runs of path that hold one of moves and lie in view, in red,
-// only where they leave inside (a box in picture units): the rest of a run
-// lies inside, as its moves are not findings.
-void DrawOutside(QPainter& p, const SimplifiedPath& path, const std::vector<std::size_t>& moves,
+// Draws the runs of path that hold a move of check's findings of kind and
+// lie in view, in red, only where they leave inside (a box in picture
+// units): the rest of a run lies inside, as its moves are not findings.
+void DrawOutside(QPainter& p, const SimplifiedPath& path, const JobCheck& check, CheckKind kind,
                  const Box& inside, const PreviewView& view) {
-    if (moves.empty())
+    if (std::none_of(check.Findings.begin(), check.Findings.end(),
+                     [kind](const CheckFinding& f) { return f.Kind == kind; }))
         return;
     const QRectF whole(0, 0, view.Width(), view.Height());
     QPainterPath outside;
@@ -209,7 +207,7 @@ void DrawOutside(QPainter& p, const SimplifiedPath& path, const std::vector<std:
     for (const SimplifiedPath::Run& run : path.Runs()) {
         const bool within = run.Bounds.Left >= inside.Left && run.Bounds.Right <= inside.Right &&
                             run.Bounds.Bottom >= inside.Bottom && run.Bounds.Top <= inside.Top;
-        if (within || !run.Bounds.Intersects(visible) || !HoldsMove(run, moves))
+        if (within || !run.Bounds.Intersects(visible) || !HoldsMove(run, check, kind))
             continue;
         points.clear();
         for (std::uint32_t i = run.Begin; i < run.End; ++i)
@@ -259,7 +257,7 @@ void PaintFindings(QPainter& painter, const PreviewScene& scene, const JobCheck&
             Box inside = *scene.Plate;
             inside.Add(inside.Left - kCheckTolerance, inside.Bottom - kCheckTolerance);
             inside.Add(inside.Right + kCheckTolerance, inside.Top + kCheckTolerance);
-            DrawOutside(painter, *path, FindingMoves(check, CheckKind::OffPlate), inside, view);
+            DrawOutside(painter, *path, check, CheckKind::OffPlate, inside, view);
         }
         if (scene.Ring) {
             // One turn either way; Y is not checked around a ring.
@@ -267,7 +265,7 @@ void PaintFindings(QPainter& painter, const PreviewScene& scene, const JobCheck&
             Box turn;
             turn.Add(-360.0, visible.Bottom - 1);
             turn.Add(360.0, visible.Top + 1);
-            DrawOutside(painter, *path, FindingMoves(check, CheckKind::BeyondOneTurn), turn, view);
+            DrawOutside(painter, *path, check, CheckKind::BeyondOneTurn, turn, view);
         }
     }
     painter.restore();
