@@ -23,25 +23,12 @@ constexpr int kClickPixels = 3;
 
 } // namespace
 
-int ToolPathView::Levels::LevelFor(double baseTolerance, const preview::PreviewView& view) {
-    // Level k merges steps shorter than BaseTolerance / 4^k: never coarser
-    // than the pixel at the view's scale.
-    const double ratio = baseTolerance / view.MillimetresPerPixel();
-    return ratio > 1 ? static_cast<int>(std::ceil(std::log(ratio) / std::log(4.0))) : 0;
-}
-
-std::shared_ptr<const preview::SimplifiedPath>
-ToolPathView::Levels::Ready(const preview::PreviewView& view) {
-    std::unique_lock guard(Lock, std::try_to_lock);
-    if (!guard.owns_lock())
-        return nullptr;
-    const auto it = ByLevel.find(LevelFor(BaseTolerance, view));
-    return it == ByLevel.end() ? nullptr : it->second;
-}
-
 std::shared_ptr<const preview::SimplifiedPath>
 ToolPathView::Levels::For(const preview::PreviewView& view) {
-    const int level = LevelFor(BaseTolerance, view);
+    // Level k merges steps shorter than BaseTolerance / 4^k: never coarser
+    // than the pixel at the view's scale.
+    const double ratio = BaseTolerance / view.MillimetresPerPixel();
+    const int level = ratio > 1 ? static_cast<int>(std::ceil(std::log(ratio) / std::log(4.0))) : 0;
     std::lock_guard guard(Lock);
     auto it = ByLevel.find(level);
     if (it == ByLevel.end()) {
@@ -60,7 +47,7 @@ ToolPathView::Levels::For(const preview::PreviewView& view) {
 
 ToolPathView::ToolPathView(QWidget* parent)
     : QWidget(parent), scene_(std::make_shared<preview::PreviewScene>()),
-      levels_(std::make_shared<Levels>()) {
+      check_(std::make_shared<preview::JobCheck>()), levels_(std::make_shared<Levels>()) {
     levels_->Scene = scene_;
     setMouseTracking(true);
     setMinimumSize(120, 120);
@@ -76,7 +63,7 @@ ToolPathView::~ToolPathView() {
 void ToolPathView::SetScene(preview::PreviewScene scene) {
     StopPainting();
     scene_ = std::make_shared<const preview::PreviewScene>(std::move(scene));
-    check_ = {};
+    check_ = std::make_shared<const preview::JobCheck>();
     bounds_ = scene_->Bounds();
     index_ = preview::MoveIndex(scene_->Moves, scene_->XScale());
     picture_ = QImage();
@@ -90,7 +77,9 @@ void ToolPathView::SetScene(preview::PreviewScene scene) {
 }
 
 void ToolPathView::SetCheck(preview::JobCheck check) {
-    check_ = std::move(check);
+    StopPainting();
+    check_ = std::make_shared<const preview::JobCheck>(std::move(check));
+    picture_ = QImage();
     update();
 }
 
@@ -170,23 +159,24 @@ void ToolPathView::RequestPicture() {
                        static_cast<int>(std::ceil(view_.Height() * ratio)));
     // The thread holds what it draws; this widget joins it before it goes,
     // so the picture it posts always finds the widget.
-    std::thread thread(
-        [this, levels = levels_, scene = scene_, view = view_, stop, done, pixels, ratio, request] {
-            const auto path = levels->For(view);
-            QImage image;
-            if (!stop->load()) {
-                image = QImage(pixels, QImage::Format_RGB32);
-                image.setDevicePixelRatio(ratio);
-            }
-            if (!image.isNull() && preview::PaintPathLayerImage(image, *scene, *path, view, *stop))
-                QMetaObject::invokeMethod(
-                    this,
-                    [this, image = std::move(image), view, request] {
-                        OnPicturePainted(image, view, request);
-                    },
-                    Qt::QueuedConnection);
-            done->store(true);
-        });
+    std::thread thread([this, levels = levels_, scene = scene_, check = check_, view = view_, stop,
+                        done, pixels, ratio, request] {
+        const auto path = levels->For(view);
+        QImage image;
+        if (!stop->load()) {
+            image = QImage(pixels, QImage::Format_RGB32);
+            image.setDevicePixelRatio(ratio);
+        }
+        if (!image.isNull() &&
+            preview::PaintPathLayerImage(image, *scene, *path, view, *stop, check.get()))
+            QMetaObject::invokeMethod(
+                this,
+                [this, image = std::move(image), view, request] {
+                    OnPicturePainted(image, view, request);
+                },
+                Qt::QueuedConnection);
+        done->store(true);
+    });
     painter_ = Painter{std::move(thread), std::move(stop), std::move(done)};
 }
 
@@ -223,12 +213,7 @@ void ToolPathView::paintEvent(QPaintEvent*) {
     } else {
         painter.drawImage(QPointF(0, 0), picture_);
     }
-    if (!check_.Passed()) {
-        // Over the path of the picture shown (until the current view's is
-        // drawn, the last one's, moved and scaled with it).
-        const auto path = picture_.isNull() ? nullptr : levels_->Ready(pictureView_);
-        preview::PaintFindings(painter, *scene_, check_, path.get(), view_);
-    }
+    preview::PaintFindings(painter, *check_, view_);
     preview::PaintOverlay(painter, *scene_, view_, highlightLine_, hoverLine_);
     if (!IsDrawn()) {
         painter.setPen(palette().color(QPalette::Text));

@@ -32,8 +32,9 @@ namespace ui {
 // ready the widget shows the last image moved and scaled to the view, or the
 // paper, with "drawing...". The highlight, the hover and the probe points are
 // drawn on top at every repaint, so that they cost a few milliseconds
-// whatever the job; so are the findings of the job's check (SetCheck), in
-// red over the path as last painted. The move under the mouse is found through an index of
+// whatever the job. The findings of the job's check (SetCheck) are red: the
+// path's parts outside the plate in the path layer, probe points and a
+// ring's overlap on top. The move under the mouse is found through an index of
 // the moves' boxes.
 class ToolPathView : public QWidget {
     Q_OBJECT
@@ -46,7 +47,7 @@ public:
     // move indices are the scene's), marked on the picture; a new scene
     // clears it.
     void SetCheck(preview::JobCheck check);
-    const preview::JobCheck& Check() const { return check_; }
+    const preview::JobCheck& Check() const { return *check_; }
     const preview::PreviewScene& Scene() const { return *scene_; }
     const preview::PreviewView& View() const { return view_; }
 
@@ -90,10 +91,6 @@ private:
         std::mutex Lock;
         std::map<int, std::shared_ptr<const preview::SimplifiedPath>> ByLevel;
         std::shared_ptr<const preview::SimplifiedPath> For(const preview::PreviewView& view);
-        // The level for view if it is built and not being built now, else
-        // null: never waits.
-        std::shared_ptr<const preview::SimplifiedPath> Ready(const preview::PreviewView& view);
-        static int LevelFor(double baseTolerance, const preview::PreviewView& view);
     };
 
     void RequestPicture();
@@ -102,7 +99,7 @@ private:
     void SetHover(std::int32_t line);
 
     std::shared_ptr<const preview::PreviewScene> scene_;
-    preview::JobCheck check_;
+    std::shared_ptr<const preview::JobCheck> check_; // shared with the painting thread
     std::shared_ptr<Levels> levels_;
     preview::MoveIndex index_;
     preview::PreviewView view_;
