@@ -34,8 +34,8 @@ struct CheckFinding {
     PlateSide Side = PlateSide::Right; // OffPlate only
     // "The job reaches X = 62.0 mm; the plate is 60 mm wide."
     std::string Sentence;
-    // OffPlate: the moves (indices into the scene's Moves) that cross that
-    // side; BeyondOneTurn: the moves that end beyond one turn.
+    // OffPlate: the moves (indices into the scene's Moves, in order) that
+    // cross that side; BeyondOneTurn: the moves that end beyond one turn.
     std::vector<std::size_t> Moves;
     // ProbeOffPlate: the probe points off the plate.
     std::vector<Point> Points;

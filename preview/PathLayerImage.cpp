@@ -25,7 +25,8 @@ int StripeCount(int rows) {
 } // namespace
 
 bool PaintPathLayerImage(QImage& image, const PreviewScene& scene, const SimplifiedPath& path,
-                         const PreviewView& view, const std::atomic<bool>& stop) {
+                         const PreviewView& view, const std::atomic<bool>& stop,
+                         const JobCheck* check) {
     if (image.isNull())
         return true;
     const int rows = image.height();
@@ -42,7 +43,7 @@ bool PaintPathLayerImage(QImage& image, const PreviewScene& scene, const Simplif
         QPainter painter(&stripe);
         painter.translate(0, -top / ratio);
         painter.setClipRect(QRectF(0, top / ratio, view.Width(), height / ratio));
-        if (!PaintPathLayer(painter, scene, path, view, &stop))
+        if (!PaintPathLayer(painter, scene, path, view, &stop, check))
             whole = false;
     };
     std::vector<std::thread> helpers;

@@ -252,4 +252,109 @@ TEST_F(ViewNcPreview, WheelZoomsDragPansAndFitShowsTheWholeJobAgain) {
     });
 }
 
+// A frame cut round a 20 x 10 mm plate's middle, as far right as right.
+std::string Frame(int right) {
+    const std::string x = std::to_string(right);
+    return "G90\nG21\nG00 X2 Y2\nG01 Z-0.1 F300\nG01 X" + x + " Y2\nG01 X" + x +
+           " Y8\nG01 X2 Y8\nG01 X2 Y2\nG00 Z1\nM30\n";
+}
+
+// The red of the check's marks: no other colour of the picture comes near.
+bool IsFindingRed(QRgb pixel) {
+    return qRed(pixel) > 200 && qGreen(pixel) < 60 && qBlue(pixel) < 60;
+}
+
+// The picture's red pixels left (outside false) or right (true) of x, in
+// pixels of the widget.
+int RedPixels(const QImage& picture, double x, bool right) {
+    int count = 0;
+    for (int py = 0; py < picture.height(); ++py)
+        for (int px = 0; px < picture.width(); ++px)
+            if ((right ? px > x : px < x) && IsFindingRed(picture.pixel(px, py)))
+                ++count;
+    return count;
+}
+
+struct PlateCase {
+    const char* Name;
+    int Right;             // mm the frame reaches
+    std::string Sentences; // under the picture, "" hidden
+};
+
+class ViewNcCheck : public ViewNcPreview, public ::testing::WithParamInterface<PlateCase> {};
+
+TEST_P(ViewNcCheck, APathOffThePlateIsRedOutsideItAndSaidUnderThePicture) {
+    const PlateCase& c = GetParam();
+    View("20x10 FT1 50 0 0", Frame(c.Right), [&](ui::ViewNcDialog& dialog) {
+        ui::ToolPathView& picture = *dialog.Preview();
+        dialog.show();
+        ASSERT_TRUE(WaitDrawn(picture));
+        EXPECT_EQ(dialog.Findings()->isVisible(), !c.Sentences.empty());
+        EXPECT_EQ(dialog.Findings()->text().toStdString(), c.Sentences);
+        EXPECT_TRUE(picture.Check().Checked);
+        const QImage shot = picture.grab().toImage();
+        ASSERT_FALSE(shot.isNull());
+        // The plate's right edge; red only beyond it, where the path runs.
+        const double edge = picture.View().ToPixel(20.0, 0).X;
+        EXPECT_EQ(RedPixels(shot, edge - 3, false), 0);
+        if (c.Sentences.empty()) {
+            EXPECT_EQ(RedPixels(shot, edge - 3, true), 0);
+        } else {
+            const double reach = picture.View().ToPixel(c.Right, 0).X;
+            EXPECT_GT(RedPixels(shot, edge + 2, true), (reach - edge) * 2);
+            // Beyond the frame's right side and the red marks of the probe
+            // points there (seven pixels across), nothing.
+            EXPECT_EQ(RedPixels(shot, reach + 9, true), 0);
+            SaveShot(dialog, "view-nc-140-outside-plate");
+        }
+    });
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Plates, ViewNcCheck,
+    ::testing::Values(PlateCase{"OnThePlate", 18, ""},
+                      PlateCase{"OffToTheRight", 25,
+                                "The job reaches X = 25.0 mm; the plate is 20 mm wide.\n"
+                                "The surface measurement probes X = 25.0 mm, Y = 0.0 mm, off the "
+                                "20 x 10 mm plate."}),
+    [](const ::testing::TestParamInfo<PlateCase>& info) { return std::string(info.param.Name); });
+
+TEST_F(ViewNcPreview, ARingTextLongerThanTheRingHasItsOverlapMarked) {
+    // 68 mm of cut around a 57 mm ring: its last 11 mm lie over its first.
+    const std::string nc = "G90\nG21\nG00 X2 Y1\nG01 Z-0.05 F100\nG01 X70 Y1 F400\n"
+                           "G01 X70 Y3\nG00 Z0.5\nM30\n";
+    View("ring TR 57 1 18.2", nc, [](ui::ViewNcDialog& dialog) {
+        ui::ToolPathView& picture = *dialog.Preview();
+        dialog.show();
+        ASSERT_TRUE(WaitDrawn(picture));
+        ASSERT_EQ(picture.Check().Findings.size(), 2u);
+        const auto& overlap = picture.Check().Findings[0].Overlap;
+        ASSERT_TRUE(overlap.has_value());
+        EXPECT_TRUE(dialog.Findings()->isVisible());
+        EXPECT_EQ(dialog.Findings()->text().toStdString(),
+                  "The text is 68.0 mm long around the ring; the ring is 57.0 mm around, so its "
+                  "ends overlap.\nThe rewrite turns the ring to A = 429.5 degrees, beyond one "
+                  "turn.");
+        // The band tints the paper over the overlapping angles only.
+        const QImage shot = picture.grab().toImage();
+        auto tinted = [&](double degrees) {
+            const QRgb pixel =
+                shot.pixel(static_cast<int>(picture.View().ToPixel(degrees, 0).X), 4);
+            return qRed(pixel) - qGreen(pixel) > 30 && qRed(pixel) - qBlue(pixel) > 30;
+        };
+        EXPECT_TRUE(tinted((overlap->From + overlap->To) / 2));
+        const double outside =
+            overlap->From < overlap->To ? overlap->From - 20 : overlap->From + 20;
+        EXPECT_FALSE(tinted(outside));
+        // The cut beyond one turn is red, the turn itself is not.
+        const double turn = picture.View().ToPixel(360, 0).X;
+        const double end = picture.View().ToPixel(429.5, 0).X;
+        EXPECT_GT(RedPixels(shot, std::min(turn, end) + 2, true) -
+                      RedPixels(shot, std::max(turn, end) + 4, true),
+                  std::abs(end - turn));
+        EXPECT_EQ(RedPixels(shot, std::min(turn, end) - 3, false), 0);
+        SaveShot(dialog, "view-nc-140-ring-overlap");
+    });
+}
+
 } // namespace

@@ -47,7 +47,7 @@ ToolPathView::Levels::For(const preview::PreviewView& view) {
 
 ToolPathView::ToolPathView(QWidget* parent)
     : QWidget(parent), scene_(std::make_shared<preview::PreviewScene>()),
-      levels_(std::make_shared<Levels>()) {
+      check_(std::make_shared<preview::JobCheck>()), levels_(std::make_shared<Levels>()) {
     levels_->Scene = scene_;
     setMouseTracking(true);
     setMinimumSize(120, 120);
@@ -63,6 +63,7 @@ ToolPathView::~ToolPathView() {
 void ToolPathView::SetScene(preview::PreviewScene scene) {
     StopPainting();
     scene_ = std::make_shared<const preview::PreviewScene>(std::move(scene));
+    check_ = std::make_shared<const preview::JobCheck>();
     bounds_ = scene_->Bounds();
     index_ = preview::MoveIndex(scene_->Moves, scene_->XScale());
     picture_ = QImage();
@@ -73,6 +74,13 @@ void ToolPathView::SetScene(preview::PreviewScene scene) {
     levels_ = std::make_shared<Levels>();
     levels_->Scene = scene_;
     levels_->BaseTolerance = view_.MillimetresPerPixel();
+}
+
+void ToolPathView::SetCheck(preview::JobCheck check) {
+    StopPainting();
+    check_ = std::make_shared<const preview::JobCheck>(std::move(check));
+    picture_ = QImage();
+    update();
 }
 
 void ToolPathView::Fit() {
@@ -151,23 +159,24 @@ void ToolPathView::RequestPicture() {
                        static_cast<int>(std::ceil(view_.Height() * ratio)));
     // The thread holds what it draws; this widget joins it before it goes,
     // so the picture it posts always finds the widget.
-    std::thread thread(
-        [this, levels = levels_, scene = scene_, view = view_, stop, done, pixels, ratio, request] {
-            const auto path = levels->For(view);
-            QImage image;
-            if (!stop->load()) {
-                image = QImage(pixels, QImage::Format_RGB32);
-                image.setDevicePixelRatio(ratio);
-            }
-            if (!image.isNull() && preview::PaintPathLayerImage(image, *scene, *path, view, *stop))
-                QMetaObject::invokeMethod(
-                    this,
-                    [this, image = std::move(image), view, request] {
-                        OnPicturePainted(image, view, request);
-                    },
-                    Qt::QueuedConnection);
-            done->store(true);
-        });
+    std::thread thread([this, levels = levels_, scene = scene_, check = check_, view = view_, stop,
+                        done, pixels, ratio, request] {
+        const auto path = levels->For(view);
+        QImage image;
+        if (!stop->load()) {
+            image = QImage(pixels, QImage::Format_RGB32);
+            image.setDevicePixelRatio(ratio);
+        }
+        if (!image.isNull() &&
+            preview::PaintPathLayerImage(image, *scene, *path, view, *stop, check.get()))
+            QMetaObject::invokeMethod(
+                this,
+                [this, image = std::move(image), view, request] {
+                    OnPicturePainted(image, view, request);
+                },
+                Qt::QueuedConnection);
+        done->store(true);
+    });
     painter_ = Painter{std::move(thread), std::move(stop), std::move(done)};
 }
 
@@ -204,6 +213,7 @@ void ToolPathView::paintEvent(QPaintEvent*) {
     } else {
         painter.drawImage(QPointF(0, 0), picture_);
     }
+    preview::PaintFindings(painter, *check_, view_);
     preview::PaintOverlay(painter, *scene_, view_, highlightLine_, hoverLine_);
     if (!IsDrawn()) {
         painter.setPen(palette().color(QPalette::Text));

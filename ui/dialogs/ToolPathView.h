@@ -1,5 +1,6 @@
 #pragma once
 
+#include "preview/JobCheck.h"
 #include "preview/MoveIndex.h"
 #include "preview/PreviewScene.h"
 #include "preview/PreviewView.h"
@@ -31,7 +32,9 @@ namespace ui {
 // ready the widget shows the last image moved and scaled to the view, or the
 // paper, with "drawing...". The highlight, the hover and the probe points are
 // drawn on top at every repaint, so that they cost a few milliseconds
-// whatever the job. The move under the mouse is found through an index of
+// whatever the job. The findings of the job's check (SetCheck) are red: the
+// path's parts outside the plate in the path layer, probe points and a
+// ring's overlap on top. The move under the mouse is found through an index of
 // the moves' boxes.
 class ToolPathView : public QWidget {
     Q_OBJECT
@@ -40,6 +43,11 @@ public:
     ~ToolPathView() override;
 
     void SetScene(preview::PreviewScene scene);
+    // The check of the scene's job (CheckJob on the same scene, so that its
+    // move indices are the scene's), marked on the picture; a new scene
+    // clears it.
+    void SetCheck(preview::JobCheck check);
+    const preview::JobCheck& Check() const { return *check_; }
     const preview::PreviewScene& Scene() const { return *scene_; }
     const preview::PreviewView& View() const { return view_; }
 
@@ -91,6 +99,7 @@ private:
     void SetHover(std::int32_t line);
 
     std::shared_ptr<const preview::PreviewScene> scene_;
+    std::shared_ptr<const preview::JobCheck> check_; // shared with the painting thread
     std::shared_ptr<Levels> levels_;
     preview::MoveIndex index_;
     preview::PreviewView view_;

@@ -2,6 +2,7 @@
 
 #include "job/RingRewrite.h"
 #include "platform/ui/Notifications.h"
+#include "preview/JobCheck.h"
 #include "preview/PreviewPainter.h"
 #include "preview/PreviewScene.h"
 #include "ui/dialogs/NcTextView.h"
@@ -14,17 +15,22 @@
 #include <QPlainTextEdit>
 #include <QResizeEvent>
 #include <QScreen>
+#include <QStringList>
 #include <QVBoxLayout>
 
 namespace ui {
 
 namespace {
 
-// A row of samples of what the picture draws, each with its name.
+// A row of samples of what the picture draws, each with its name; what the
+// check found only when it found something. An entry that no longer fits
+// the row begins a second one.
 class Legend : public QWidget {
 public:
-    explicit Legend(QWidget* parent) : QWidget(parent) {
-        setMinimumHeight(fontMetrics().height() + 4);
+    enum class Marks { None, OutsideThePlate, Overlap };
+
+    Legend(QWidget* parent, Marks marks) : QWidget(parent), marks_(marks) {
+        setMinimumHeight(RowHeight() * (marks == Marks::None ? 1 : 2));
     }
 
 protected:
@@ -32,41 +38,73 @@ protected:
         const preview::PreviewColours c = preview::Colours();
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing, true);
-        const int mid = height() / 2;
-        int x = 4;
-        auto name = [&](const QString& text) {
+        int x = 4, top = 0;
+        // Draws one entry: its sample (sampleWidth pixels across, drawn
+        // about the row's middle) and its name.
+        auto entry = [&](int sampleWidth, const QString& text, const auto& sample) {
+            const int textWidth = fontMetrics().horizontalAdvance(text) + 2;
+            if (x > 4 && x + sampleWidth + 4 + textWidth > width() && top == 0) {
+                x = 4;
+                top = RowHeight();
+            }
+            sample(x, top + RowHeight() / 2);
+            x += sampleWidth + 4;
             p.setPen(palette().color(QPalette::WindowText));
-            const QRect box(x, 0, fontMetrics().horizontalAdvance(text) + 2, height());
-            p.drawText(box, Qt::AlignLeft | Qt::AlignVCenter, text);
-            x = box.right() + 12;
+            p.drawText(QRect(x, top, textWidth, RowHeight()), Qt::AlignLeft | Qt::AlignVCenter,
+                       text);
+            x += textWidth + 12;
         };
         auto line = [&](const QColor& colour, Qt::PenStyle style, const QString& text) {
-            QPen pen(colour, 1.0, style);
-            pen.setCosmetic(true);
-            p.setPen(pen);
-            p.drawLine(QPointF(x, mid + 0.5), QPointF(x + 18, mid + 0.5));
-            x += 22;
-            name(text);
+            entry(18, text, [&](int at, int mid) {
+                QPen pen(colour, 1.0, style);
+                pen.setCosmetic(true);
+                p.setPen(pen);
+                p.drawLine(QPointF(at, mid + 0.5), QPointF(at + 18, mid + 0.5));
+            });
+        };
+        auto thick = [&](const QColor& colour, const QString& text) {
+            entry(18, text, [&](int at, int mid) {
+                p.setPen(QPen(colour, 3.0));
+                p.drawLine(QPointF(at, mid), QPointF(at + 18, mid));
+            });
         };
         line(c.Cut, Qt::SolidLine, tr("cut"));
         line(c.Rapid, Qt::DashLine, tr("rapid"));
         line(c.Extents, Qt::DashLine, tr("extents"));
-        p.setPen(c.PlateEdge);
-        p.setBrush(c.PlateFill);
-        p.drawRect(QRectF(x, mid - 5, 16, 10));
-        p.setBrush(Qt::NoBrush);
-        x += 20;
-        name(tr("plate"));
-        p.setPen(QPen(c.Probe, 1.5));
-        p.drawEllipse(QPointF(x + 6, mid), 4.0, 4.0);
-        x += 16;
-        name(tr("probe points"));
-        p.setPen(QPen(c.Highlight, 3.0));
-        p.drawLine(QPointF(x, mid), QPointF(x + 18, mid));
-        x += 22;
-        name(tr("chosen line"));
+        entry(16, tr("plate"), [&](int at, int mid) {
+            p.setPen(c.PlateEdge);
+            p.setBrush(c.PlateFill);
+            p.drawRect(QRectF(at, mid - 5, 16, 10));
+            p.setBrush(Qt::NoBrush);
+        });
+        entry(12, tr("probe points"), [&](int at, int mid) {
+            p.setPen(QPen(c.Probe, 1.5));
+            p.drawEllipse(QPointF(at + 6, mid), 4.0, 4.0);
+        });
+        thick(c.Highlight, tr("chosen line"));
+        if (marks_ == Marks::OutsideThePlate)
+            thick(c.Finding, tr("outside the plate"));
+        if (marks_ == Marks::Overlap)
+            entry(30, tr("overlap, beyond one turn"), [&](int at, int mid) {
+                p.fillRect(QRectF(at, mid - 5, 16, 10), c.Overlap);
+                p.setPen(QPen(c.Finding, 3.0));
+                p.drawLine(QPointF(at + 18, mid), QPointF(at + 30, mid));
+            });
     }
+
+private:
+    int RowHeight() const { return fontMetrics().height() + 4; }
+
+    Marks marks_;
 };
+
+// The sentences of the check, one a line.
+QString FindingsText(const preview::JobCheck& check) {
+    QStringList lines;
+    for (const std::string& sentence : check.Sentences())
+        lines << QString::fromStdString(sentence);
+    return lines.join(QLatin1Char('\n'));
+}
 
 } // namespace
 
@@ -147,9 +185,15 @@ void ViewNcDialog::BuildPicture(QWidget* frame) {
     layout->setSpacing(2);
     preview_ = new ToolPathView(frame);
     layout->addWidget(preview_, 1);
-    layout->addWidget(new Legend(frame));
     // The line numbers of the picture are the lines of this text.
     preview::PreviewScene scene = preview::BuildPreviewScene(Settings, NcText, SizeField, 1);
+    // The check "7. Transmit" makes before it builds the job, on this very
+    // scene, so that its findings point at the moves drawn.
+    preview::JobCheck check = preview::CheckJob(scene);
+    const auto marks = check.Passed() ? Legend::Marks::None
+                       : scene.Ring   ? Legend::Marks::Overlap
+                                      : Legend::Marks::OutsideThePlate;
+    layout->addWidget(new Legend(frame, marks));
     caption_ =
         new QLabel(QString::fromStdString(ViewCaption(Settings, scene.Ring.has_value())), frame);
     caption_->setWordWrap(true);
@@ -158,9 +202,14 @@ void ViewNcDialog::BuildPicture(QWidget* frame) {
     findings_ = new QLabel(frame);
     findings_->setWordWrap(true);
     findings_->setContentsMargins(4, 0, 4, 2);
-    findings_->hide();
+    findings_->setText(FindingsText(check));
+    QPalette red = findings_->palette();
+    red.setColor(QPalette::WindowText, QColor(176, 0, 0));
+    findings_->setPalette(red);
+    findings_->setVisible(!check.Passed());
     layout->addWidget(findings_);
     preview_->SetScene(std::move(scene));
+    preview_->SetCheck(std::move(check));
 }
 
 void ViewNcDialog::Anchor(int id, bool growsRight, bool growsDown, bool followsRight,

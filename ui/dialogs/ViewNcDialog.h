@@ -22,7 +22,8 @@ class ToolPathView;
 // Shows an NC text (template 140) and, beside it, the tool path as the job
 // would run with Settings: the picture of the preview pane 1026, which "Fit"
 // (1027) shows whole again, with a legend and a caption that says how the
-// job is seen. The text is read-only, with line numbers (NcTextView, over
+// job is seen. What the check before sending finds is marked in red on the
+// picture and said under the caption. The text is read-only, with line numbers (NcTextView, over
 // NcText's own bytes, in the place of the template's text box 1025).
 // Choosing a line of the text highlights it and its moves; a click on a move
 // chooses its line, and the line of the move under the mouse is marked in
@@ -57,8 +58,9 @@ public:
     NcTextView* Text() const { return text_; }
     // How the picture shows the job, below it.
     QLabel* Caption() const { return caption_; }
-    // Below the caption: room for sentences about the job (hidden while
-    // empty).
+    // Below the caption: the sentences of the job's check (the one made at
+    // "7. Transmit"), one a line; hidden when the check finds nothing or
+    // has nothing to check against.
     QLabel* Findings() const { return findings_; }
 
 protected:
