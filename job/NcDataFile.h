@@ -61,7 +61,7 @@ std::string NcSizeLine(std::uint64_t length);
 std::string NcDateLine(std::time_t lastWrite);
 
 // The part of a path after its last separator ("/", or "\" as CAM programs
-// on the original platform wrote them); the whole path when it has none.
+// on Windows write them); the whole path when it has none.
 std::string NcFileDisplayName(std::string_view path);
 
 } // namespace job

@@ -69,7 +69,7 @@ std::string JoinPath(const std::string& folder, const std::string& name) {
     return folder + "/" + name;
 }
 
-std::string WindowsDirectory() {
+std::string SettingsFolder() {
     std::string home = EnvOrEmpty("VELMORA_HOME");
     if (!home.empty())
         return StripTrailingSlashes(home);
@@ -84,7 +84,7 @@ std::string WindowsDirectory() {
     return JoinPath(StripTrailingSlashes(config), "velmora");
 }
 
-bool EnsureWindowsDirectory() { return MakeFolders(WindowsDirectory(), 0700); }
+bool EnsureSettingsFolder() { return MakeFolders(SettingsFolder(), 0700); }
 
 std::string StateDirectory() {
     std::string state = EnvOrEmpty("XDG_STATE_HOME");
@@ -148,7 +148,7 @@ std::string SpoolDirectoryBeside(const std::string& executable) {
     // program of the user can write to; its spool file then waits in the
     // settings folder instead.
     if (access(folder.c_str(), W_OK) != 0)
-        return WindowsDirectory();
+        return SettingsFolder();
     return folder;
 }
 

@@ -9,11 +9,11 @@ namespace platform {
 
 // The folder of the profile file and "material.ini": $VELMORA_HOME when set,
 // else $XDG_CONFIG_HOME/velmora, else ~/.config/velmora. Not created here.
-std::string WindowsDirectory();
+std::string SettingsFolder();
 
-// Creates WindowsDirectory() (mode 0700, with missing parents) when it does
+// Creates SettingsFolder() (mode 0700, with missing parents) when it does
 // not exist yet. Returns false when it cannot be made.
-bool EnsureWindowsDirectory();
+bool EnsureSettingsFolder();
 
 // The folder of the job log: $XDG_STATE_HOME/velmora, else
 // ~/.local/state/velmora (a relative XDG_STATE_HOME is ignored, as the XDG
@@ -30,7 +30,7 @@ std::string ModulePath();
 std::string ModuleBaseName();
 
 // The folder of the spool file "ncdata.dat": $VELMORA_SPOOL_DIR when set, else
-// the executable's folder, or WindowsDirectory() when the executable's folder
+// the executable's folder, or SettingsFolder() when the executable's folder
 // is not writable (an installed program in /usr/bin).
 std::string SpoolDirectory();
 // The same rule for the executable at the given path, without the variable.

@@ -262,7 +262,7 @@ bool ChangeFile(const std::string& file, const std::function<void(IniDocument&)>
         if (changed.Serialize() == current->Serialize())
             return true;
     }
-    if (file.find('/') == std::string::npos && !EnsureWindowsDirectory())
+    if (file.find('/') == std::string::npos && !EnsureSettingsFolder())
         return FailErrno(path, errno);
     std::string target = WriteTarget(path);
     if (target.empty())
@@ -326,7 +326,7 @@ bool IsStorableValue(const std::string& value) {
 std::string ProfilePath(const std::string& file) {
     if (file.find('/') != std::string::npos)
         return file;
-    return JoinPath(WindowsDirectory(), file);
+    return JoinPath(SettingsFolder(), file);
 }
 
 std::size_t GetPrivateProfileSectionNames(char* buffer, std::size_t size, const std::string& file) {

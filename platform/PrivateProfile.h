@@ -10,7 +10,7 @@ namespace platform {
 // Profile (INI) files read and written the way Velmora's settings and presets
 // expect:
 //
-// - A file name without a '/' lives in WindowsDirectory(); a name with a '/'
+// - A file name without a '/' lives in SettingsFolder(); a name with a '/'
 //   is used as it stands.
 // - Section and key names are matched without regard to ASCII case; the first
 //   match counts. Names and values are read with blanks and tabs around them
@@ -69,7 +69,7 @@ bool GetPrivateProfileValue(const char* section, const char* key, std::string& v
 
 // Writes value to key in section: replaces an existing value in place, adds a
 // new key at the end of its section and a new section at the end of the file,
-// creating the file and the Windows directory as needed. A null value removes
+// creating the file and the settings folder as needed. A null value removes
 // the key; a null key removes the section with everything in it. Returns false
 // when nothing could be written (refused name, no rights, full disk).
 [[nodiscard]] bool WritePrivateProfileString(const char* section, const char* key,

@@ -7,7 +7,7 @@
 
 namespace settings {
 
-// Name of the preset file in the Windows directory.
+// Name of the preset file in the settings folder.
 inline constexpr char kPresetFileName[] = "material.ini";
 
 // Reader and writer of one preset file. Stateless but for the file name:

@@ -5,7 +5,7 @@
 namespace settings {
 
 // The application's own profile: an INI file named after the executable
-// ("velmora.INI" for velmora) in the Windows directory. Nothing is cached:
+// ("velmora.INI" for velmora) in the settings folder. Nothing is cached:
 // every read goes to the file and every write reaches it at once. These are the
 // application object's profile functions; the keys and their defaults are in
 // ProfileKeys.h.
@@ -19,7 +19,7 @@ int GetProfileInt(const char* section, const char* key, int defaultValue);
 std::string GetProfileString(const char* section, const char* key, const char* defaultValue);
 
 // Integers are written as "%d". Returns false when the write was refused or
-// failed; the callers of the original ignore it, new callers may report it.
+// failed; every caller reports it or says why it does not.
 [[nodiscard]] bool WriteProfileInt(const char* section, const char* key, int value);
 [[nodiscard]] bool WriteProfileString(const char* section, const char* key,
                                       const std::string& value);

@@ -9,7 +9,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-// A fresh, empty Windows directory for one test: VELMORA_HOME points at a new
+// A fresh, empty settings folder for one test: VELMORA_HOME points at a new
 // folder under the build tree's temporary area while the object lives.
 class TestHome {
 public:

@@ -5,7 +5,7 @@
 // at a random moment asks the operator to stop a machine that only paced
 // the line, and whether a cancel leaves the machine at a block end.
 //
-// Run it as it is: it makes a Windows directory and a device tree of its own
+// Run it as it is: it makes a settings folder and a device tree of its own
 // before anything else runs, so it never touches the user's files or ports.
 
 #include "EngraverProcess.h"
@@ -32,7 +32,7 @@
 namespace {
 
 // Before the port table's first discovery (static initialisation): a
-// Windows directory of our own, so no COM number is written to the user's.
+// settings folder of our own, so no COM number is written to the user's.
 struct BenchHome {
     BenchHome() {
         std::string pattern =

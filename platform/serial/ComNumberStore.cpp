@@ -27,7 +27,7 @@ constexpr unsigned kHighestNumber = 9999;
 constexpr std::chrono::milliseconds kLockWait{2000};
 
 std::string StorePath() {
-    std::string folder = WindowsDirectory();
+    std::string folder = SettingsFolder();
     return folder.empty() ? std::string() : JoinPath(folder, ComNumberStore::kFileName);
 }
 
@@ -120,9 +120,9 @@ bool ComNumberStore::Save(const std::string& path, const std::map<std::string, u
 std::string ComNumberStore::Store(const std::string& path, const std::vector<std::string>& keys,
                                   const std::set<unsigned>& reserved,
                                   std::map<std::string, unsigned>& numbers) {
-    if (!EnsureWindowsDirectory())
+    if (!EnsureSettingsFolder())
         return std::string("the folder cannot be made: ") + std::strerror(errno);
-    const std::string folder = WindowsDirectory();
+    const std::string folder = SettingsFolder();
     if (std::string problem = FolderWriteProblem(folder); !problem.empty())
         return problem;
     // Another program may give out numbers at the same moment: read again

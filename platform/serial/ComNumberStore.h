@@ -8,7 +8,7 @@
 namespace platform {
 
 // The COM numbers given to serial devices, kept in "comports.txt" in the
-// Windows directory as lines "COM<n><TAB><key>", so that the same adapter in
+// settings folder as lines "COM<n><TAB><key>", so that the same adapter in
 // the same socket keeps its number across re-plugging and restarts. A key
 // seen for the first time takes the lowest number that no stored key and no
 // reserved number uses. The file is only written when a number is given
@@ -25,7 +25,7 @@ public:
 
     // The numbers for keys, in the same order. reserved: numbers taken by
     // other ports (declared ones) that new keys must not take. When the
-    // Windows directory cannot be written, new keys still get numbers, only
+    // settings folder cannot be written, new keys still get numbers, only
     // not for good, and one line saying why is added to warnings (when given).
     static std::vector<unsigned> NumbersFor(const std::vector<std::string>& keys,
                                             const std::set<unsigned>& reserved,

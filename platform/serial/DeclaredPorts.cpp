@@ -24,7 +24,7 @@ namespace {
 constexpr std::size_t kMaxField = 255;
 
 std::string DeclarationFolder() {
-    std::string folder = WindowsDirectory();
+    std::string folder = SettingsFolder();
     return folder.empty() ? std::string() : JoinPath(folder, "ports");
 }
 
@@ -195,14 +195,14 @@ bool FindPresent(const std::string& folder, const std::string& portName, Declara
 
 std::string DeclarePort(const SerialDevice& port, pid_t owner, std::string* why) {
     std::string folder = DeclarationFolder();
-    if (folder.empty() || !EnsureWindowsDirectory())
+    if (folder.empty() || !EnsureSettingsFolder())
         return {};
     auto refused = [&](const std::string& reason) {
         if (why)
             *why = "the port cannot be declared in " + folder + ": " + reason;
         return std::string();
     };
-    if (std::string problem = FolderWriteProblem(WindowsDirectory()); !problem.empty())
+    if (std::string problem = FolderWriteProblem(SettingsFolder()); !problem.empty())
         return refused(problem);
     if (mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST)
         return refused(std::strerror(errno));

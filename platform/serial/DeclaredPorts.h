@@ -11,7 +11,7 @@ namespace platform {
 
 // Ports declared by hand rather than found in the device tree: a pty, the
 // virtual engraver, a device the tree does not show. Each declaration is one
-// file "<name>.port" in the folder "ports" of the Windows directory, with
+// file "<name>.port" in the folder "ports" of the settings folder, with
 // lines "Name=COM40", "Device=/dev/pts/3", "Description=..." and optionally
 // "Process=<pid>". A declaration counts only while its device exists as a
 // character device and, when it names a process, while that process lives,
@@ -21,7 +21,7 @@ namespace platform {
 // The files are read with care, as anyone who may write the folder may put
 // anything there: only regular files of this user or root, never through a
 // link, at most kMaxDeclarationBytes of each, LF or CR LF line ends. The
-// folder is neither read nor written when it (or the Windows directory, for
+// folder is neither read nor written when it (or the settings folder, for
 // a write) belongs to another user, is another user's link, or every user
 // may write to it without the sticky bit. Temporary files a crash left
 // ("<name>.port.velmora-XXXXXX", older "<name>.port.XXXXXX") are removed by

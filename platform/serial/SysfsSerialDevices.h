@@ -9,7 +9,7 @@ namespace platform {
 struct SysfsTty {
     std::string Name;        // "ttyUSB0"
     std::string Key;         // where it sits: the same for the same adapter in the same socket
-    std::string Description; // as the original platform describes such a device
+    std::string Description; // the device's kind as the port list shows it ("USB Serial Device")
 };
 
 // Lists the present serial ttys under root (normally "/sys"): on-board UARTs

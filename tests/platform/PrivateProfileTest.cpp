@@ -75,7 +75,7 @@ TEST_P(HostileFile, ReadsAsExpectedAndSurvivesAWrite) {
     EXPECT_EQ(Read("Main", "Key"), row.Value);
     EXPECT_EQ(Sections(), row.Sections);
 
-    // A write of an unrelated key keeps every original byte of the file.
+    // A write of an unrelated key keeps every earlier byte of the file.
     ASSERT_TRUE(WritePrivateProfileString("Other", "New", "1", kFile));
     std::string after = home.Read(kFile);
     EXPECT_EQ(after.substr(0, row.Bytes.size()), row.Bytes);
@@ -238,7 +238,7 @@ TEST(PrivateProfile, ConcurrentWritersLoseNothing) {
         }
 }
 
-TEST(PrivateProfile, CreatesTheWindowsDirectoryOnFirstWrite) {
+TEST(PrivateProfile, CreatesTheSettingsFolderOnFirstWrite) {
     TestHome home;
     std::string nested = home.File("deeper/velmora");
     setenv("VELMORA_HOME", nested.c_str(), 1);

@@ -87,16 +87,16 @@ TEST(GlobalBlock, ZeroFilledSizedAndMoveOnly) {
     EXPECT_TRUE(moved.IsNull());
 }
 
-TEST(Paths, WindowsDirectoryFollowsTheEnvironment) {
+TEST(Paths, SettingsFolderFollowsTheEnvironment) {
     ScopedEnv home("VELMORA_HOME"), config("XDG_CONFIG_HOME"), user("HOME");
     setenv("VELMORA_HOME", "/srv/velmora/", 1);
-    EXPECT_EQ(platform::WindowsDirectory(), "/srv/velmora");
+    EXPECT_EQ(platform::SettingsFolder(), "/srv/velmora");
     unsetenv("VELMORA_HOME");
     setenv("XDG_CONFIG_HOME", "/cfg", 1);
-    EXPECT_EQ(platform::WindowsDirectory(), "/cfg/velmora");
+    EXPECT_EQ(platform::SettingsFolder(), "/cfg/velmora");
     setenv("XDG_CONFIG_HOME", "relative", 1);
     setenv("HOME", "/home/op", 1);
-    EXPECT_EQ(platform::WindowsDirectory(), "/home/op/.config/velmora");
+    EXPECT_EQ(platform::SettingsFolder(), "/home/op/.config/velmora");
 }
 
 TEST(Paths, ModuleAndSpoolFolder) {
@@ -117,7 +117,7 @@ TEST(Paths, SpoolFolderOfAnInstalledProgramIsTheSettingsFolder) {
     mkdir(bin.c_str(), 0755);
     EXPECT_EQ(platform::SpoolDirectoryBeside(bin + "/velmora"), bin);
     chmod(bin.c_str(), 0555);
-    EXPECT_EQ(platform::SpoolDirectoryBeside(bin + "/velmora"), platform::WindowsDirectory());
+    EXPECT_EQ(platform::SpoolDirectoryBeside(bin + "/velmora"), platform::SettingsFolder());
     chmod(bin.c_str(), 0755);
 }
 

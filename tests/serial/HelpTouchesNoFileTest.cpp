@@ -21,7 +21,7 @@ struct HelpCase {
 
 void PrintTo(const HelpCase& test, std::ostream* out) { *out << test.Name; }
 
-// Runs the command with a Windows directory, runtime and temporary folder of
+// Runs the command with a settings folder, runtime and temporary folder of
 // its own (the real device tree, so that ports are there to discover); its
 // exit status.
 int RunIsolated(std::vector<std::string> command, const std::string& folders) {

@@ -35,7 +35,7 @@ protected:
     FakeDeviceTree tree_{folders_.DeviceTree()};
 };
 
-TEST_F(PortEnumerationTest, DescribesPresentDevicesLikeTheOriginalPlatform) {
+TEST_F(PortEnumerationTest, DescribesPresentDevicesByTheirKind) {
     tree_.AddOnBoard("ttyS0", "00:05", 4);
     tree_.AddOnBoard("ttyS1", "00:06", 0); // a placeholder: no UART behind it
     tree_.AddUsbSerial("ttyUSB0", "1-2", "067b");

@@ -11,7 +11,7 @@
 #include <unistd.h>
 #include <vector>
 
-// Everything a serial test touches, private to the test: a Windows directory
+// Everything a serial test touches, private to the test: a settings folder
 // (declared ports, COM numbers), a temporary folder ("tx.txt"), a lock folder
 // (LCK.. files) and an empty device tree, so that no real port of the machine
 // is ever listed or opened.

@@ -20,7 +20,7 @@
 #include <string>
 #include <vector>
 
-// A main window on a fresh Windows directory with its own spool folder, for
+// A main window on a fresh settings folder with its own spool folder, for
 // the tests of the panels. Job fields and the spool file are set before
 // Open, as a CAM program would set them before starting Velmora.
 class PanelTest : public testing::Test {

@@ -114,7 +114,7 @@ bool VirtualEngraver::Start() {
         else
             std::fprintf(
                 stderr,
-                "virtual-engraver: cannot declare the port (Windows directory not writable)\n");
+                "virtual-engraver: cannot declare the port (settings folder not writable)\n");
         return false;
     }
     // Started in the background of a terminal, reading commands would stop

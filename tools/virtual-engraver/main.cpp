@@ -13,7 +13,7 @@ namespace {
 
 const char kHelp[] = R"(Usage: virtual-engraver [OPTION]...
 Stands for an engraving machine on a serial line. Opens a pty, declares it
-as a serial port in Velmora's Windows directory ($VELMORA_HOME, else
+as a serial port in Velmora's settings folder ($VELMORA_HOME, else
 ~/.config/velmora; see "ports/") while it runs, and takes what Velmora sends.
 
 Line and buffer:

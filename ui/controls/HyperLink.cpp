@@ -63,7 +63,7 @@ bool HyperLink::eventFilter(QObject* watched, QEvent* event) {
             break;
         case QEvent::Leave:
             // The window system tells when the pointer has left the control,
-            // which the original learnt by holding the mouse capture.
+            // so no mouse capture is held to learn it.
             SetHover(false);
             break;
         default:

@@ -40,7 +40,7 @@ public:
     QColor TextColor() const;
     platform::ui::StaticControl* Control() const { return control_; }
 
-    // Fields, in the order of the original control class.
+    // The link's state: its pointer shape, and whether the pointer is over it.
     std::optional<QCursor> LinkCursor;
     bool Hover = false;
     bool Visited = false;

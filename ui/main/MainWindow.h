@@ -44,8 +44,8 @@ public:
     static constexpr int kPortWatchPeriod = 1000;
     static constexpr unsigned kModelPromptTimer = 2;
     static constexpr int kModelPromptDelay = 1500;
-    // Client width right of the expand anchor. The original window's 20
-    // pixels included its two 3-pixel frame edges; here the window manager
+    // Client width right of the expand anchor. The template's 20
+    // pixels include two 3-pixel frame edges; here the window manager
     // draws the frame, so the client gets the rest.
     static constexpr int kExpandMargin = 20 - 2 * 3;
     // A feed text whose leading number is below 1 would send F0 on every
