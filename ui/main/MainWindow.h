@@ -5,6 +5,7 @@
 #include "platform/ui/Dialog.h"
 #include "platform/ui/ImageList.h"
 #include "preview/JobCheck.h"
+#include "settings/Preset.h"
 #include "ui/controls/HyperLink.h"
 #include "ui/controls/IconListBox.h"
 #include "ui/main/NcDataItems.h"
@@ -95,6 +96,8 @@ public:
     void OnModelChanged();
     // The selected preset's name as "material.ini" spells it (its bytes).
     std::string SelectedPresetName() const;
+    // The settings on screen as a preset of the family PresetType.
+    settings::Preset PresetOfFields() const;
     // Tells the operator that a preset could not be written, and why.
     void ReportPresetWriteFailure(const std::string& presetName);
     // Tells the operator that the built-in presets could not be written back

@@ -10,6 +10,7 @@
 #include "job/DirectCommand.h"
 #include "job/JobFields.h"
 #include "job/NcDataFile.h"
+#include "job/ViseRules.h"
 #include "platform/LeadingNumber.h"
 #include "platform/Paths.h"
 #include "platform/WholeFileWrite.h"
@@ -215,10 +216,10 @@ void MainWindow::ShowVisePicture(int control, int bitmap) {
 void MainWindow::SetUpRotaryJob(double ringSize, double ringDiameter) {
     // The "Rotary" vise with the ring the job fields give, no measurement;
     // only the two ring vises are offered.
-    ViseIndex = 2;
+    ViseIndex = job::kViseRotary;
     RingSize = ringSize;
     RingDiameter = ringDiameter;
-    MeasureIndex = 0;
+    MeasureIndex = job::kMeasureNone;
     ShowVisePicture(id::kCuttingPicture, 145);
     ShowVisePicture(id::kFlatPicture, 146);
     ShowVisePicture(id::kRotaryPicture, 137);
@@ -226,10 +227,7 @@ void MainWindow::SetUpRotaryJob(double ringSize, double ringDiameter) {
     ShowJobVises(true);
     // The machine gets the ring vise of the last rotary job sent.
     if (PortList.CurSel() >= 0 && !jobHandedOver_) {
-        int ringMode = settings::ReadInt(settings::kRingMode);
-        SendDirectCommand(ringMode == 0   ? job::kViseRotaryCommand
-                          : ringMode == 1 ? job::kViseInsideCommand
-                                          : "");
+        SendDirectCommand(job::RingViseCommandFor(settings::ReadInt(settings::kRingMode)));
     }
 }
 
@@ -238,7 +236,7 @@ void MainWindow::SetUpFlatJob() {
     // sent; the "Flat" and "Cutting" vises are offered.
     RingSize = 0.0;
     RingDiameter = 0.0;
-    ViseIndex = -1;
+    ViseIndex = job::kNone;
     MeasureIndex = settings::ReadInt(settings::kSlope);
     ShowVisePicture(id::kCuttingPicture, 138);
     ShowVisePicture(id::kFlatPicture, 146);
@@ -246,9 +244,8 @@ void MainWindow::SetUpFlatJob() {
     ShowVisePicture(id::kInsidePicture, 150);
     ShowJobVises(false);
     // A model with a flat vise is told to use it.
-    int model = settings::ReadInt(settings::kMachineType);
-    bool hasFlatVise = model >= 0 && model <= 6 && model != 3;
-    if (hasFlatVise && PortList.CurSel() >= 0 && !jobHandedOver_)
+    if (job::FlatViseOnSelect(settings::ReadInt(settings::kMachineType)) &&
+        PortList.CurSel() >= 0 && !jobHandedOver_)
         SendDirectCommand(job::kViseFlatAnyCommand);
 }
 
@@ -259,7 +256,7 @@ void MainWindow::ShowNoJob() {
     InfoText.clear();
     RingSize = 0.0;
     RingDiameter = 0.0;
-    ViseIndex = -1;
+    ViseIndex = job::kNone;
     ShowVisePicture(id::kFlatPicture, 139);
     ShowVisePicture(id::kCuttingPicture, 138);
     ShowVisePicture(id::kRotaryPicture, 137);

@@ -6,6 +6,7 @@
 
 #include "job/BuildJob.h"
 #include "job/ModelRules.h"
+#include "job/ViseRules.h"
 #include "nc/NcModalState.h"
 #include "platform/GlobalBlock.h"
 #include "platform/StringTable.h"
@@ -157,10 +158,8 @@ void MainWindow::RememberViseSetting() {
     // surface measurement of a flat one. Only the next job's preselection
     // comes from these; the job sent now takes the window's own values, so
     // a failed write (a full disk) must not hold it up with a message.
-    if (ViseIndex == 2)
-        static_cast<void>(settings::WriteInt(settings::kRingMode, 0));
-    else if (ViseIndex == 3)
-        static_cast<void>(settings::WriteInt(settings::kRingMode, 1));
+    if (const std::optional<std::int32_t> ringMode = job::RingModeOf(ViseIndex))
+        static_cast<void>(settings::WriteInt(settings::kRingMode, *ringMode));
     else
         static_cast<void>(settings::WriteInt(settings::kSlope, MeasureIndex));
 }
