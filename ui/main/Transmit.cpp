@@ -102,9 +102,9 @@ void MainWindow::OnTransmit() {
     // before the build moves them; "No" puts them back.
     const nc::NcModal modesBefore = nc::NcModalState();
     const preview::JobCheck check = CheckBeforeBuild(settings, item);
-    const auto* ncText = static_cast<const platform::GlobalBlock*>(NcDataList.GetItemBuffer(item));
-    job::BuildResult built = ncText ? job::BuildJob(settings, ncText->Data(), ncText->Size(),
-                                                    NcDataOwned.FirstLineOf(ncText))
+    const NcDataItem* ncData = NcDataItemAt(item);
+    job::BuildResult built = ncData ? job::BuildJob(settings, ncData->NcText.data(),
+                                                    ncData->NcText.size(), ncData->FirstLine)
                                     : job::BuildJob(settings, "", 0);
     if (!built.Ok) {
         // Nothing may be sent: say why; the window stays as it is.
@@ -127,8 +127,8 @@ void MainWindow::KeepSentItem(int item, int row) {
     SentItem sent;
     sent.Position = item;
     sent.Text = NcDataList.ItemText(item);
-    sent.JobParams = NcDataList.GetItemUserData(item);
-    sent.NcText = NcDataList.GetItemBuffer(item);
+    if (const NcDataItemValue* value = NcDataList.ItemValue<NcDataItemValue>(item))
+        sent.Item = *value;
     sent.PortName = table.GetPortName(row);
     if (row >= 0 && row < table.Count())
         sent.DevicePath = table.CurrentRows().DevicePaths[static_cast<std::size_t>(row)];
@@ -142,12 +142,10 @@ void MainWindow::OnJobWindowEnded(const ProgressWindow::JobEnd& end) {
     sentItem_.reset();
     const bool putBack = !end.Completed && !end.CancelledByOperator && !HasEnded();
     const int at = putBack ? NcDataList.InsertItem(sent.Position, sent.Text, -1) : -1;
-    if (at < 0) {
-        NcDataOwned.Release(reinterpret_cast<const void*>(sent.JobParams), sent.NcText);
+    if (at < 0)
         return;
-    }
-    NcDataList.SetItemUserData(at, sent.JobParams);
-    NcDataList.SetItemBuffer(at, sent.NcText);
+    if (sent.Item)
+        NcDataList.SetItemValue(at, std::move(sent.Item));
     EnableTransmitButton();
     comeBackAt_ = at;
     jobStoppedText_ = JobStoppedText(sent.PortName, sent.DevicePath, end);
