@@ -214,7 +214,7 @@ void MainWindow::StartJobWindow(int row, const std::string& portText, const std:
 }
 
 void MainWindow::RemoveSentItem(int item) {
-    // The sent item leaves the list (what it points at is kept until the
+    // The sent item leaves the list (its job stays in sentItem_ until the
     // job has ended); the next one, if any, is shown.
     NcDataList.RemoveItem(item);
     NcDataList.SetCurSel(-1);
