@@ -1,5 +1,7 @@
 #pragma once
 
+#include "settings/Preset.h"
+
 #include <cstdint>
 #include <string>
 
@@ -7,16 +9,10 @@ namespace settings {
 
 class PresetStore;
 
-// One built-in preset: its section name and the literal texts of its six
-// keys, written in this order: Type, Speed, Measure, Vise, Spindle, Coolant.
+// One built-in preset: its section name and its six keys' values.
 struct BuiltInPreset {
     const char* Name;
-    const char* Type;
-    const char* Speed;
-    const char* Measure;
-    const char* Vise;
-    const char* Spindle;
-    const char* Coolant;
+    Preset Values;
 };
 
 inline constexpr int kBuiltInPresetCount = 7;
@@ -30,10 +26,16 @@ extern const BuiltInPreset kBuiltInPresets[kBuiltInPresetCount];
 // The built-in preset of that name, or null.
 const BuiltInPreset* FindBuiltInPreset(const std::string& name);
 
+// Whether a separator follows the built-in preset of that name in the preset
+// list: it is the last of its group, the built-ins of one family, vise and
+// method (the next one in the table differs in one of them, or there is
+// none). False for every other name.
+bool IsBuiltInGroupEnd(const std::string& name);
+
 // A key of a preset as an integer: the file's value while the file holds
 // the preset, else the built-in preset's when it is one (the built-ins are
 // listed from memory when they could not be written: a full disk on the
 // first start), else 0.
-std::int32_t PresetInt(const PresetStore& store, const std::string& preset, const std::string& key);
+std::int32_t PresetInt(const PresetStore& store, const std::string& preset, const PresetKey& key);
 
 } // namespace settings

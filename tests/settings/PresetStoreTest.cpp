@@ -185,3 +185,21 @@ TEST(PresetStore, AFullDiskLeavesNoHalfPreset) {
 }
 
 } // namespace
+
+namespace {
+
+// The preset list puts a separator after the last built-in of each family,
+// vise and method; a preset of the operator's never ends a group.
+TEST(BuiltInPresets, GroupEndsAreTheLastOfEachFamilyViseAndMethod) {
+    std::vector<std::string> ends;
+    for (const settings::BuiltInPreset& preset : settings::kBuiltInPresets)
+        if (settings::IsBuiltInGroupEnd(preset.Name))
+            ends.emplace_back(preset.Name);
+    EXPECT_EQ(ends, (std::vector<std::string>{"2. Name Plate Cutting - Gold", "3. Metal Engraving",
+                                              "2. Ring Cutting - Gold", "3. Ring Engraving",
+                                              "4. Inside Ring Engraving"}));
+    EXPECT_FALSE(settings::IsBuiltInGroupEnd("My Preset"));
+    EXPECT_FALSE(settings::IsBuiltInGroupEnd("3. metal engraving"));
+}
+
+} // namespace

@@ -16,6 +16,8 @@
 #include <QListWidget>
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <fstream>
 #include <functional>
 
 #include <ostream>
@@ -168,6 +170,15 @@ void ChoosePresets(ui::MainWindow& window, std::vector<int> rows) {
     }
 }
 
+// Opens a flat job (its fields in the header line) from the test's home
+// folder, as "Open..." does: the item is selected and shown.
+void OpenFlatJob(ui::MainWindow& window) {
+    const std::string path = std::string(std::getenv("VELMORA_HOME")) + "/plate.nc";
+    std::ofstream(path, std::ios::binary) << "^20x10 FT1 50 0 0\r\nG01 X1\r\n";
+    ASSERT_TRUE(window.OpenNcFile(path));
+    ASSERT_TRUE(WaitUntil([] { return !AnyRowBusy(); }));
+}
+
 // clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Vises, ViseCommandTest,
@@ -184,7 +195,14 @@ INSTANTIATE_TEST_SUITE_P(
         // (gold, then silver: no change), the first flat preset.
         ViseCase{"PresetsOneAfterAnother", 0,
                  [](ui::MainWindow& w) { ChoosePresets(w, {1, 8, 10, 6, 5, 0}); },
-                 "!VB0;\0!VB1;\0!VB0;\0!VA;\0"s}),
+                 "!VB0;\0!VB1;\0!VB0;\0!VA;\0"s},
+        // Flat NC data tells every model with a flat vise to use it, the
+        // BL-30 (flat vise only) too, but not the BL-LOOP, which has none;
+        // then the first flat preset, applied with it, tells its vise to
+        // any model.
+        ViseCase{"FlatJobOnBl30", 3, OpenFlatJob, "!VA;\0!VA;\0"s},
+        ViseCase{"FlatJobOnZk9", 0, OpenFlatJob, "!VA;\0!VA;\0"s},
+        ViseCase{"FlatJobOnBlLoop", 6, OpenFlatJob, "!VA;\0"s}),
     [](const testing::TestParamInfo<ViseCase>& info) { return std::string(info.param.Name); });
 // clang-format on
 

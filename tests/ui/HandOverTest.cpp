@@ -33,9 +33,8 @@ namespace id = ui::id;
 std::string DataFile(const std::string& name) { return ReadTestData("nc/" + name); }
 
 std::string JobParamsOf(const ui::MainWindow& window, int item) {
-    const auto* params =
-        reinterpret_cast<const std::string*>(window.NcDataList.GetItemUserData(item));
-    return params ? *params : "<none>";
+    const ui::NcDataItem* ncData = window.NcDataItemAt(item);
+    return ncData ? ncData->JobParams : "<none>";
 }
 
 // The shown progress window of the job that runs.

@@ -78,17 +78,19 @@ TEST_F(IconListBoxTest, RecordOperationsAndOutOfRangeAnswers) {
     ui::IconListBoxItem* record = list.Record(1);
     ASSERT_NE(record, nullptr);
     EXPECT_EQ(record->UserData, 0);
-    EXPECT_EQ(record->ItemBuffer, nullptr);
+    EXPECT_FALSE(record->Value.has_value());
     EXPECT_EQ(record->Image, -1);
     EXPECT_EQ(record->State, 0u);
     EXPECT_EQ(record->TextFormat, 0u);
 
-    int owned = 42;
     EXPECT_EQ(list.SetItemUserData(0, 7), 0);
-    EXPECT_EQ(list.SetItemBuffer(0, &owned), 0);
+    EXPECT_EQ(list.SetItemValue(0, std::string("job")), 0);
     EXPECT_EQ(list.GetItemUserData(0), 7);
-    EXPECT_EQ(list.GetItemBuffer(0), &owned);
-    EXPECT_EQ(list.SetItemFields(1, 5, &owned, 3, 1, ui::kFieldImage | ui::kFieldState), 0);
+    ASSERT_NE(list.ItemValue<std::string>(0), nullptr);
+    EXPECT_EQ(*list.ItemValue<std::string>(0), "job");
+    EXPECT_EQ(list.ItemValue<int>(0), nullptr) << "a value of another type is none";
+    EXPECT_EQ(list.ItemValue<std::string>(1), nullptr) << "an item without a value";
+    EXPECT_EQ(list.SetItemFields(1, 5, 3, 1, ui::kFieldImage | ui::kFieldState), 0);
     EXPECT_EQ(list.Record(1)->Image, 3);
     EXPECT_EQ(list.Record(1)->UserData, 0) << "fields outside the mask stay";
     EXPECT_FALSE(list.IsItemEnabled(1));
@@ -96,8 +98,9 @@ TEST_F(IconListBoxTest, RecordOperationsAndOutOfRangeAnswers) {
     for (int outside : {-1, 2, 100}) {
         SCOPED_TRACE(outside);
         EXPECT_EQ(list.GetItemUserData(outside), -1);
-        EXPECT_EQ(list.GetItemBuffer(outside), reinterpret_cast<void*>(std::intptr_t{-1}));
-        EXPECT_EQ(list.SetItemFields(outside, 1, nullptr, 0, 0, ui::kFieldUserData), -1);
+        EXPECT_EQ(list.ItemValue<std::string>(outside), nullptr);
+        EXPECT_EQ(list.SetItemValue(outside, std::string("lost")), ui::IconListBox::kError);
+        EXPECT_EQ(list.SetItemFields(outside, 1, 0, 0, ui::kFieldUserData), -1);
         EXPECT_TRUE(list.IsItemEnabled(outside));
         list.SetItemEnabled(outside, false, true);
         list.RemoveItem(outside);
@@ -111,19 +114,22 @@ TEST_F(IconListBoxTest, RecordOperationsAndOutOfRangeAnswers) {
     EXPECT_EQ(list.Record(0)->State, ui::kItemDisabled);
 }
 
-TEST_F(IconListBoxTest, RemovingAnItemLeavesWhatItPointsToForTheOwner) {
+TEST_F(IconListBoxTest, AnItemsValueGoesWithTheItem) {
     ui::IconListBox& list = List();
-    auto* params = new std::string("20x10 FT1 50 0 0");
+    auto params = std::make_shared<const std::string>("20x10 FT1 50 0 0");
+    const std::weak_ptr<const std::string> watched = params;
     list.AddItem("a", -1);
-    list.SetItemUserData(0, reinterpret_cast<std::intptr_t>(params));
-    list.RemoveItem(0);
-    EXPECT_EQ(list.Count(), 0);
-    EXPECT_EQ(*params, "20x10 FT1 50 0 0"); // still ours
-    delete params;
     list.AddItem("b", -1);
+    list.SetItemValue(0, std::move(params));
+    auto kept = std::make_shared<const std::string>("kept by the owner too");
+    list.SetItemValue(1, kept);
+    list.RemoveItem(0);
+    EXPECT_EQ(list.Count(), 1);
+    EXPECT_TRUE(watched.expired()) << "the removed item's value went with it";
     list.AddItem("c", -1);
     list.RemoveAllItems();
     EXPECT_EQ(list.Count(), 0);
+    EXPECT_EQ(kept.use_count(), 1) << "the list let its copy go";
 }
 
 TEST_F(IconListBoxTest, ItemHeights) {

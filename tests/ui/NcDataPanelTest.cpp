@@ -174,20 +174,31 @@ TEST_F(NcDataPanelTest, RemoveLeavesNoSelectionAndDisablesTransmitWithTheLastIte
     ui::MainWindow& window = Open();
     BoxRecorder boxes;
     window.SendMessage(platform::WM_NCDATA_ARRIVED, 0, 0);
-    const std::size_t owned = window.NcDataOwned.Count();
-    EXPECT_EQ(owned, 4u);
+    ASSERT_EQ(window.NcDataList.Count(), 2);
+    // Each item's job, watched without keeping it.
+    auto watch = [&](int position) {
+        const ui::NcDataItemValue* value =
+            window.NcDataList.ItemValue<ui::NcDataItemValue>(position);
+        return value ? std::weak_ptr<const ui::NcDataItem>(*value)
+                     : std::weak_ptr<const ui::NcDataItem>();
+    };
+    const std::weak_ptr<const ui::NcDataItem> first = watch(0);
+    const std::weak_ptr<const ui::NcDataItem> selected = watch(window.NcDataList.CurSel());
+    ASSERT_FALSE(first.expired());
+    ASSERT_NE(first.lock(), selected.lock());
     window.PressButton(id::kRemove);
     EXPECT_EQ(window.NcDataList.Count(), 1);
     EXPECT_EQ(window.NcDataList.CurSel(), -1);
     EXPECT_TRUE(window.Control(id::kTransmit)->isEnabled());
-    EXPECT_EQ(window.NcDataOwned.Count(), 2u) << "the item's JobParams and NC text are released";
+    EXPECT_TRUE(selected.expired()) << "the item's job fields and NC text are released";
+    EXPECT_FALSE(first.expired());
     window.PressButton(id::kRemove); // no selection: nothing
     EXPECT_EQ(window.NcDataList.Count(), 1);
     window.NcDataList.SetCurSel(0);
     window.PressButton(id::kRemove);
     EXPECT_EQ(window.NcDataList.Count(), 0);
     EXPECT_FALSE(window.Control(id::kTransmit)->isEnabled());
-    EXPECT_EQ(window.NcDataOwned.Count(), 0u);
+    EXPECT_TRUE(first.expired());
 }
 
 TEST_F(NcDataPanelTest, ViewShowsTheNcTextReadOnly) {

@@ -3,7 +3,6 @@
 #include "TestHome.h"
 #include "UiTestSupport.h"
 #include "job/JobFields.h"
-#include "platform/GlobalBlock.h"
 #include "platform/ui/FileDialog.h"
 #include "support/ScopedEnv.h"
 #include "ui/main/MainWindow.h"
@@ -89,15 +88,13 @@ private:
 
 // An NC data item's NC text and job fields.
 inline std::string NcTextOf(const ui::MainWindow& window, int position) {
-    const auto* block =
-        static_cast<const platform::GlobalBlock*>(window.NcDataList.GetItemBuffer(position));
-    return block ? std::string(block->Data(), block->Size()) : std::string("(none)");
+    const ui::NcDataItem* item = window.NcDataItemAt(position);
+    return item ? item->NcText : std::string("(none)");
 }
 
 inline std::string JobParamsOf(const ui::MainWindow& window, int position) {
-    const auto* params =
-        reinterpret_cast<const std::string*>(window.NcDataList.GetItemUserData(position));
-    return params ? *params : std::string("(none)");
+    const ui::NcDataItem* item = window.NcDataItemAt(position);
+    return item ? item->JobParams : std::string("(none)");
 }
 
 inline int CountBoxes(const BoxRecorder& boxes, const std::string& text) {

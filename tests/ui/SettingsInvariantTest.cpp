@@ -381,10 +381,9 @@ ShownSettings Session::ReadShown() {
     const int item = w.NcDataList.CurSel();
     if (item >= 0) {
         shown.HasNcData = true;
-        if (const auto* block =
-                static_cast<const platform::GlobalBlock*>(w.NcDataList.GetItemBuffer(item))) {
-            shown.NcText.assign(block->Data(), block->Size());
-            shown.NcFirstLine = w.NcDataOwned.FirstLineOf(block);
+        if (const ui::NcDataItem* ncData = w.NcDataItemAt(item)) {
+            shown.NcText = ncData->NcText;
+            shown.NcFirstLine = ncData->FirstLine;
         }
     }
     return shown;

@@ -142,7 +142,7 @@ struct ViseCase {
     const char* Name;
     int Model;
     const char* Fields;
-    const char* ViseCommand; // sent when the NC data was selected
+    const char* ViseCommand; // sent when the NC data was selected; "" for none
     const char* Refusal;
 };
 void PrintTo(const ViseCase& c, std::ostream* os) { *os << c.Name; }
@@ -159,7 +159,8 @@ TEST_P(ViseAtTransmit, AViseTheModelLacksIsRefused) {
     const std::size_t before = boxes_.Requests().size();
     window_->PressButton(id::kTransmit);
     ExpectRefusedWith(c.Refusal, before);
-    EXPECT_EQ(Received(), std::string(c.ViseCommand) + std::string(1, '\0'));
+    const std::string viseCommand = c.ViseCommand;
+    EXPECT_EQ(Received(), viseCommand.empty() ? viseCommand : viseCommand + '\0');
 }
 
 // clang-format off
@@ -172,7 +173,8 @@ INSTANTIATE_TEST_SUITE_P(
         ViseCase{"RingJobOnTheBl10", 5, "ring TR 57 1 18.2", "!VB0;",
                  "The BL-10 has no rotary vise.\r\n\r\nChoose the machine model that this job is "
                  "for."},
-        ViseCase{"FlatJobOnTheBlLoop", 6, "20x10 FT1 50 0 0", "!VA;",
+        // The BL-LOOP has no flat vise: selecting the job tells it none.
+        ViseCase{"FlatJobOnTheBlLoop", 6, "20x10 FT1 50 0 0", "",
                  "The BL-LOOP has no flat vise.\r\n\r\nChoose the machine model that this job is "
                  "for."}),
     CaseName());

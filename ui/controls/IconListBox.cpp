@@ -12,6 +12,7 @@
 #include <QStyledItemDelegate>
 
 #include <algorithm>
+#include <utility>
 
 namespace ui {
 
@@ -138,10 +139,21 @@ void IconListBox::RemoveAllItems() {
     list_->clear();
 }
 
-int IconListBox::SetItemFields(int position, std::intptr_t userData, void* buffer, int image,
-                               std::uint32_t state, std::uint32_t mask) {
+int IconListBox::SetItemFields(int position, std::intptr_t userData, int image, std::uint32_t state,
+                               std::uint32_t mask) {
     if (!list_ || position < 0 || position >= list_->count())
         return kError;
+    IconListBoxItem& record = RecordToSet(position);
+    if (mask & kFieldUserData)
+        record.UserData = userData;
+    if (mask & kFieldImage)
+        record.Image = image;
+    if (mask & kFieldState)
+        record.State = state;
+    return 0;
+}
+
+IconListBoxItem& IconListBox::RecordToSet(int position) {
     IconListBoxItem* record = Record(position);
     if (!record) {
         record = new IconListBoxItem;
@@ -149,19 +161,11 @@ int IconListBox::SetItemFields(int position, std::intptr_t userData, void* buffe
         list_->item(position)->setData(kRecordRole,
                                        QVariant::fromValue(reinterpret_cast<quintptr>(record)));
     }
-    if (mask & kFieldUserData)
-        record->UserData = userData;
-    if (mask & kFieldBuffer)
-        record->ItemBuffer = buffer;
-    if (mask & kFieldImage)
-        record->Image = image;
-    if (mask & kFieldState)
-        record->State = state;
-    return 0;
+    return *record;
 }
 
 int IconListBox::SetItemUserData(int position, std::intptr_t value) {
-    return SetItemFields(position, value, nullptr, 0, 0, kFieldUserData);
+    return SetItemFields(position, value, 0, 0, kFieldUserData);
 }
 
 std::intptr_t IconListBox::GetItemUserData(int position) const {
@@ -171,15 +175,11 @@ std::intptr_t IconListBox::GetItemUserData(int position) const {
     return record ? record->UserData : 0;
 }
 
-int IconListBox::SetItemBuffer(int position, void* buffer) {
-    return SetItemFields(position, 0, buffer, 0, 0, kFieldBuffer);
-}
-
-void* IconListBox::GetItemBuffer(int position) const {
+int IconListBox::SetItemValue(int position, std::any value) {
     if (!list_ || position < 0 || position >= list_->count())
-        return reinterpret_cast<void*>(static_cast<std::intptr_t>(-1));
-    IconListBoxItem* record = Record(position);
-    return record ? record->ItemBuffer : nullptr;
+        return kError;
+    RecordToSet(position).Value = std::move(value);
+    return 0;
 }
 
 void IconListBox::SetItemEnabled(int position, bool enabled, bool redraw) {

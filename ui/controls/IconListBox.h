@@ -6,6 +6,7 @@
 #include <QObject>
 #include <QRect>
 
+#include <any>
 #include <cstdint>
 #include <string>
 
@@ -45,12 +46,22 @@ public:
     int InsertItem(int position, const std::string& text, int image);
     void RemoveItem(int position);
     void RemoveAllItems();
-    int SetItemFields(int position, std::intptr_t userData, void* buffer, int image,
-                      std::uint32_t state, std::uint32_t mask);
+    // Sets the record's fields that mask names (kField...); 0, or kError for
+    // a position not in the list.
+    int SetItemFields(int position, std::intptr_t userData, int image, std::uint32_t state,
+                      std::uint32_t mask);
     int SetItemUserData(int position, std::intptr_t value);
+    // The item's integer; -1 for a position not in the list.
     std::intptr_t GetItemUserData(int position) const;
-    int SetItemBuffer(int position, void* buffer);
-    void* GetItemBuffer(int position) const;
+    // Gives the item a value of the owner's, kept until the item goes; 0, or
+    // kError for a position not in the list.
+    int SetItemValue(int position, std::any value);
+    // The item's value when it holds a T; nullptr when it holds none, holds
+    // another type, or the position is not in the list.
+    template <typename T> const T* ItemValue(int position) const {
+        const IconListBoxItem* record = Record(position);
+        return record ? std::any_cast<T>(&record->Value) : nullptr;
+    }
     void SetItemEnabled(int position, bool enabled, bool redraw);
     bool IsItemEnabled(int position) const;
     void SetImageList(const platform::ui::ImageList* images);
@@ -78,6 +89,8 @@ public:
                               const QRect& column, int image, bool disabled, bool selected);
 
 private:
+    // The item's record, made (zeroed) when it has none; position in the list.
+    IconListBoxItem& RecordToSet(int position);
     bool ConsumeDoubleClick(const QPoint& point) const;
     void Invalidate();
 

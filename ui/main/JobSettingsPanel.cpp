@@ -159,8 +159,8 @@ void MainWindow::ApplyPresetViseSettings() {
     settings::PresetStore store;
     store.SetFile(settings::kPresetFileName);
     std::string preset = SelectedPresetName();
-    CoolantOn = settings::PresetInt(store, preset, "Coolant");
-    MethodIndex = settings::PresetInt(store, preset, "Spindle");
+    CoolantOn = settings::PresetInt(store, preset, settings::kPresetCoolant);
+    MethodIndex = settings::PresetInt(store, preset, settings::kPresetSpindle);
     MeasureIndex = settings::ReadInt(settings::kSlope);
     WriteControls();
 }
@@ -223,7 +223,7 @@ void MainWindow::OnMethodCutting() {
     if (MethodIndex != 0) {
         settings::PresetStore store;
         store.SetFile(settings::kPresetFileName);
-        CoolantOn = settings::PresetInt(store, SelectedPresetName(), "Coolant");
+        CoolantOn = settings::PresetInt(store, SelectedPresetName(), settings::kPresetCoolant);
     } else {
         CoolantOn = 0;
     }

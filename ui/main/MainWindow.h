@@ -5,9 +5,10 @@
 #include "platform/ui/Dialog.h"
 #include "platform/ui/ImageList.h"
 #include "preview/JobCheck.h"
+#include "settings/Preset.h"
 #include "ui/controls/HyperLink.h"
 #include "ui/controls/IconListBox.h"
-#include "ui/main/NcDataItems.h"
+#include "ui/main/NcDataItem.h"
 #include "ui/main/ProgressWindow.h"
 
 #include <QFont>
@@ -85,8 +86,9 @@ public:
     QIcon AppIcon;
     // "ncdata.dat" in the spool folder, set when the window is initialised.
     std::string SpoolFile;
-    // What the NC data list's items point at (JobParams, NC text blocks).
-    NcDataItems NcDataOwned;
+    // The job that the NC data list's item at position holds; nullptr for a
+    // position not in the list.
+    const NcDataItem* NcDataItemAt(int position) const;
 
     void ReadControls() { UpdateData(true); }
     void WriteControls() { UpdateData(false); }
@@ -95,6 +97,8 @@ public:
     void OnModelChanged();
     // The selected preset's name as "material.ini" spells it (its bytes).
     std::string SelectedPresetName() const;
+    // The settings on screen as a preset of the family PresetType.
+    settings::Preset PresetOfFields() const;
     // Tells the operator that a preset could not be written, and why.
     void ReportPresetWriteFailure(const std::string& presetName);
     // Tells the operator that the built-in presets could not be written back
@@ -268,8 +272,7 @@ private:
     struct SentItem {
         int Position = 0;
         std::string Text;
-        std::intptr_t JobParams = 0;
-        void* NcText = nullptr;
+        NcDataItemValue Item;
         std::string PortName;
         std::string DevicePath;
     };

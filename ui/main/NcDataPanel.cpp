@@ -10,6 +10,7 @@
 #include "job/DirectCommand.h"
 #include "job/JobFields.h"
 #include "job/NcDataFile.h"
+#include "job/ViseRules.h"
 #include "platform/LeadingNumber.h"
 #include "platform/Paths.h"
 #include "platform/WholeFileWrite.h"
@@ -27,6 +28,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <utility>
 
@@ -92,18 +94,14 @@ bool MainWindow::AddNcItem(const std::string& path, std::string bytes, const str
     int position = NcDataList.AddItem(text, -1);
     if (position < 0)
         return false;
-    // The item keeps the job fields as they are now...
-    NcDataList.SetItemUserData(position, reinterpret_cast<std::intptr_t>(NcDataOwned.NewJobParams(
-                                             job::JoinJobParams(job::JobFields()))));
-    // ...and the NC text without the header line; messages about the text
-    // name the lines of the file, header included.
+    // The item keeps the job fields as they are now, and the NC text without
+    // the header line; messages about the text name the lines of the file,
+    // header included.
     job::NcDataFile file = job::SplitNcDataFile(std::move(bytes));
-    const std::string& ncText = file.NcText;
-    platform::GlobalBlock* block =
-        NcDataOwned.NewNcText(ncText.size(), file.NcTextLine, path == SpoolFile ? "spool" : path);
-    if (!ncText.empty())
-        std::copy(ncText.begin(), ncText.end(), block->Data());
-    NcDataList.SetItemBuffer(position, block);
+    NcDataList.SetItemValue(
+        position, NcDataItemValue(std::make_shared<const NcDataItem>(
+                      NcDataItem{job::JoinJobParams(job::JobFields()), std::move(file.NcText),
+                                 file.NcTextLine, path == SpoolFile ? "spool" : path})));
     ShowAddedItem(position);
     EnableTransmitButton();
     return true;
@@ -120,10 +118,11 @@ void MainWindow::ShowAddedItem(int position) {
     // question that showing it raises waits for the operator, not for the
     // other program. It is shown unless the operator chose another item, or
     // it left the list, meanwhile.
-    const std::intptr_t item = NcDataList.GetItemUserData(position);
-    QTimer::singleShot(0, this, [this, item] {
-        const int selected = NcDataList.CurSel();
-        if (!HasEnded() && selected >= 0 && NcDataList.GetItemUserData(selected) == item)
+    const NcDataItemValue* added = NcDataList.ItemValue<NcDataItemValue>(position);
+    QTimer::singleShot(0, this, [this, item = added ? *added : NcDataItemValue()] {
+        const NcDataItemValue* selected =
+            NcDataList.ItemValue<NcDataItemValue>(NcDataList.CurSel());
+        if (!HasEnded() && item && selected && *selected == item)
             OnNcDataSelected();
     });
 }
@@ -184,9 +183,9 @@ void MainWindow::OnNcDataSelected() {
     } showing{selectingJob_, std::exchange(selectingJob_, true)};
     // Five fields, or the message and nothing changes. An item without
     // JobParams is treated as one with no fields.
-    const auto* params = reinterpret_cast<const std::string*>(NcDataList.GetItemUserData(selected));
+    const NcDataItem* item = NcDataItemAt(selected);
     job::JobFieldArray fields;
-    if (!params || !job::SplitJobParams(*params, fields)) {
+    if (!item || !job::SplitJobParams(item->JobParams, fields)) {
         MessageBox(kWrongParameters, platform::BoxButtons::Ok, platform::BoxIcon::None);
         return;
     }
@@ -215,10 +214,10 @@ void MainWindow::ShowVisePicture(int control, int bitmap) {
 void MainWindow::SetUpRotaryJob(double ringSize, double ringDiameter) {
     // The "Rotary" vise with the ring the job fields give, no measurement;
     // only the two ring vises are offered.
-    ViseIndex = 2;
+    ViseIndex = job::kViseRotary;
     RingSize = ringSize;
     RingDiameter = ringDiameter;
-    MeasureIndex = 0;
+    MeasureIndex = job::kMeasureNone;
     ShowVisePicture(id::kCuttingPicture, 145);
     ShowVisePicture(id::kFlatPicture, 146);
     ShowVisePicture(id::kRotaryPicture, 137);
@@ -226,10 +225,7 @@ void MainWindow::SetUpRotaryJob(double ringSize, double ringDiameter) {
     ShowJobVises(true);
     // The machine gets the ring vise of the last rotary job sent.
     if (PortList.CurSel() >= 0 && !jobHandedOver_) {
-        int ringMode = settings::ReadInt(settings::kRingMode);
-        SendDirectCommand(ringMode == 0   ? job::kViseRotaryCommand
-                          : ringMode == 1 ? job::kViseInsideCommand
-                                          : "");
+        SendDirectCommand(job::RingViseCommandFor(settings::ReadInt(settings::kRingMode)));
     }
 }
 
@@ -238,7 +234,7 @@ void MainWindow::SetUpFlatJob() {
     // sent; the "Flat" and "Cutting" vises are offered.
     RingSize = 0.0;
     RingDiameter = 0.0;
-    ViseIndex = -1;
+    ViseIndex = job::kNone;
     MeasureIndex = settings::ReadInt(settings::kSlope);
     ShowVisePicture(id::kCuttingPicture, 138);
     ShowVisePicture(id::kFlatPicture, 146);
@@ -246,9 +242,8 @@ void MainWindow::SetUpFlatJob() {
     ShowVisePicture(id::kInsidePicture, 150);
     ShowJobVises(false);
     // A model with a flat vise is told to use it.
-    int model = settings::ReadInt(settings::kMachineType);
-    bool hasFlatVise = model >= 0 && model <= 6 && model != 3;
-    if (hasFlatVise && PortList.CurSel() >= 0 && !jobHandedOver_)
+    if (job::FlatViseOnSelect(settings::ReadInt(settings::kMachineType)) &&
+        PortList.CurSel() >= 0 && !jobHandedOver_)
         SendDirectCommand(job::kViseFlatAnyCommand);
 }
 
@@ -259,7 +254,7 @@ void MainWindow::ShowNoJob() {
     InfoText.clear();
     RingSize = 0.0;
     RingDiameter = 0.0;
-    ViseIndex = -1;
+    ViseIndex = job::kNone;
     ShowVisePicture(id::kFlatPicture, 139);
     ShowVisePicture(id::kCuttingPicture, 138);
     ShowVisePicture(id::kRotaryPicture, 137);
@@ -272,9 +267,12 @@ void MainWindow::ShowNoJob() {
     ApplyModelLayout();
 }
 
+const NcDataItem* MainWindow::NcDataItemAt(int position) const {
+    const NcDataItemValue* value = NcDataList.ItemValue<NcDataItemValue>(position);
+    return value ? value->get() : nullptr;
+}
+
 void MainWindow::RemoveNcDataItem(int position) {
-    NcDataOwned.Release(reinterpret_cast<const void*>(NcDataList.GetItemUserData(position)),
-                        NcDataList.GetItemBuffer(position));
     NcDataList.RemoveItem(position);
     NcDataList.SetCurSel(-1);
 }
@@ -292,16 +290,14 @@ void MainWindow::OnViewNcData() {
     ViewNcDialog view;
     int selected = NcDataList.CurSel();
     if (selected >= 0) {
-        if (const auto* block =
-                static_cast<const platform::GlobalBlock*>(NcDataList.GetItemBuffer(selected)))
-            view.NcText = std::string_view(block->Data(), block->Size());
+        const NcDataItem* item = NcDataItemAt(selected);
+        if (item)
+            view.NcText = item->NcText;
         // The picture shows the job as "7. Transmit" would build it now.
         ReadControls();
         view.Settings = CurrentJobSettings();
         job::JobFieldArray fields;
-        const auto* params =
-            reinterpret_cast<const std::string*>(NcDataList.GetItemUserData(selected));
-        if (params && job::SplitJobParams(*params, fields))
+        if (item && job::SplitJobParams(item->JobParams, fields))
             view.SizeField = fields[0];
     }
     view.DoModal();
@@ -339,11 +335,10 @@ void MainWindow::OnSaveNcFile() {
     if (!path)
         return;
     ReadControls();
-    const auto* params = reinterpret_cast<const std::string*>(NcDataList.GetItemUserData(selected));
-    std::string content = job::NcDataHeaderLine(params ? *params : std::string());
-    if (const auto* block =
-            static_cast<const platform::GlobalBlock*>(NcDataList.GetItemBuffer(selected)))
-        content.append(block->Data(), block->Size());
+    const NcDataItem* item = NcDataItemAt(selected);
+    std::string content = job::NcDataHeaderLine(item ? item->JobParams : std::string());
+    if (item)
+        content += item->NcText;
     // Whole or not at all: a full disk or a folder without rights leaves the
     // earlier file as it was, and the operator is told.
     std::string problem = platform::WriteWholeFile(*path, content);

@@ -5,7 +5,7 @@
 
 #include "ui/main/MainWindow.h"
 
-#include "job/DirectCommand.h"
+#include "job/ViseRules.h"
 #include "platform/FileText.h"
 #include "platform/LeadingNumber.h"
 #include "platform/PrivateProfile.h"
@@ -14,6 +14,7 @@
 #include "platform/ui/Notifications.h"
 #include "platform/ui/TextConversion.h"
 #include "settings/BuiltInPresets.h"
+#include "settings/Preset.h"
 #include "settings/PresetStore.h"
 #include "settings/ProfileKeys.h"
 #include "settings/SaveFailure.h"
@@ -45,20 +46,6 @@ constexpr int kSeparatorData = -1;
 // delete goes to the section with those bytes, never to the shown text
 // encoded again.
 constexpr int kPresetNameRole = Qt::UserRole + 1;
-
-// The built-in group ends: a separator follows each of them.
-constexpr const char* kGroupEnds[] = {
-    "2. Name Plate Cutting - Gold", "3. Metal Engraving",
-    "2. Ring Cutting - Gold",       "3. Ring Engraving",
-    "4. Inside Ring Engraving",
-};
-
-bool IsGroupEnd(const std::string& name) {
-    for (const char* end : kGroupEnds)
-        if (name == end)
-            return true;
-    return false;
-}
 
 settings::PresetStore MaterialStore() {
     settings::PresetStore store;
@@ -156,11 +143,11 @@ int FillPresetItems(QListWidget& list, int type, const std::function<void()>& re
         list.clear();
         int count = 0;
         for (const std::string& name : names) {
-            if (type != -1 && settings::PresetInt(store, name, "Type") != type)
+            if (type != -1 && settings::PresetInt(store, name, settings::kPresetType) != type)
                 continue;
             AddPresetItem(list, name, kPresetData);
             ++count;
-            if (IsGroupEnd(name))
+            if (settings::IsBuiltInGroupEnd(name))
                 AddPresetItem(list, kSeparatorText, kSeparatorData);
         }
         return count;
@@ -216,12 +203,13 @@ void MainWindow::OnPresetSelChange() {
     const int previousVise = ViseIndex;
     settings::PresetStore store = MaterialStore();
     const std::string preset = SelectedPresetName();
-    ViseIndex = settings::PresetInt(store, preset, "Vise");
+    ViseIndex = settings::PresetInt(store, preset, settings::kPresetVise);
     char feed[32];
-    std::snprintf(feed, sizeof feed, "%dmm/s", settings::PresetInt(store, preset, "Speed"));
+    std::snprintf(feed, sizeof feed, "%dmm/s",
+                  settings::PresetInt(store, preset, settings::kPresetSpeed));
     FeedRateText = feed;
-    CoolantOn = settings::PresetInt(store, preset, "Coolant");
-    MethodIndex = settings::PresetInt(store, preset, "Spindle");
+    CoolantOn = settings::PresetInt(store, preset, settings::kPresetCoolant);
+    MethodIndex = settings::PresetInt(store, preset, settings::kPresetSpindle);
     WriteControls();
     ApplySettingsRules();
     if (MethodIndex != 0)
@@ -239,14 +227,7 @@ void MainWindow::OnPresetSelChange() {
     const bool portForJob = !selectingJob_ || PortList.CurSel() >= 0;
     if (Initialized == 1 && ViseIndex != previousVise && !jobHandedOver_ && portForJob) {
         // Applying a preset tells both flat vises as "!VA;".
-        const char* command = "";
-        if (ViseIndex == 0 || ViseIndex == 1)
-            command = job::kViseFlatAnyCommand;
-        else if (ViseIndex == 2)
-            command = job::kViseRotaryCommand;
-        else if (ViseIndex == 3)
-            command = job::kViseInsideCommand;
-        SendDirectCommand(command);
+        SendDirectCommand(job::ViseCommandFor(ViseIndex));
     }
 }
 
@@ -269,12 +250,7 @@ void MainWindow::OnAddPreset() {
         return;
     }
     // The six keys in one write: a failed write leaves no half preset.
-    if (!MaterialStore().SetInts(name, {{"Type", PresetType},
-                                        {"Speed", platform::LeadingInt(FeedRateText)},
-                                        {"Measure", MeasureIndex},
-                                        {"Vise", ViseIndex},
-                                        {"Spindle", MethodIndex},
-                                        {"Coolant", CoolantOn}})) {
+    if (!MaterialStore().SetInts(name, settings::AllKeyValues(PresetOfFields()))) {
         ReportPresetWriteFailure(name);
         return;
     }
@@ -309,12 +285,19 @@ void MainWindow::OnSavePreset() {
     const std::string preset = SelectedPresetName();
     if (!OperatorSaysYes(110, "Save changes", preset))
         return;
-    if (!MaterialStore().SetInts(preset, {{"Speed", platform::LeadingInt(FeedRateText)},
-                                          {"Measure", MeasureIndex},
-                                          {"Vise", ViseIndex},
-                                          {"Spindle", MethodIndex},
-                                          {"Coolant", CoolantOn}}))
+    if (!MaterialStore().SetInts(preset, settings::SettingKeyValues(PresetOfFields())))
         ReportPresetWriteFailure(preset);
+}
+
+settings::Preset MainWindow::PresetOfFields() const {
+    settings::Preset preset;
+    preset.Type = PresetType;
+    preset.Speed = platform::LeadingInt(FeedRateText);
+    preset.Measure = MeasureIndex;
+    preset.Vise = ViseIndex;
+    preset.Spindle = MethodIndex;
+    preset.Coolant = CoolantOn;
+    return preset;
 }
 
 std::string MainWindow::SelectedPresetName() const {

@@ -6,6 +6,7 @@
 
 #include "job/BuildJob.h"
 #include "job/ModelRules.h"
+#include "job/ViseRules.h"
 #include "nc/NcModalState.h"
 #include "platform/GlobalBlock.h"
 #include "platform/StringTable.h"
@@ -101,9 +102,9 @@ void MainWindow::OnTransmit() {
     // before the build moves them; "No" puts them back.
     const nc::NcModal modesBefore = nc::NcModalState();
     const preview::JobCheck check = CheckBeforeBuild(settings, item);
-    const auto* ncText = static_cast<const platform::GlobalBlock*>(NcDataList.GetItemBuffer(item));
-    job::BuildResult built = ncText ? job::BuildJob(settings, ncText->Data(), ncText->Size(),
-                                                    NcDataOwned.FirstLineOf(ncText))
+    const NcDataItem* ncData = NcDataItemAt(item);
+    job::BuildResult built = ncData ? job::BuildJob(settings, ncData->NcText.data(),
+                                                    ncData->NcText.size(), ncData->FirstLine)
                                     : job::BuildJob(settings, "", 0);
     if (!built.Ok) {
         // Nothing may be sent: say why; the window stays as it is.
@@ -126,8 +127,8 @@ void MainWindow::KeepSentItem(int item, int row) {
     SentItem sent;
     sent.Position = item;
     sent.Text = NcDataList.ItemText(item);
-    sent.JobParams = NcDataList.GetItemUserData(item);
-    sent.NcText = NcDataList.GetItemBuffer(item);
+    if (const NcDataItemValue* value = NcDataList.ItemValue<NcDataItemValue>(item))
+        sent.Item = *value;
     sent.PortName = table.GetPortName(row);
     if (row >= 0 && row < table.Count())
         sent.DevicePath = table.CurrentRows()[static_cast<std::size_t>(row)].DevicePath;
@@ -141,12 +142,10 @@ void MainWindow::OnJobWindowEnded(const ProgressWindow::JobEnd& end) {
     sentItem_.reset();
     const bool putBack = !end.Completed && !end.CancelledByOperator && !HasEnded();
     const int at = putBack ? NcDataList.InsertItem(sent.Position, sent.Text, -1) : -1;
-    if (at < 0) {
-        NcDataOwned.Release(reinterpret_cast<const void*>(sent.JobParams), sent.NcText);
+    if (at < 0)
         return;
-    }
-    NcDataList.SetItemUserData(at, sent.JobParams);
-    NcDataList.SetItemBuffer(at, sent.NcText);
+    if (sent.Item)
+        NcDataList.SetItemValue(at, std::move(sent.Item));
     EnableTransmitButton();
     comeBackAt_ = at;
     jobStoppedText_ = JobStoppedText(sent.PortName, sent.DevicePath, end);
@@ -157,10 +156,8 @@ void MainWindow::RememberViseSetting() {
     // surface measurement of a flat one. Only the next job's preselection
     // comes from these; the job sent now takes the window's own values, so
     // a failed write (a full disk) must not hold it up with a message.
-    if (ViseIndex == 2)
-        static_cast<void>(settings::WriteInt(settings::kRingMode, 0));
-    else if (ViseIndex == 3)
-        static_cast<void>(settings::WriteInt(settings::kRingMode, 1));
+    if (const std::optional<std::int32_t> ringMode = job::RingModeOf(ViseIndex))
+        static_cast<void>(settings::WriteInt(settings::kRingMode, *ringMode));
     else
         static_cast<void>(settings::WriteInt(settings::kSlope, MeasureIndex));
 }
@@ -216,7 +213,7 @@ void MainWindow::StartJobWindow(int row, const std::string& portText, const std:
 }
 
 void MainWindow::RemoveSentItem(int item) {
-    // The sent item leaves the list (what it points at is kept until the
+    // The sent item leaves the list (its job stays in sentItem_ until the
     // job has ended); the next one, if any, is shown.
     NcDataList.RemoveItem(item);
     NcDataList.SetCurSel(-1);

@@ -6,7 +6,6 @@
 
 #include "job/JobLog.h"
 #include "job/NcDataFile.h"
-#include "platform/GlobalBlock.h"
 #include "preview/JobCheck.h"
 #include "serial/PortTable.h"
 
@@ -40,21 +39,18 @@ job::JobLogEntry MainWindow::JobLogEntryAtStart(const job::JobSettings& settings
     if (row >= 0 && static_cast<std::size_t>(row) < rows.Size())
         entry.Device = rows[static_cast<std::size_t>(row)].DevicePath;
     entry.SetSettings(settings);
-    const auto* ncText = static_cast<const platform::GlobalBlock*>(NcDataList.GetItemBuffer(item));
-    const std::string_view text =
-        ncText ? std::string_view(ncText->Data(), ncText->Size()) : std::string_view();
-    entry.SetSource(NcDataOwned.SourceOf(ncText), text);
+    const NcDataItem* ncData = NcDataItemAt(item);
+    entry.SetSource(ncData ? ncData->Source : std::string(),
+                    ncData ? std::string_view(ncData->NcText) : std::string_view());
     return entry;
 }
 
 preview::JobCheck MainWindow::CheckBeforeBuild(const job::JobSettings& settings, int item) const {
-    const auto* ncText = static_cast<const platform::GlobalBlock*>(NcDataList.GetItemBuffer(item));
-    const auto* params = reinterpret_cast<const std::string*>(NcDataList.GetItemUserData(item));
+    const NcDataItem* ncData = NcDataItemAt(item);
     job::JobFieldArray fields;
-    if (!ncText || !params || !job::SplitJobParams(*params, fields))
+    if (!ncData || !job::SplitJobParams(ncData->JobParams, fields))
         return {};
-    return preview::CheckJob(settings, std::string_view(ncText->Data(), ncText->Size()), fields[0],
-                             NcDataOwned.FirstLineOf(ncText));
+    return preview::CheckJob(settings, ncData->NcText, fields[0], ncData->FirstLine);
 }
 
 bool MainWindow::SendDespiteCheck(const preview::JobCheck& check, job::JobLogEntry entry,
