@@ -8,6 +8,7 @@
 #include <QVariant>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <fcntl.h>
 #include <poll.h>
@@ -24,6 +25,8 @@ constexpr qint64 kMaxRequest = static_cast<qint64>(kMaxInstanceRequest);
 constexpr int kBacklog = 64;
 // How soon to try accepting again after the process ran out of descriptors.
 constexpr int kAcceptRetryMs = 200;
+// Added to the socket's name while it is bound but does not listen yet.
+constexpr char kBindingSuffix[] = ".new";
 
 bool PeerIsUs(int fd) {
     ucred peer{};
@@ -81,16 +84,22 @@ bool InstanceServer::Listen() {
     if (listenFd_ >= 0)
         return true;
     std::string path = InstanceSocketPath();
-    SocketAddress address(path);
-    if (!address.Valid())
+    // The socket is bound under a name that is not listed and takes its own
+    // name only once it listens: a client that found it bound but not yet
+    // listening would take it for the leftover of an ended window and remove it.
+    const std::string binding = path + kBindingSuffix;
+    SocketAddress address(binding);
+    if (path.empty() || !address.Valid())
         return false;
     int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
     if (fd < 0)
         return false;
-    unlink(path.c_str()); // a socket of an earlier process with our pid
+    unlink(binding.c_str()); // left by an earlier process with our pid
     // The folder is ours and closed to others; the socket needs no more.
-    if (bind(fd, address.Get(), address.Size()) != 0 || listen(fd, kBacklog) != 0) {
+    if (bind(fd, address.Get(), address.Size()) != 0 || listen(fd, kBacklog) != 0 ||
+        rename(binding.c_str(), path.c_str()) != 0) {
         close(fd);
+        unlink(binding.c_str());
         return false;
     }
     listenFd_ = fd;

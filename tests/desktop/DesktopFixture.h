@@ -119,16 +119,24 @@ protected:
     // Waits for a message box of the process and for it to have the focus.
     desktop::WindowId WaitForBox(pid_t pid) {
         desktop::WindowId box = session_.WaitForMessageBox(pid);
+        EXPECT_NE(box, 0u) << "no message box";
+        if (box == 0)
+            return 0; // nothing to wait for the focus of
         EXPECT_EQ(session_.Name(box), "Velmora Spooler for Tarnby Engraving Machines")
             << "a message box is captioned with the main window's title";
-        EXPECT_NE(box, 0u) << "no message box";
         EXPECT_TRUE(desktop::WaitUntil([&] { return session_.ActiveWindow() == box; }))
             << "the box never had the focus";
         return box;
     }
     // Closes the main window ("Close" by its mnemonic) with jobs still in
-    // the list: the question whether to drop them is answered Yes.
+    // the list: the question whether to drop them is answered Yes. The keys
+    // go once the main window has them again (a dialog that just closed
+    // hands the focus back late on a loaded machine).
     void CloseDroppingTheJobs(pid_t pid) {
+        const desktop::WindowId main = session_.WaitForWindow(pid, kMainName);
+        ASSERT_NE(main, 0u) << "no main window";
+        ASSERT_TRUE(desktop::WaitUntil([&] { return session_.ActiveWindow() == main; }))
+            << "the main window never had the focus";
         session_.Key("alt+c");
         const desktop::WindowId question = WaitForBox(pid);
         ASSERT_NE(question, 0u) << "closing with jobs in the list did not ask";

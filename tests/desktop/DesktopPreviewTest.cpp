@@ -6,6 +6,10 @@
 #include "support/SameBytes.h"
 
 #include <chrono>
+#include <fstream>
+#include <optional>
+#include <sstream>
+#include <unistd.h>
 
 namespace {
 
@@ -30,6 +34,25 @@ int Drawn(const QImage& picture) {
             if (picture.pixelColor(x, y) != background)
                 ++drawn;
     return drawn;
+}
+
+// The processor time a process has used so far, its threads' and the
+// system's on its behalf; nullopt when it cannot be read.
+std::optional<std::chrono::milliseconds> ProcessorTime(pid_t pid) {
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string line;
+    if (!std::getline(stat, line) || line.rfind(')') == std::string::npos)
+        return std::nullopt;
+    // After the name in parentheses: the state (field 3) ... utime (14), stime (15).
+    std::istringstream fields(line.substr(line.rfind(')') + 1));
+    std::string field;
+    long long ticks[2] = {-1, -1};
+    for (int number = 3; number <= 15 && fields >> field; ++number)
+        if (number >= 14)
+            ticks[number - 14] = std::stoll(field);
+    if (ticks[0] < 0 || ticks[1] < 0)
+        return std::nullopt;
+    return std::chrono::milliseconds((ticks[0] + ticks[1]) * 1000 / sysconf(_SC_CLK_TCK));
 }
 
 struct ViewCase {
@@ -138,6 +161,12 @@ protected:
     }
 };
 
+// Painting this job may cost Velmora at most 2 s of its own processor time.
+// Processor time, not time on the clock: on a loaded machine (every test and
+// other builds beside it) the program and the screen grabs that look at the
+// picture wait for the processor, which says nothing of the painting. The
+// clock time is recorded beside it; the wait for the picture has the safety
+// limit of every wait, so a slow machine never makes the test hang.
 TEST_F(DesktopViewSize, AJobOf100000LongMovesIsPaintedWithinTwoSeconds) {
     StoreModel(0);
     Spool(RandomMoves(100000));
@@ -147,24 +176,30 @@ TEST_F(DesktopViewSize, AJobOf100000LongMovesIsPaintedWithinTwoSeconds) {
     const WindowId main = session_.WaitForWindow(velmora->Pid(), kMainName);
     ASSERT_NE(main, 0u);
     ASSERT_TRUE(desktop::WaitUntil([&] { return session_.ActiveWindow() == main; }));
+    // From the click on "View": the dialog is made, the path built and painted.
+    const std::optional<std::chrono::milliseconds> cpuBefore = ProcessorTime(velmora->Pid());
+    ASSERT_TRUE(cpuBefore) << "the program's processor time cannot be read";
+    const auto clicked = std::chrono::steady_clock::now();
     const WindowId dialog = OpenView(velmora->Pid(), main);
     ASSERT_NE(dialog, 0u);
     // Dense long moves cover much of the frame once they are painted.
-    const auto shown = std::chrono::steady_clock::now();
-    EXPECT_TRUE(desktop::WaitUntil(
-        [&] {
-            const QImage picture = Picture(dialog);
-            return Drawn(picture) > picture.width() * picture.height() / 4;
-        },
-        std::chrono::seconds(2)))
-        << "the picture was not painted within 2 s";
-    RecordProperty("painted_ms",
-                   static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(
-                                        std::chrono::steady_clock::now() - shown)
-                                        .count()));
+    ASSERT_TRUE(desktop::WaitUntil([&] {
+        const QImage picture = Picture(dialog);
+        return Drawn(picture) > picture.width() * picture.height() / 4;
+    })) << "the picture was never painted";
+    const auto wall = std::chrono::duration_cast<std::chrono::milliseconds>(
+        std::chrono::steady_clock::now() - clicked);
+    const std::optional<std::chrono::milliseconds> cpuAfter = ProcessorTime(velmora->Pid());
+    ASSERT_TRUE(cpuAfter);
+    const std::chrono::milliseconds cpu = *cpuAfter - *cpuBefore;
+    RecordProperty("painted_ms", static_cast<int>(wall.count()));
+    RecordProperty("painted_cpu_ms", static_cast<int>(cpu.count()));
+    EXPECT_LT(cpu, std::chrono::seconds(2))
+        << "painting took " << cpu.count() << " ms of processor time (" << wall.count()
+        << " ms on the clock)";
     session_.Key("Escape");
     ASSERT_TRUE(WaitUntilGone(dialog));
-    CloseDroppingTheJobs(velmora->Pid());
+    ASSERT_NO_FATAL_FAILURE(CloseDroppingTheJobs(velmora->Pid()));
     EXPECT_EQ(velmora->Wait(), 0) << velmora->Errors();
     EXPECT_EQ(engraver.Quit(), 0);
 }

@@ -159,10 +159,15 @@ TEST_F(DesktopWindowsAt, AModelChosenAfterAFlatJobOffersNoRingVise) {
     auto velmora = StartVelmora("N/A FT1 50 0 0");
     const WindowId main = session_.WaitForWindow(velmora->Pid(), kMainName);
     ASSERT_NE(main, 0u) << velmora->Errors();
-    // "Select 'Machine Model' first.", then the model list opens: ZK-9.
-    WaitForBox(velmora->Pid());
+    // "Select 'Machine Model' first.", then the model list opens: ZK-9. The
+    // second key waits for the list: sent while the box is still closing,
+    // it would reach no list and the model would never be chosen.
+    const WindowId box = WaitForBox(velmora->Pid());
+    ASSERT_NE(box, 0u);
+    const std::vector<WindowId> before = session_.VisibleWindows(velmora->Pid());
     session_.Key("Return");
-    ASSERT_TRUE(desktop::WaitUntil([&] { return session_.ActiveWindow() != main; }));
+    ASSERT_TRUE(WaitUntilGone(box)) << "the box stayed";
+    ASSERT_NE(WaitForNewWindow(velmora->Pid(), before), 0u) << "the model list did not open";
     session_.Key("Return");
     ASSERT_TRUE(desktop::WaitUntil([&] { return ProfileValue("MachineType") == "0"; }));
     // Where "Rotary" would be there is no button to click.

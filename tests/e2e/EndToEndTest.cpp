@@ -5,6 +5,7 @@
 // engraver must receive exactly what velmora-job builds for the same file
 // and settings, and the program must end by itself.
 
+#include "HeldJob.h"
 #include "TestHome.h"
 #include "platform/PrivateProfile.h"
 #include "serial/EngraverProcess.h"
@@ -432,9 +433,10 @@ protected:
 };
 
 TEST_F(HandOver, ANoticeDuringAJobAddsTheNextJobWhichGoesWhenTransmitIsPressedAgain) {
-    const std::string first = Copy("plate.nc", "first.nc");
+    const std::string first = home_.File("first.nc");
+    std::ofstream(first, std::ios::binary) << HeldJob(DataFile("plate.nc"));
     const std::string second = Copy("nameplate.nc", "second.nc");
-    WriteSpool(DataFile("plate.nc"));
+    WriteSpool(HeldJob(DataFile("plate.nc")));
     // The machine holds the line once the job has begun: the job is still
     // being sent, whatever the load, until the test releases it.
     EngraverProcess engraver({"--output", home_.File("received"), "--hold-after", "16"});
@@ -466,9 +468,10 @@ TEST_F(HandOver, ANoticeDuringAJobAddsTheNextJobWhichGoesWhenTransmitIsPressedAg
 }
 
 TEST_F(HandOver, ASecondStartDuringAJobHandsItsJobOverInsteadOfAskingToCloseIt) {
-    const std::string first = Copy("plate.nc", "first.nc");
+    const std::string first = home_.File("first.nc");
+    std::ofstream(first, std::ios::binary) << HeldJob(DataFile("plate.nc"));
     const std::string second = Copy("ring-bl40.nc", "second.nc");
-    WriteSpool(DataFile("plate.nc"));
+    WriteSpool(HeldJob(DataFile("plate.nc")));
     EngraverProcess engraver({"--output", home_.File("received"), "--hold-after", "16"});
     ASSERT_NE(engraver.WaitForEvent("ready "), "");
     ProgramRun velmora;

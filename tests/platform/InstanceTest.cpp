@@ -13,6 +13,7 @@
 #include <QTimer>
 
 #include <cstring>
+#include <filesystem>
 #include <optional>
 #include <ostream>
 
@@ -272,6 +273,33 @@ TEST_F(Instances, ListingFindsLiveWindowsAndClearsLeftovers) {
     struct stat info {};
     EXPECT_NE(lstat(stale.c_str(), &info), 0);
     EXPECT_TRUE(window.received.empty()); // a probe is not a message
+}
+
+// Another program lists the windows again and again while windows start: a
+// window whose socket is bound but not yet listening is never taken for a
+// leftover and removed, which would leave it running unreachable.
+TEST_F(Instances, AWindowThatStartsWhileOthersListIsNeverTakenForALeftover) {
+    std::atomic<bool> listing = true;
+    std::thread other([&] {
+        while (listing)
+            platform::ListInstances();
+    });
+    int unreachable = 0;
+    for (int start = 0; start < 300; ++start) {
+        RecordingWindow window;
+        platform::InstanceServer server(window);
+        ASSERT_TRUE(server.Listen());
+        struct stat info {};
+        if (lstat(server.SocketPath().toStdString().c_str(), &info) != 0)
+            ++unreachable;
+    }
+    listing = false;
+    other.join();
+    EXPECT_EQ(unreachable, 0) << "windows whose socket a listing removed";
+    std::vector<std::string> left;
+    for (const auto& entry : std::filesystem::directory_iterator(platform::InstanceFolder()))
+        left.push_back(entry.path().filename().string());
+    EXPECT_EQ(left, std::vector<std::string>{}) << "nothing is left behind";
 }
 
 TEST_F(Instances, FolderOpenToOthersIsNotUsed) {

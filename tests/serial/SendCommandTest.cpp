@@ -94,6 +94,26 @@ protected:
     SerialTestFolders folders_;
     // Inherited by the tool: its job log goes to the test's folder.
     ScopedEnv state_{"XDG_STATE_HOME", folders_.Home().File("state")};
+    // Waits until the sender has stopped writing to the engraver, which
+    // holds the line: the sender's port reads the XOFF on the thread that
+    // writes, so bytes that stop coming mean it has seen the hold (a loaded
+    // machine may run that thread late). False after the safety limit.
+    bool WaitUntilTheSenderStops() {
+        const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        long before = -1;
+        while (std::chrono::steady_clock::now() < limit) {
+            engraver_->Command("status");
+            const std::string line = engraver_->WaitForEvent("status ");
+            const std::size_t at = line.find("received=");
+            const long now = at == std::string::npos ? -1 : std::stol(line.substr(at + 9));
+            if (now >= 0 && now == before)
+                return true;
+            before = now;
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        }
+        return false;
+    }
+
     std::unique_ptr<EngraverProcess> engraver_;
     std::string ready_;
 };
@@ -277,6 +297,7 @@ TEST_F(SendCommandTest, ASecondSigtermEndsTheWaitForAMachineThatNeverLetsGo) {
     const std::string nc = WriteLongNc();
     ChildProcess send = JobTool({"send", "--port", "COM31", "--model", "BL-40", nc}, Errors());
     ASSERT_NE(engraver_->WaitForEvent("hold"), "");
+    ASSERT_TRUE(WaitUntilTheSenderStops());
     send.Signal(SIGTERM);
     ASSERT_TRUE(WaitForTextOrExit(Errors(), platform::LoadString(63651), send))
         << ReadFile(Errors());

@@ -2,6 +2,7 @@
 // reads it at once, and when the job has ended it comes back with the next
 // item instead of ending the application; with nothing left it ends.
 
+#include "HeldJob.h"
 #include "TransmissionTestSupport.h"
 #include "UiTestSupport.h"
 
@@ -73,7 +74,7 @@ protected:
     ui::MainWindow& Open() {
         EXPECT_TRUE(settings::WriteInt(settings::kMachineType, 0));
         job::ParseJobFields("N/A FT1 50 0 0");
-        WriteSpool(DataFile("plate.nc"));
+        WriteSpool(HeldJob(DataFile("plate.nc")));
         serial::GetPortTable().Rebuild();
         window_ = std::make_unique<ui::MainWindow>();
         platform::ui::Dialog::SetApplicationMainWindow(window_.get());
