@@ -1,9 +1,7 @@
 #include "nc/NcAnalyzer.h"
 
-#include "platform/FileBytes.h"
-#include "platform/serial/FlowControlBytes.h"
-
 #include "nc/NcOutputBuffer.h"
+#include "platform/serial/FlowControlBytes.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -49,17 +47,6 @@ std::int32_t LineAt(const char* text, std::int32_t index) {
 NcAnalyzer::NcAnalyzer() = default;
 
 NcAnalyzer::~NcAnalyzer() = default;
-
-int NcAnalyzer::LoadFile(const char* fileName) {
-    std::FILE* file = std::fopen(fileName, "rb");
-    if (!file)
-        return 0;
-    std::string bytes;
-    platform::ReadStreamBytes(file, bytes);
-    std::fclose(file);
-    LoadText(bytes.data(), bytes.size());
-    return 1;
-}
 
 namespace {
 

@@ -29,9 +29,6 @@ public:
     NcAnalyzer();
     ~NcAnalyzer() override;
 
-    // Reads the whole file as the text and interprets it; 0 when the file
-    // cannot be opened (nothing changes), 1 otherwise.
-    int LoadFile(const char* fileName) override;
     // Copies length bytes as the text and interprets it; 1. A text of more
     // than INT32_MAX bytes is not taken: 0 and a fault.
     virtual int LoadText(const char* data, std::size_t length);
@@ -44,8 +41,6 @@ public:
 
     // Scanner cursor.
     bool AtEnd() const { return position_ == textLength_; }
-    char Peek() const { return text_[position_]; }
-    char Next() { return text_[position_++]; }
     void ReadBlock(NcBlock& block);
 
     // Walks the text from Position to its end and records points.
@@ -59,7 +54,6 @@ public:
     std::int32_t Position() const { return position_; }
     void SetPosition(std::int32_t position) { position_ = position; }
     double PathScale() const { return pathScale_; }
-    double ZScale() const { return zScale_; }
 
     const NcFault& Fault() const { return fault_; }
 
@@ -89,6 +83,11 @@ private:
         char first = block.Words[0].Letters[0];
         return first == '!' || first == '^' || block.FirstLetter == '!' || block.FirstLetter == '^';
     }
+    // ReadBlock's first step: skips to the block's first character (pos)
+    // and marks what precedes its words (overflow) in the block. False
+    // when the block has no words: at the text's end, or a "%" line, whose
+    // end pos is then.
+    bool StartBlock(NcBlock& block, std::int32_t& pos, std::uint16_t& overflow);
     bool RecordChecked(const NcBlock& block, double x, double y, double z);
     // Records the extreme points on X and Y that an arc passes, then its
     // end (x, y, z); s and e are its start and end before truncation, c its
@@ -97,6 +96,19 @@ private:
                    double ey, double x, double y, double z, double cx, double cy);
     bool ArcCentreFromRadius(const NcBlock& block, bool clockwise, double sx, double sy, double ex,
                              double ey, double r, double& cx, double& cy);
+    // The steps of ExecuteBlock. ReadMoveWords reads the block's words into
+    // move and applies its G codes to the modal state (SelectGCode, one
+    // code); RecordArcMove finds an arc's centre (cx, cy) and records the
+    // arc to its truncated end (x, y, z); FinishMove makes the end the modal
+    // position and tells the listener. Each false step leaves the block
+    // without a move: refused (a fault) or asking for none.
+    struct BlockMove;
+    bool ReadMoveWords(const NcBlock& block, NcModal& modal, BlockMove& move);
+    bool SelectGCode(const NcBlock& block, const NcWord& word, NcModal& modal, BlockMove& move);
+    bool RecordArcMove(const NcBlock& block, const NcModal& modal, const BlockMove& move, double x,
+                       double y, double z, double& cx, double& cy);
+    void FinishMove(const NcBlock& block, NcModal& modal, const BlockMove& move, double x, double y,
+                    double z, double cx, double cy);
     void NoteAxisWord(const NcBlock& block, const NcModal& modal);
     // Refuses a G code that the interpreter does not follow, naming it.
     void RefuseCode(const NcBlock& block, const NcWord& word);

@@ -13,14 +13,6 @@ namespace nc {
 
 namespace {
 
-// Motion modes of a block (Do not alter values: the modal Mode keeps 1 to 4).
-constexpr int kModeEnd = 0;    // M02, M30: the program ends, no move
-constexpr int kModeRapid = 1;  // G00
-constexpr int kModeLine = 2;   // G01
-constexpr int kModeArcCw = 3;  // G02
-constexpr int kModeArcCcw = 4; // G03
-constexpr int kModeDwell = 5;  // G04, this block only
-
 constexpr double kInch = 25.4;
 
 inline double ValueOf(const NcWord& word) { return NcValue(word); }
@@ -148,6 +140,20 @@ bool IsGcodeLetter(char c) {
     // clang-format on
 }
 
+// What a listener is told of a move in one of the kept modes.
+NcMotionKind MotionKindOf(NcMotionMode mode) {
+    switch (mode) {
+    case NcMotionMode::Rapid:
+        return NcMotionKind::Rapid;
+    case NcMotionMode::ArcClockwise:
+        return NcMotionKind::ArcClockwise;
+    case NcMotionMode::ArcCounterClockwise:
+        return NcMotionKind::ArcCounterClockwise;
+    default:
+        return NcMotionKind::Cut;
+    }
+}
+
 // A recorded X or Y must truncate into the 32-bit range of the extents.
 inline bool InExtentsRange(double v) { return v > -2147483649.0 && v < 2147483648.0; }
 
@@ -219,151 +225,190 @@ void NcAnalyzer::Interpret() {
     }
 }
 
+// What one G-code block asks for, as ReadMoveWords reads its words: its
+// motion mode, its end before truncation and its arc's centre or radius,
+// all in path units.
+struct NcAnalyzer::BlockMove {
+    NcMotionMode Mode;
+    double X, Y, Z; // the end before truncation
+    // The unit and distance mode while the words are read, stored into the
+    // modal state as they change: a store of a byte could alias every field
+    // read back.
+    double Unit;
+    bool Incremental;
+    bool NoteAxes;  // whether axis words are noted (NoteAxisWord)
+    double I = 0.0; // arc centre (offsets from the start, or absolute) and radius
+    double J = 0.0;
+    double R = 0.0;
+    bool Centre = false;
+    bool Radius = false;
+    bool Numbers = true; // every value read is a number
+};
+
 void NcAnalyzer::ExecuteBlock(const NcBlock& block) {
     NcModal& modal = NcModalState();
-    int m = modal.Mode;
     // The position before truncation; the whole-unit position the path
     // records follows from it once the words are read.
-    double px = modal.PreciseX;
-    double py = modal.PreciseY;
-    double pz = modal.PreciseZ;
-    // Kept here while the words are read, and stored into the modal state
-    // as they change: a store of a byte could alias every field read back.
-    double unit = modal.UnitFactor;
-    bool incremental = modal.Incremental;
-    bool noteAxes = textIncremental_ || textInches_;
-    double i = 0.0; // arc centre (offsets from the start, or absolute) and radius, path units
-    double j = 0.0;
-    double r = 0.0;
-    bool centre = false;
-    bool radius = false;
-    bool numbers = true; // every value read is a number
+    BlockMove move{modal.Mode,
+                   modal.PreciseX,
+                   modal.PreciseY,
+                   modal.PreciseZ,
+                   modal.UnitFactor,
+                   modal.Incremental,
+                   textIncremental_ || textInches_};
+    if (!ReadMoveWords(block, modal, move))
+        return;
+    const double x = Truncated(move.X);
+    const double y = Truncated(move.Y);
+    const double z = Truncated(move.Z);
+    double cx = 0.0;
+    double cy = 0.0;
+    if (move.Mode == NcMotionMode::Linear) {
+        if (!RecordChecked(block, x, y, z))
+            return;
+    } else if (move.Mode == NcMotionMode::ArcClockwise ||
+               move.Mode == NcMotionMode::ArcCounterClockwise) {
+        if (!RecordArcMove(block, modal, move, x, y, z, cx, cy))
+            return;
+    } else if (move.Mode != NcMotionMode::Rapid) {
+        return; // no move: the block's X, Y and Z words are lost
+    }
+    FinishMove(block, modal, move, x, y, z, cx, cy);
+}
+
+[[gnu::always_inline]] inline bool NcAnalyzer::ReadMoveWords(const NcBlock& block, NcModal& modal,
+                                                             BlockMove& move) {
     for (int w = 0; w < block.WordCount; ++w) {
         const NcWord& word = block.Words[w];
         const std::uint16_t key = WordKey(word.Letters);
         // The axis words first: most words of a text are X and Y.
         if (key == kKeyX) {
-            px = Axis(word, pathScale_, unit, incremental, modal.PreciseX, numbers);
-            if (noteAxes)
+            move.X =
+                Axis(word, pathScale_, move.Unit, move.Incremental, modal.PreciseX, move.Numbers);
+            if (move.NoteAxes)
                 NoteAxisWord(block, modal);
             continue;
         }
         if (key == kKeyY) {
-            py = Axis(word, pathScale_, unit, incremental, modal.PreciseY, numbers);
-            if (noteAxes)
+            move.Y =
+                Axis(word, pathScale_, move.Unit, move.Incremental, modal.PreciseY, move.Numbers);
+            if (move.NoteAxes)
                 NoteAxisWord(block, modal);
             continue;
         }
-        // clang-format off
         switch (key) {
         case kKeyG:
-            switch (CodeTenths(word.Value)) {
-            case 0: m = modal.Mode = kModeRapid; break;
-            case 10: m = modal.Mode = kModeLine; break;
-            case 20: m = modal.Mode = kModeArcCw; break;
-            case 30: m = modal.Mode = kModeArcCcw; break;
-            case 40: m = kModeDwell; break;
-            case 170: modal.Plane = 17; break;
-            case 180: modal.Plane = 18; break;
-            case 190: modal.Plane = 19; break;
-            case 200:
-                modal.UnitFactor = unit = kInch;
-                textInches_ = noteAxes = true;
-                break;
-            case 210: modal.UnitFactor = unit = 1.0; break;
-            case 900: modal.Incremental = incremental = false; break;
-            case 910:
-                modal.Incremental = incremental = true;
-                textIncremental_ = noteAxes = true;
-                break;
-            default:
-                if (!IsFollowedCode(CodeTenths(word.Value))) {
-                    if (!RefuseNonNumber(block))
-                        RefuseCode(block, word);
-                    return;
-                }
-                break;
-            }
+            if (!SelectGCode(block, word, modal, move))
+                return false;
             break;
         case kKeyM: {
             int code = CodeTenths(word.Value);
             if (code == 20 || code == 300)
-                m = kModeEnd;
+                move.Mode = NcMotionMode::End;
             else if (code < 0 && RefuseNonNumber(block))
-                return;
+                return false;
             break;
         }
         case kKeyZ:
-            pz = Axis(word, zScale_, unit, incremental, modal.PreciseZ, numbers);
+            move.Z = Axis(word, zScale_, move.Unit, move.Incremental, modal.PreciseZ, move.Numbers);
             break;
         case kKeyI:
-            i = Read(word, numbers) * pathScale_ * unit;
-            centre = true;
+            move.I = Read(word, move.Numbers) * pathScale_ * move.Unit;
+            move.Centre = true;
             break;
         case kKeyJ:
-            j = Read(word, numbers) * pathScale_ * unit;
-            centre = true;
+            move.J = Read(word, move.Numbers) * pathScale_ * move.Unit;
+            move.Centre = true;
             break;
         case kKeyR:
-            r = Read(word, numbers) * pathScale_ * unit;
-            radius = true;
+            move.R = Read(word, move.Numbers) * pathScale_ * move.Unit;
+            move.Radius = true;
             break;
         default:
             break;
         }
-        // clang-format on
     }
-    if (!numbers && RefuseNonNumber(block)) [[unlikely]]
-        return;
-    const double x = Truncated(px);
-    const double y = Truncated(py);
-    const double z = Truncated(pz);
+    if (!move.Numbers && RefuseNonNumber(block)) [[unlikely]]
+        return false;
+    return true;
+}
+
+[[gnu::always_inline]] inline bool NcAnalyzer::SelectGCode(const NcBlock& block, const NcWord& word,
+                                                           NcModal& modal, BlockMove& move) {
+    // clang-format off
+    switch (CodeTenths(word.Value)) {
+    case 0: move.Mode = modal.Mode = NcMotionMode::Rapid; break;
+    case 10: move.Mode = modal.Mode = NcMotionMode::Linear; break;
+    case 20: move.Mode = modal.Mode = NcMotionMode::ArcClockwise; break;
+    case 30: move.Mode = modal.Mode = NcMotionMode::ArcCounterClockwise; break;
+    case 40: move.Mode = NcMotionMode::Dwell; break;
+    case 170: modal.Plane = 17; break;
+    case 180: modal.Plane = 18; break;
+    case 190: modal.Plane = 19; break;
+    case 200:
+        modal.UnitFactor = move.Unit = kInch;
+        textInches_ = move.NoteAxes = true;
+        break;
+    case 210: modal.UnitFactor = move.Unit = 1.0; break;
+    case 900: modal.Incremental = move.Incremental = false; break;
+    case 910:
+        modal.Incremental = move.Incremental = true;
+        textIncremental_ = move.NoteAxes = true;
+        break;
+    default:
+        if (!IsFollowedCode(CodeTenths(word.Value))) {
+            if (!RefuseNonNumber(block))
+                RefuseCode(block, word);
+            return false;
+        }
+        break;
+    }
+    // clang-format on
+    return true;
+}
+
+bool NcAnalyzer::RecordArcMove(const NcBlock& block, const NcModal& modal, const BlockMove& move,
+                               double x, double y, double z, double& cx, double& cy) {
+    if (modal.Plane != 17) {
+        SetFault(block, "arcs in the XZ or YZ plane (G18, G19) are not supported; write "
+                        "the arc in the XY plane (G17) or as straight moves.");
+        return false;
+    }
+    const bool clockwise = move.Mode == NcMotionMode::ArcClockwise;
+    const double sx = modal.PreciseX;
+    const double sy = modal.PreciseY;
+    if (move.Centre) {
+        cx = sx + move.I;
+        cy = sy + move.J;
+    } else if (move.Radius) {
+        if (!ArcCentreFromRadius(block, clockwise, sx, sy, move.X, move.Y, move.R, cx, cy))
+            return false;
+    } else if (HasAxisWord(block)) {
+        SetFault(block, "the arc has neither a centre (I, J) nor a radius (R).");
+        return false;
+    } else {
+        return false; // M5, S1000 or F300 alone under G02 or G03: no move
+    }
+    return RecordArc(block, clockwise, sx, sy, modal.Z, move.X, move.Y, x, y, z, cx, cy);
+}
+
+[[gnu::always_inline]] inline void NcAnalyzer::FinishMove(const NcBlock& block, NcModal& modal,
+                                                          const BlockMove& move, double x, double y,
+                                                          double z, double cx, double cy) {
     const double x0 = modal.X;
     const double y0 = modal.Y;
     const double z0 = modal.Z;
-    double cx = 0.0;
-    double cy = 0.0;
-    if (m == kModeLine) {
-        if (!RecordChecked(block, x, y, z))
-            return;
-    } else if (m == kModeArcCw || m == kModeArcCcw) {
-        if (modal.Plane != 17) {
-            SetFault(block, "arcs in the XZ or YZ plane (G18, G19) are not supported; write "
-                            "the arc in the XY plane (G17) or as straight moves.");
-            return;
-        }
-        const double sx = modal.PreciseX;
-        const double sy = modal.PreciseY;
-        if (centre) {
-            cx = sx + i;
-            cy = sy + j;
-        } else if (radius) {
-            if (!ArcCentreFromRadius(block, m == kModeArcCw, sx, sy, px, py, r, cx, cy))
-                return;
-        } else if (HasAxisWord(block)) {
-            SetFault(block, "the arc has neither a centre (I, J) nor a radius (R).");
-            return;
-        } else {
-            return; // M5, S1000 or F300 alone under G02 or G03: no move
-        }
-        if (!RecordArc(block, m == kModeArcCw, sx, sy, modal.Z, px, py, x, y, z, cx, cy))
-            return;
-    } else if (m != kModeRapid) {
-        return; // no move: the block's X, Y and Z words are lost
-    }
     modal.X = x;
     modal.Y = y;
     modal.Z = z;
-    modal.PreciseX = px;
-    modal.PreciseY = py;
-    modal.PreciseZ = pz;
-    // A block without a move (F600 alone in G01 mode) tells nothing.
-    if (listener_ && (x != x0 || y != y0 || z != z0 || m >= kModeArcCw)) {
-        static constexpr NcMotionKind kKinds[] = {NcMotionKind::Rapid, NcMotionKind::Cut,
-                                                  NcMotionKind::ArcClockwise,
-                                                  NcMotionKind::ArcCounterClockwise};
-        TellMotion(block, kKinds[m - kModeRapid], x0, y0, z0, x, y, z, cx, cy);
-    }
+    modal.PreciseX = move.X;
+    modal.PreciseY = move.Y;
+    modal.PreciseZ = move.Z;
+    // A block without a move (F600 alone in G01 mode) tells nothing; an arc
+    // always tells.
+    const bool arc = move.Mode != NcMotionMode::Rapid && move.Mode != NcMotionMode::Linear;
+    if (listener_ && (x != x0 || y != y0 || z != z0 || arc))
+        TellMotion(block, MotionKindOf(move.Mode), x0, y0, z0, x, y, z, cx, cy);
 }
 
 void NcAnalyzer::RefuseCode(const NcBlock& block, const NcWord& word) {

@@ -4,13 +4,27 @@
 
 namespace nc {
 
+// The motion mode of a block. G00 to G03 select Rapid to ArcCounterClockwise,
+// which the modal state keeps until another of them; End (M02, M30: the
+// program ends, no move) and Dwell (G04) hold for their own block only and
+// are never kept. The values of the kept modes are one more than their G
+// code, which is how the tools print them.
+enum class NcMotionMode : std::uint8_t {
+    End = 0,
+    Rapid = 1,
+    Linear = 2,
+    ArcClockwise = 3,
+    ArcCounterClockwise = 4,
+    Dwell = 5,
+};
+
 // The interpreter's modal state. There is one such record for the whole
 // process (NcModalState()), shared by every NcAnalyzer: it is not reset when
 // an analyzer is made, loaded or destroyed, so each interpretation starts from
 // the state the previous one left, as the machine keeps its own modes between
 // jobs. User-interface thread only; no lock.
 struct NcModal {
-    std::uint8_t Mode = 2;   // motion mode: 1 G00, 2 G01, 3 G02, 4 G03
+    NcMotionMode Mode = NcMotionMode::Linear; // Rapid to ArcCounterClockwise
     double UnitFactor = 1.0; // millimetres per programmed unit: 1.0 (G21) or 25.4 (G20)
     double X = 0.0;          // last position, in path units (whole numbers for G-code moves)
     double Y = 0.0;

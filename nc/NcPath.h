@@ -21,8 +21,6 @@ public:
     NcPath(const NcPath&) = delete;
     NcPath& operator=(const NcPath&) = delete;
 
-    virtual int LoadFile(const char* fileName) = 0;
-
     std::int32_t PointCount() const { return pointCount_; }
     const double* X() const { return x_.get(); }
     const double* Y() const { return y_.get(); }

@@ -245,20 +245,242 @@ inline bool IsNumber(const char* from, std::int32_t n, const char* bufferEnd) {
     return IsNumberByCharacters(from, n);
 }
 
+// The block read so far while ReadBlock reads its words. Kept in a local
+// record, which the steps below reach only inline, so that its fields stay in
+// registers while characters are stored: a char store may alias any field of
+// the block, which would force every field back to memory.
+struct WordScan {
+    NcWord* Slot = nullptr;  // the word being read
+    NcWord* Spare = nullptr; // words beyond the record are read into it
+    int Count = 0;           // words before Slot
+    std::uint16_t Overflow = kOverflowNone;
+    std::uint16_t FaultKind = kOverflowNone;
+    std::int32_t FaultAt = 0;
+    char FirstLetter = '\0';
+    // A machine command (first letters "!" or "^") goes to the machine as
+    // written; G-code is read word by word as the machine will read the
+    // rebuilt block.
+    bool Machine = false;
+    // The slot holds letters and no value yet: a value belongs to them.
+    bool LettersWait = false;
+
+    // Words beyond the record go to the spare slot, so that the block ends
+    // exactly where it would with room for every word.
+    void OpenSlot(NcBlock& block) {
+        LettersWait = false;
+        ++Count;
+        Slot = Count < NcBlock::kMaxWords ? &block.Words[Count] : Spare;
+        Slot->Letters[0] = '\0';
+        Slot->Value[0] = '\0';
+    }
+    void NoteSpare() {
+        if (Count >= NcBlock::kMaxWords)
+            Overflow |= kOverflowWords;
+    }
+    // The first fault that concerns one character of the block.
+    void FaultHere(std::uint16_t kind, std::int32_t at) {
+        if (FaultKind == kOverflowNone) {
+            FaultKind = kind;
+            FaultAt = at;
+        }
+        Overflow |= kind;
+    }
+};
+
+// The steps of ReadBlock's word loop. Each reads from the character ch,
+// which it was handed from pos - 1, and leaves the next one in ch (pos on
+// after it); false when the text ends with what it read.
+
+// The end of the value run that starts at from: it ends at the first other
+// character, at the latest at the NUL that follows every text. This loop
+// stays apart from the number check, so that reading on never waits for it.
+[[gnu::always_inline]] inline const char* ValueRunEnd(const char* from) {
+    const char* past = from + 1;
+    while (ClassOf(*past) & kClassValue)
+        ++past;
+    return past;
+}
+
+// A value of G-code belongs to the letters before it (M3 5 and X10 TAB 20
+// have a value with none), and must be a number.
+[[gnu::always_inline]] inline void CheckValue(WordScan& scan, const char* from, const char* past,
+                                              std::int32_t n, const char* bufferEnd,
+                                              std::int32_t at) {
+    if (!scan.LettersWait)
+        scan.FaultHere(kOverflowBareValue, at);
+    else if (!NoExponentAt(past) ||
+             (!InterpreterReads(scan.Slot->Letters) && !IsNumber(from, n, bufferEnd)))
+        scan.FaultHere(kOverflowNumber, at);
+}
+
+// A value run: what fits is copied at once.
+[[gnu::always_inline]] inline bool ReadValue(WordScan& scan, const char* text, std::int32_t length,
+                                             std::int32_t& pos, char& ch) {
+    scan.NoteSpare();
+    const char* const from = text + pos - 1;
+    const char* const past = ValueRunEnd(from);
+    std::int32_t n = static_cast<std::int32_t>(past - from);
+    if (!scan.Machine)
+        CheckValue(scan, from, past, n, text + length + 1, pos - 1);
+    scan.LettersWait = false;
+    pos += n - 1;
+    if (n > kMaxValue) {
+        scan.Overflow |= kOverflowValue;
+        n = kMaxValue;
+    }
+    CopyShort(scan.Slot->Value, from, n);
+    scan.Slot->Value[n] = '\0';
+    if (pos == length)
+        return false;
+    ch = text[pos++];
+    return true;
+}
+
+// Separators between words. In G-code, blanks between a letter and its
+// value leave them one word: X 10 is X10, as the rebuilt block gives it to
+// the machine.
+[[gnu::always_inline]] inline bool SkipSeparators(WordScan& scan, NcBlock& block, const char* text,
+                                                  std::int32_t length, std::int32_t& pos,
+                                                  char& ch) {
+    if (!scan.LettersWait || scan.Machine)
+        scan.OpenSlot(block);
+    do {
+        if (pos >= length)
+            return false;
+        ch = text[pos++];
+    } while (ClassOf(ch) & kClassSeparator);
+    return true;
+}
+
+// The terminator ch that ends the block: end and terminator are where the
+// block ends and what ends it, pos where the scan goes on.
+[[gnu::always_inline]] inline void EndAtTerminator(WordScan& scan, const char* text,
+                                                   std::int32_t length, std::int32_t& pos, char ch,
+                                                   std::int32_t& end, char& terminator) {
+    end = pos - 1;
+    terminator = ch;
+    if (ch != ';')
+        return;
+    // In G-code, a ";" after a blank starts a comment to the end of the
+    // line; the line break ends the block. (A block never starts with ";",
+    // so the character before it is the block's.)
+    if (IsBlank(text[pos - 2]) && !scan.Machine) {
+        pos = LineEnd(text, pos, length);
+        terminator = pos < length ? text[pos] : '\0';
+    } else if (pos < length && IsBlank(text[pos]) && TextFollowsSemicolon(text, end, length)) {
+        scan.Overflow |= kOverflowSemicolonText;
+    }
+}
+
+// The letters of a word, upper case; a word before them is complete.
+[[gnu::always_inline]] inline bool ReadLetters(WordScan& scan, NcBlock& block, const char* text,
+                                               std::int32_t length, std::int32_t& pos, char& ch) {
+    if (scan.Slot->Letters[0] != '\0' || scan.Slot->Value[0] != '\0') {
+        if (scan.LettersWait && !scan.Machine)
+            scan.Overflow |= kOverflowNoValue;
+        scan.OpenSlot(block);
+    }
+    scan.NoteSpare();
+    if (scan.Count == 0 && scan.FirstLetter == '\0') {
+        scan.FirstLetter = ch;
+        scan.Machine = ch == '!' || ch == '^';
+    }
+    scan.LettersWait = true;
+    int n = 0;
+    bool more;
+    for (;;) {
+        if (n < kMaxLetters)
+            scan.Slot->Letters[n++] = UpperAscii(ch);
+        else
+            scan.Overflow |= kOverflowLetters;
+        more = pos < length;
+        if (!more)
+            break;
+        ch = text[pos++];
+        if (!(ClassOf(ch) & kClassLetter))
+            break;
+    }
+    scan.Slot->Letters[n] = '\0';
+    scan.Slot->Value[0] = '\0';
+    return more;
+}
+
+// A quoted string, the value of a word without letters. Quoted strings
+// belong to machine commands; in G-code the rebuilt block would give their
+// contents to the machine as words.
+[[gnu::always_inline]] inline bool ReadQuoted(WordScan& scan, const char* text, std::int32_t length,
+                                              std::int32_t& pos, char& ch) {
+    if (!scan.Machine)
+        scan.FaultHere(kOverflowQuote, pos - 1);
+    scan.LettersWait = false;
+    int n = 0;
+    bool closed = false;
+    while (pos < length) {
+        ch = text[pos++];
+        if (ch == '"') {
+            closed = true;
+            break;
+        }
+        scan.NoteSpare();
+        if (ch == '\0')
+            scan.Overflow |= kOverflowNulInQuote;
+        if (n < kMaxValue)
+            scan.Slot->Value[n++] = ch;
+        else
+            scan.Overflow |= kOverflowValue;
+    }
+    scan.Slot->Value[n] = '\0';
+    scan.Slot->Letters[0] = '\0';
+    if (!closed || pos == length)
+        return false;
+    ch = text[pos++];
+    return true;
+}
+
+// Any other character, of class cls, not the text's last: in G-code, a
+// comment is dropped up to its ")" or its line's end, block delete and
+// expressions are marked for their owner to refuse, and a character of no
+// class is a fault. A machine command keeps these as written. Control
+// characters, TAB among them, are dropped.
+[[gnu::always_inline]] inline bool ReadOther(WordScan& scan, std::int32_t blockStart,
+                                             const char* text, std::int32_t length,
+                                             std::int32_t& pos, char& ch, std::uint8_t cls) {
+    if (!scan.Machine) {
+        if (cls & kClassSpecial) {
+            if (ch == '(') {
+                bool nested = false;
+                pos = SkipComment(text, pos - 1, length, nested);
+                if (nested)
+                    scan.Overflow |= kOverflowNestedComment;
+                if (pos == length)
+                    return false;
+                ch = text[pos++];
+                return true;
+            }
+            scan.Overflow |=
+                (ch == '/' && pos - 1 == blockStart) ? kOverflowBlockDelete : kOverflowExpression;
+        } else if (!(cls & kClassSkip)) {
+            // The machine would get the block without it, which can glue
+            // words together (M3 $0 as M30).
+            scan.FaultHere(kOverflowCharacter, pos - 1);
+        }
+    }
+    ch = text[pos++]; // not the last character: ReadBlock tests that first
+    return true;
+}
+
 } // namespace
 
-void NcAnalyzer::ReadBlock(NcBlock& block) {
+[[gnu::always_inline]] inline bool NcAnalyzer::StartBlock(NcBlock& block, std::int32_t& pos,
+                                                          std::uint16_t& overflow) {
     const char* const text = text_.get();
     const std::int32_t length = textLength_;
-    std::int32_t pos = position_;
-
     // Leading skip. A ";" with text after it on its line marks that text's block.
-    pos = SkipBetweenBlocks(text, pos, length);
-    std::uint16_t overflow = pos > 0 && pos < length &&
-                                     (ClassOf(text[pos - 1]) & kClassAfterSemicolon) &&
-                                     SemicolonTextBefore(text, pos)
-                                 ? kOverflowSemicolonText
-                                 : kOverflowNone;
+    pos = SkipBetweenBlocks(text, position_, length);
+    overflow = pos > 0 && pos < length && (ClassOf(text[pos - 1]) & kClassAfterSemicolon) &&
+                       SemicolonTextBefore(text, pos)
+                   ? kOverflowSemicolonText
+                   : kOverflowNone;
     block.FirstLetter = '\0';
     block.Start = pos;
     block.FaultAt = pos;
@@ -268,237 +490,77 @@ void NcAnalyzer::ReadBlock(NcBlock& block) {
     if (pos < length && text[pos] == '%') [[unlikely]] {
         if (!TextAfterPercent(text, pos, length)) {
             pos = LineEnd(text, pos, length);
-            block.Overflow = overflow;
-            block.WordCount = 0;
-            block.End = pos;
-            block.Terminator = pos < length ? text[pos] : '\0';
-            position_ = SkipBetweenBlocks(text, pos, length);
-            return;
+            return false;
         }
         overflow |= kOverflowAfterPercent;
         while (pos < length && text[pos] == '%')
             ++pos;
     }
-    block.Overflow = overflow;
-    if (pos == length) {
-        position_ = pos;
+    return pos != length;
+}
+
+void NcAnalyzer::ReadBlock(NcBlock& block) {
+    const char* const text = text_.get();
+    const std::int32_t length = textLength_;
+    std::int32_t pos;
+    std::uint16_t overflow;
+    if (!StartBlock(block, pos, overflow)) {
+        block.Overflow = overflow;
         block.WordCount = 0;
         block.End = pos;
-        block.Terminator = '\0';
+        block.Terminator = pos < length ? text[pos] : '\0';
+        position_ = SkipBetweenBlocks(text, pos, length);
         return;
     }
 
-    // Words beyond the record are read into this slot, so that the block
-    // ends exactly where it would with room for every word.
     NcWord spare;
-    // Kept in locals while characters are stored: a char store may alias any
-    // field of the block, which would force every field back to memory.
-    char firstLetter = '\0';
-    std::int32_t faultAt = pos;
-    std::uint16_t faultKind = kOverflowNone;
-    // A machine command (first letters "!" or "^") goes to the machine as
-    // written; G-code is read word by word as the machine will read the
-    // rebuilt block.
-    bool machine = false;
-    // The slot holds letters and no value yet: a value belongs to them.
-    bool lettersWait = false;
-    int w = 0;
-    NcWord* slot = &block.Words[0];
-    slot->Letters[0] = '\0';
-    slot->Value[0] = '\0';
-    auto openSlot = [&] {
-        lettersWait = false;
-        ++w;
-        slot = w < NcBlock::kMaxWords ? &block.Words[w] : &spare;
-        slot->Letters[0] = '\0';
-        slot->Value[0] = '\0';
-    };
-    auto noteSpare = [&] {
-        if (w >= NcBlock::kMaxWords)
-            overflow |= kOverflowWords;
-    };
-    // The first fault that concerns one character of the block.
-    auto faultHere = [&](std::uint16_t kind, std::int32_t at) {
-        if (faultKind == kOverflowNone) {
-            faultKind = kind;
-            faultAt = at;
-        }
-        overflow |= kind;
-    };
-
+    WordScan scan;
+    scan.Slot = &block.Words[0];
+    scan.Spare = &spare;
+    scan.Overflow = overflow;
+    scan.FaultAt = pos;
+    scan.Slot->Letters[0] = '\0';
+    scan.Slot->Value[0] = '\0';
     char ch = text[pos++];
     std::int32_t end = length;
     char terminator = '\0';
     for (;;) {
         const std::uint8_t cls = ClassOf(ch);
+        bool more;
         if (cls & kClassValue) {
-            noteSpare();
-            // The run ends at the first other character, at the latest at
-            // the NUL that follows every text; what fits is copied at once.
-            const char* const from = text + pos - 1;
-            const char* past = from + 1;
-            while (ClassOf(*past) & kClassValue)
-                ++past;
-            std::int32_t n = static_cast<std::int32_t>(past - from);
-            if (!machine) {
-                // A value belongs to the letters before it (M3 5 and X10 TAB 20
-                // have a value with none), and must be a number.
-                if (!lettersWait)
-                    faultHere(kOverflowBareValue, pos - 1);
-                else if (!NoExponentAt(past) || (!InterpreterReads(slot->Letters) &&
-                                                 !IsNumber(from, n, text + length + 1)))
-                    faultHere(kOverflowNumber, pos - 1);
-            }
-            lettersWait = false;
-            pos += n - 1;
-            if (n > kMaxValue) {
-                overflow |= kOverflowValue;
-                n = kMaxValue;
-            }
-            CopyShort(slot->Value, from, n);
-            slot->Value[n] = '\0';
-            if (pos == length)
-                break;
-            ch = text[pos++];
-            continue;
-        }
-        if (cls & kClassSeparator) {
-            // In G-code, blanks between a letter and its value leave them one
-            // word: X 10 is X10, as the rebuilt block gives it to the machine.
-            if (!lettersWait || machine)
-                openSlot();
-            bool more;
-            do {
-                more = pos < length;
-                if (!more)
-                    break;
-                ch = text[pos++];
-            } while (ClassOf(ch) & kClassSeparator);
-            if (!more)
-                break;
-            continue;
-        }
-        if (cls & kClassTerminator) {
-            end = pos - 1;
-            terminator = ch;
-            if (ch == ';') {
-                // In G-code, a ";" after a blank starts a comment to the end
-                // of the line; the line break ends the block. (A block never
-                // starts with ";", so the character before it is the block's.)
-                if (IsBlank(text[pos - 2]) && !machine) {
-                    pos = LineEnd(text, pos, length);
-                    terminator = pos < length ? text[pos] : '\0';
-                } else if (pos < length && IsBlank(text[pos]) &&
-                           TextFollowsSemicolon(text, end, length)) {
-                    overflow |= kOverflowSemicolonText;
-                }
-            }
+            more = ReadValue(scan, text, length, pos, ch);
+        } else if (cls & kClassSeparator) {
+            more = SkipSeparators(scan, block, text, length, pos, ch);
+        } else if (cls & kClassTerminator) {
+            EndAtTerminator(scan, text, length, pos, ch, end, terminator);
             break;
-        }
-        if (pos == length) {
+        } else if (pos == length) {
             // The last character of the text: not stored, but what G-code
             // cannot hold is told as anywhere else.
-            if (!machine && !(cls & (kClassSkip | kClassLetter | kClassSpecial)))
-                faultHere((cls & kClassQuote) ? kOverflowQuote : kOverflowCharacter, pos - 1);
+            if (!scan.Machine && !(cls & (kClassSkip | kClassLetter | kClassSpecial)))
+                scan.FaultHere((cls & kClassQuote) ? kOverflowQuote : kOverflowCharacter, pos - 1);
             break;
+        } else if (cls & kClassLetter) {
+            more = ReadLetters(scan, block, text, length, pos, ch);
+        } else if (cls & kClassQuote) {
+            more = ReadQuoted(scan, text, length, pos, ch);
+        } else {
+            more = ReadOther(scan, block.Start, text, length, pos, ch, cls);
         }
-        if (cls & kClassLetter) {
-            if (slot->Letters[0] != '\0' || slot->Value[0] != '\0') {
-                if (lettersWait && !machine)
-                    overflow |= kOverflowNoValue;
-                openSlot();
-            }
-            noteSpare();
-            if (w == 0 && firstLetter == '\0') {
-                firstLetter = ch;
-                machine = ch == '!' || ch == '^';
-            }
-            lettersWait = true;
-            int n = 0;
-            bool more;
-            for (;;) {
-                if (n < kMaxLetters)
-                    slot->Letters[n++] = UpperAscii(ch);
-                else
-                    overflow |= kOverflowLetters;
-                more = pos < length;
-                if (!more)
-                    break;
-                ch = text[pos++];
-                if (!(ClassOf(ch) & kClassLetter))
-                    break;
-            }
-            slot->Letters[n] = '\0';
-            slot->Value[0] = '\0';
-            if (!more)
-                break;
-            continue;
-        }
-        if (cls & kClassQuote) {
-            // Quoted strings belong to machine commands; in G-code the
-            // rebuilt block would give their contents to the machine as words.
-            if (!machine)
-                faultHere(kOverflowQuote, pos - 1);
-            lettersWait = false;
-            int n = 0;
-            bool closed = false;
-            while (pos < length) {
-                ch = text[pos++];
-                if (ch == '"') {
-                    closed = true;
-                    break;
-                }
-                noteSpare();
-                if (ch == '\0')
-                    overflow |= kOverflowNulInQuote;
-                if (n < kMaxValue)
-                    slot->Value[n++] = ch;
-                else
-                    overflow |= kOverflowValue;
-            }
-            slot->Value[n] = '\0';
-            slot->Letters[0] = '\0';
-            if (!closed || pos == length)
-                break;
-            ch = text[pos++];
-            continue;
-        }
-        if (!machine) {
-            if (cls & kClassSpecial) {
-                // A comment is dropped up to its ")" or its line's end; block
-                // delete and expressions are marked, for their owner to
-                // refuse. (A machine command keeps these as written.)
-                if (ch == '(') {
-                    bool nested = false;
-                    pos = SkipComment(text, pos - 1, length, nested);
-                    if (nested)
-                        overflow |= kOverflowNestedComment;
-                    if (pos == length)
-                        break;
-                    ch = text[pos++];
-                    continue;
-                }
-                overflow |= (ch == '/' && pos - 1 == block.Start) ? kOverflowBlockDelete
-                                                                  : kOverflowExpression;
-            } else if (!(cls & kClassSkip)) {
-                // A character of no class: the machine would get the block
-                // without it, which can glue words together (M3 $0 as M30).
-                faultHere(kOverflowCharacter, pos - 1);
-            }
-        }
-        // Control characters, TAB among them, are dropped; the at-end test above leaves one.
-        ch = text[pos++];
+        if (!more)
+            break;
     }
 
-    if (lettersWait && !machine)
-        overflow |= kOverflowNoValue;
+    if (scan.LettersWait && !scan.Machine)
+        scan.Overflow |= kOverflowNoValue;
     block.End = end;
     block.Terminator = terminator;
-    block.Overflow = overflow;
-    block.FirstLetter = firstLetter;
-    block.FaultAt = faultAt;
-    block.FaultKind = faultKind;
-    int count = w + ((slot->Letters[0] != '\0' || slot->Value[0] != '\0') ? 1 : 0);
+    block.Overflow = scan.Overflow;
+    block.FirstLetter = scan.FirstLetter;
+    block.FaultAt = scan.FaultAt;
+    block.FaultKind = scan.FaultKind;
+    const bool open = scan.Slot->Letters[0] != '\0' || scan.Slot->Value[0] != '\0';
+    const int count = scan.Count + (open ? 1 : 0);
     block.WordCount =
         static_cast<std::uint8_t>(count < NcBlock::kMaxWords ? count : NcBlock::kMaxWords);
 

@@ -8,7 +8,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
-#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -45,14 +44,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::size_t length = size - 6;
 
     nc::NcModalState() = nc::NcModal{};
-    nc::NcModalState().Mode = static_cast<std::uint8_t>(1 + data[5] / 8 % 4);
+    nc::NcModalState().Mode = static_cast<nc::NcMotionMode>(1 + data[5] / 8 % 4);
     const nc::NcModal before = nc::NcModalState();
     job::BuildResult result = job::BuildJob(s, nc, length);
     if (!result.Ok) {
         if (result.Error.empty() || !result.Text.empty())
             std::abort();
         const nc::NcModal& after = nc::NcModalState();
-        if (std::memcmp(&after.Mode, &before.Mode, 1) != 0 || after.X != before.X ||
+        if (after.Mode != before.Mode || after.X != before.X ||
             after.UnitFactor != before.UnitFactor)
             std::abort();
         return 0;

@@ -1,4 +1,5 @@
 #include "NcTestText.h"
+#include "support/ReadFile.h"
 
 #include <limits>
 #include <tuple>
@@ -70,7 +71,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(FreshModalState, ModalStateCarriesToTheNextAnalysis) {
     Loaded("G20\nG00 X1 Y2 Z3\n");
     const nc::NcModal& modal = nc::NcModalState();
-    EXPECT_EQ(modal.Mode, 1);
+    EXPECT_EQ(modal.Mode, nc::NcMotionMode::Rapid);
     EXPECT_EQ(modal.UnitFactor, 25.4);
     EXPECT_EQ(modal.X, 1270);
     EXPECT_EQ(modal.Y, 2540);
@@ -182,13 +183,13 @@ TEST_F(FreshModalState, MorePointsThanThePathHolds) {
     EXPECT_EQ(over->PointCount(), nc::NcPath::kMaxPoints);
 }
 
-TEST_F(FreshModalState, LoadFile) {
-    nc::NcAnalyzer missing;
-    EXPECT_EQ(missing.LoadFile("/nonexistent/velmora/file.nc"), 0);
-    EXPECT_EQ(missing.TextLength(), 0);
+TEST_F(FreshModalState, RecordsThePathOfAFixtureJob) {
+    const std::string bytes = ReadTestData("nc/plate.nc");
+    ASSERT_FALSE(bytes.empty());
     nc::NcAnalyzer a;
-    ASSERT_EQ(a.LoadFile(VELMORA_TEST_DATA "/nc/plate.nc"), 1);
-    EXPECT_GT(a.TextLength(), 0);
+    ASSERT_EQ(a.LoadText(bytes.data(), bytes.size()), 1);
+    EXPECT_FALSE(a.Fault().Found);
+    EXPECT_EQ(a.TextLength(), static_cast<std::int32_t>(bytes.size()));
     EXPECT_GT(a.PointCount(), 1);
 }
 

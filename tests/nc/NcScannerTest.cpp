@@ -119,7 +119,7 @@ TEST_F(FreshModalState, PositionRestsOnTheNextBlock) {
     EXPECT_EQ(WordsOf(block), (std::vector<std::string>{"G/00"}));
     EXPECT_EQ(analyzer->Position(), 14);
     EXPECT_EQ(block.Terminator, ';');
-    EXPECT_EQ(analyzer->Peek(), 'G');
+    EXPECT_EQ(analyzer->Text()[analyzer->Position()], 'G');
     analyzer->ReadBlock(block);
     EXPECT_EQ(WordsOf(block), (std::vector<std::string>{"G/01"}));
     EXPECT_TRUE(analyzer->AtEnd());

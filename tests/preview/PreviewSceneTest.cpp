@@ -67,7 +67,7 @@ TEST_F(PreviewSceneTest, FlatJobHasItsMovesExtentsAndPlate) {
 
 TEST_F(PreviewSceneTest, PictureLeavesTheModalStateAsItWas) {
     BuildPreviewScene(Settings(0, 0, 0), "G20\nG00 X1\n", "");
-    EXPECT_EQ(nc::NcModalState().Mode, 2);
+    EXPECT_EQ(nc::NcModalState().Mode, nc::NcMotionMode::Linear);
     EXPECT_EQ(nc::NcModalState().UnitFactor, 1.0);
     EXPECT_EQ(nc::NcModalState().X, 0.0);
 }

@@ -131,7 +131,7 @@ int RunInfo(const std::vector<std::string>& args) {
         out += "centre " + G(cx) + " " + G(cy) + "\n";
         out += "bytes " + std::to_string(file.NcText.size()) + "\n";
         out += "blocks " + std::to_string(blocks) + "\n";
-        out += "mode G0" + std::to_string(modal.Mode - 1) + "\n";
+        out += "mode G0" + std::to_string(static_cast<int>(modal.Mode) - 1) + "\n";
         out += std::string("units ") + (modal.UnitFactor == 1.0 ? "mm" : "inch") + "\n";
         if (file.HasHeader && file.FieldsComplete) {
             const bool rotary = IsRotaryJob(file.Fields);
