@@ -9,15 +9,6 @@
 
 namespace platform {
 
-bool ReadStreamBytes(std::FILE* in, std::string& bytes) {
-    bytes.clear();
-    char chunk[65536];
-    std::size_t got;
-    while ((got = std::fread(chunk, 1, sizeof chunk, in)) > 0)
-        bytes.append(chunk, got);
-    return std::ferror(in) == 0;
-}
-
 int OpenTrustedFile(const std::string& path, int flags, bool& foreign, int mode) {
     foreign = false;
     int fd = ::open(path.c_str(), flags | O_NOFOLLOW, mode);

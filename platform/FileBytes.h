@@ -1,15 +1,10 @@
 #pragma once
 
 #include <cstdint>
-#include <cstdio>
 #include <string>
 #include <sys/stat.h>
 
 namespace platform {
-
-// Reads what is left of an open stream into bytes (replacing them). Returns
-// false on a read error, with errno as the read left it.
-bool ReadStreamBytes(std::FILE* in, std::string& bytes);
 
 // Opens path (open(2) flags) as a file of this user or root: never through a
 // link that another user made (a link of ours or root's is followed, and
