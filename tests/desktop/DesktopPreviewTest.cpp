@@ -194,9 +194,18 @@ TEST_F(DesktopViewSize, AJobOf100000LongMovesIsPaintedWithinTwoSeconds) {
     const std::chrono::milliseconds cpu = *cpuAfter - *cpuBefore;
     RecordProperty("painted_ms", static_cast<int>(wall.count()));
     RecordProperty("painted_cpu_ms", static_cast<int>(cpu.count()));
-    EXPECT_LT(cpu, std::chrono::seconds(2))
-        << "painting took " << cpu.count() << " ms of processor time (" << wall.count()
-        << " ms on the clock)";
+    // A build under the sanitizers is many times slower by design: there the
+    // figures are recorded, and the limit is the release build's.
+    bool sanitized = false;
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(undefined_behavior_sanitizer)
+    sanitized = true;
+#endif
+#endif
+    if (!sanitized)
+        EXPECT_LT(cpu, std::chrono::seconds(2))
+            << "painting took " << cpu.count() << " ms of processor time (" << wall.count()
+            << " ms on the clock)";
     session_.Key("Escape");
     ASSERT_TRUE(WaitUntilGone(dialog));
     ASSERT_NO_FATAL_FAILURE(CloseDroppingTheJobs(velmora->Pid()));
