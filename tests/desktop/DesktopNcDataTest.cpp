@@ -103,8 +103,12 @@ TEST_F(DesktopTest, CtrlOOpensTheFileDialogAndTheTypedFileIsAdded) {
     session_.Screenshot("open-file-dialog", dialog);
     session_.Key("Return");
     ASSERT_TRUE(WaitUntilGone(dialog));
-    // The ring is added and selected: "7. Transmit" sends it, then the
-    // spooled job follows.
+    // The ring is added and selected, which tells the machine its vise; once
+    // that command is out (the port is busy until then), "7. Transmit"
+    // sends the ring, then the spooled job follows.
+    ASSERT_TRUE(desktop::WaitUntil([&] {
+        return Received(engraver) >= static_cast<long>(kFlatView.size() + kRingView.size());
+    }));
     Transmit(main);
     ASSERT_NE(engraver.WaitForEvent("hold "), "");
     engraver.Command("release");
