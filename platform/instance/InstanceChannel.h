@@ -8,11 +8,10 @@
 
 namespace platform {
 
-// How other programs of the same user reach Velmora's running main windows,
-// in place of finding top-level windows by their user data and sending them
-// messages. Each main window that carries SpoolTag listens on one local
-// (Unix-domain) socket in a private per-user folder; the folder (mode 0700,
-// ours, not a link) and a check of the peer's user keep other users out.
+// How other programs of the same user reach Velmora's running main windows
+// and hand them requests (a new job, "close"). Each main window that carries SpoolTag listens on
+// one local (Unix-domain) socket in a private per-user folder; the folder (mode 0700, ours, not a
+// link) and a check of the peer's user keep other users out.
 //
 // The conversation is one request line and one answer line:
 //   request: "<message> <wParam> <lParam>\n" in decimal, for example
