@@ -77,29 +77,6 @@ std::optional<std::uint64_t> Number(const std::string& text) {
     return value;
 }
 
-// The text fields of an entry with their keys, in line order.
-std::vector<std::pair<const char*, std::string*>> TextFields(JobLogEntry& e) {
-    return {{"started", &e.Started},
-            {"ended", &e.Ended},
-            {"program", &e.Program},
-            {"port", &e.Port},
-            {"device", &e.Device},
-            {"model", &e.Model},
-            {"vise", &e.Vise},
-            {"coolant", &e.Coolant},
-            {"method", &e.Method},
-            {"measurement", &e.Measurement},
-            {"feed", &e.Feed},
-            {"ring-size", &e.RingSize},
-            {"ring-diameter", &e.RingDiameter},
-            {"source", &e.Source},
-            {"source-sha256", &e.SourceSha256}};
-}
-
-std::vector<std::pair<const char*, std::uint64_t*>> NumberFields(JobLogEntry& e) {
-    return {{"source-bytes", &e.SourceBytes}, {"sent", &e.Sent}, {"total", &e.Total}};
-}
-
 } // namespace
 
 const char* JobEndName(JobEnd end) { return kEndNames[static_cast<int>(end)]; }
@@ -158,11 +135,11 @@ std::string JobLogTimeNow() {
 }
 
 std::string FormatJobLogLine(const JobLogEntry& entry) {
-    JobLogEntry e = entry;
+    const JobLogEntry& e = entry;
     std::string line;
-    for (auto [key, value] : TextFields(e))
+    for (auto [key, value] : JobLogTextFields(e))
         line += std::string(line.empty() ? "" : "\t") + key + "=" + Escape(*value);
-    for (auto [key, value] : NumberFields(e))
+    for (auto [key, value] : JobLogNumberFields(e))
         line += std::string("\t") + key + "=" + std::to_string(*value);
     line += std::string("\tresult=") + JobEndName(e.End) + "\n";
     return line;
@@ -173,8 +150,8 @@ std::optional<JobLogEntry> ParseJobLogLine(std::string_view line) {
         line.remove_suffix(1);
     JobLogEntry e;
     bool hasResult = false;
-    auto texts = TextFields(e);
-    auto numbers = NumberFields(e);
+    auto texts = JobLogTextFields(e);
+    auto numbers = JobLogNumberFields(e);
     while (!line.empty()) {
         const std::size_t tab = line.find('\t');
         const std::string_view field = line.substr(0, tab);

@@ -6,6 +6,8 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 namespace job {
 
@@ -48,6 +50,32 @@ struct JobLogEntry {
     // "done", "cancelled at byte 1234", "stopped: the port went away", ...
     std::string EndText() const;
 };
+
+// The fields of an entry with their keys ("ring-size"), in line order: the
+// one table of the line's and the JSON's keys. Entry is JobLogEntry or const
+// JobLogEntry.
+template <class Entry> auto JobLogTextFields(Entry& e) {
+    return std::vector<std::pair<const char*, decltype(&e.Started)>>{
+        {"started", &e.Started},
+        {"ended", &e.Ended},
+        {"program", &e.Program},
+        {"port", &e.Port},
+        {"device", &e.Device},
+        {"model", &e.Model},
+        {"vise", &e.Vise},
+        {"coolant", &e.Coolant},
+        {"method", &e.Method},
+        {"measurement", &e.Measurement},
+        {"feed", &e.Feed},
+        {"ring-size", &e.RingSize},
+        {"ring-diameter", &e.RingDiameter},
+        {"source", &e.Source},
+        {"source-sha256", &e.SourceSha256}};
+}
+template <class Entry> auto JobLogNumberFields(Entry& e) {
+    return std::vector<std::pair<const char*, decltype(&e.SourceBytes)>>{
+        {"source-bytes", &e.SourceBytes}, {"sent", &e.Sent}, {"total", &e.Total}};
+}
 
 // The local time now in the log's form.
 std::string JobLogTimeNow();

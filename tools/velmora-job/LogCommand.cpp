@@ -3,6 +3,7 @@
 
 #include "job/JobLog.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -42,29 +43,20 @@ std::string Json(const std::string& text) {
     return out + "\"";
 }
 
+// The log's key as a JSON name: "ring-size" as "ring_size".
+std::string JsonKey(std::string key) {
+    std::replace(key.begin(), key.end(), '-', '_');
+    return key;
+}
+
 std::string JsonEntry(const job::JobLogEntry& e) {
-    const std::pair<const char*, const std::string*> texts[] = {{"started", &e.Started},
-                                                                {"ended", &e.Ended},
-                                                                {"program", &e.Program},
-                                                                {"port", &e.Port},
-                                                                {"device", &e.Device},
-                                                                {"model", &e.Model},
-                                                                {"vise", &e.Vise},
-                                                                {"coolant", &e.Coolant},
-                                                                {"method", &e.Method},
-                                                                {"measurement", &e.Measurement},
-                                                                {"feed", &e.Feed},
-                                                                {"ring_size", &e.RingSize},
-                                                                {"ring_diameter", &e.RingDiameter},
-                                                                {"source", &e.Source},
-                                                                {"source_sha256", &e.SourceSha256}};
     std::string out = "  {";
-    for (const auto& [key, value] : texts)
-        out += Json(key) + ": " + Json(*value) + ", ";
-    out += "\"source_bytes\": " + std::to_string(e.SourceBytes) +
-           ", \"sent\": " + std::to_string(e.Sent) + ", \"total\": " + std::to_string(e.Total) +
-           ", \"result\": " + Json(job::JobEndName(e.End)) +
-           ", \"ended_as\": " + Json(e.EndText()) + "}";
+    for (const auto& [key, value] : job::JobLogTextFields(e))
+        out += Json(JsonKey(key)) + ": " + Json(*value) + ", ";
+    for (const auto& [key, value] : job::JobLogNumberFields(e))
+        out += Json(JsonKey(key)) + ": " + std::to_string(*value) + ", ";
+    out += "\"result\": " + Json(job::JobEndName(e.End)) + ", \"ended_as\": " + Json(e.EndText()) +
+           "}";
     return out;
 }
 
