@@ -68,10 +68,9 @@ std::string BytesDifference(std::string_view received, std::string_view expected
 }
 
 void ExpectSameBytes(std::string_view received, std::string_view expected, std::string_view what,
-                     std::source_location where) {
+                     const char* file, int line) {
     const std::string difference = BytesDifference(received, expected);
     if (difference.empty())
         return;
-    ADD_FAILURE_AT(where.file_name(), static_cast<int>(where.line()))
-        << (what.empty() ? "" : std::string(what) + ": ") << difference;
+    ADD_FAILURE_AT(file, line) << (what.empty() ? "" : std::string(what) + ": ") << difference;
 }

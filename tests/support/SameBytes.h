@@ -1,6 +1,5 @@
 #pragma once
 
-#include <source_location>
 #include <string>
 #include <string_view>
 
@@ -12,6 +11,9 @@ std::string BytesDifference(std::string_view received, std::string_view expected
 
 // Expects received to hold exactly the bytes of expected; a difference fails
 // the test at the caller's line with what (when given) and BytesDifference.
+// The caller's file and line come from the compiler's built-ins, which both
+// g++ and clang (whose standard library lacks std::source_location here)
+// fill in at the call.
 void ExpectSameBytes(std::string_view received, std::string_view expected,
-                     std::string_view what = {},
-                     std::source_location where = std::source_location::current());
+                     std::string_view what = {}, const char* file = __builtin_FILE(),
+                     int line = __builtin_LINE());
