@@ -227,6 +227,17 @@ TEST_F(DesktopViewSize, TheDialogCanBeMaximizedAndResizedAndKeepsItsSize) {
     EXPECT_NE(session_.Property(dialog, "_NET_WM_ALLOWED_ACTIONS").find("MAXIMIZE"),
               std::string::npos)
         << "the window manager offers no maximize";
+    // Its maximize button maximizes it (which also shows where that button is
+    // for the windows that have none to offer), and a second click restores it.
+    session_.Click(session_.MaximizeButton(dialog));
+    EXPECT_TRUE(desktop::WaitUntil([&] {
+        return session_.Property(dialog, "_NET_WM_STATE").find("MAXIMIZED_HORZ") !=
+               std::string::npos;
+    })) << "the maximize button did not maximize";
+    session_.Click(session_.MaximizeButton(dialog));
+    EXPECT_TRUE(desktop::WaitUntil([&] {
+        return session_.Property(dialog, "_NET_WM_STATE").find("MAXIMIZED") == std::string::npos;
+    })) << "a second click did not restore the dialog";
     // Grown by the window manager, the picture takes the room: drawn near
     // the bottom right corner of the grown frame.
     const QRect start = session_.Geometry(dialog);

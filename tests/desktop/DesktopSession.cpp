@@ -275,6 +275,15 @@ QRect DesktopSession::FrameGeometry(WindowId window) const {
                            static_cast<int>(extents[1]), static_cast<int>(extents[3]));
 }
 
+QPoint DesktopSession::MaximizeButton(WindowId window) const {
+    const QRect frame = FrameGeometry(window);
+    const int title = Geometry(window).top() - frame.top();
+    // Square buttons 8 pixels smaller than the title bar, 4 pixels apart
+    // and 5 from the frame's right edge (measured on the screen).
+    const int button = title - 8;
+    return {frame.right() - 5 - button - 4 - button / 2, frame.top() + title / 2};
+}
+
 bool DesktopSession::IsViewable(WindowId window) const {
     return Tool({"xwininfo", "-id", std::to_string(window)}).find("IsViewable") !=
            std::string::npos;

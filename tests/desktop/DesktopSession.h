@@ -89,6 +89,9 @@ public:
     QRect Geometry(WindowId window) const;
     // Client area plus the window manager's frame.
     QRect FrameGeometry(WindowId window) const;
+    // Where the window manager draws the window's maximize button: the
+    // second from the right of the title bar, as openbox's theme lays them out.
+    QPoint MaximizeButton(WindowId window) const;
     bool IsViewable(WindowId window) const;
     WindowId ActiveWindow() const;
     // The managed windows from bottom to top.

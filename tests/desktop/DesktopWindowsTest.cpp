@@ -64,6 +64,25 @@ protected:
     }
 };
 
+// A window of fixed size tells the window manager so (its smallest and
+// largest sizes are one), and the window manager then offers neither
+// resizing nor maximizing. (openbox still draws a maximize button, in its
+// theme's disabled look, while a button nearer the title, minimize, stays.)
+void ExpectFixed(const desktop::DesktopSession& session, WindowId window, const std::string& what) {
+    const std::string hints = session.Property(window, "WM_NORMAL_HINTS");
+    const auto sizeAfter = [&](const std::string& label) {
+        const size_t at = hints.find(label);
+        return at == std::string::npos
+                   ? std::string()
+                   : hints.substr(at + label.size(), hints.find('\n', at) - at - label.size());
+    };
+    EXPECT_NE(sizeAfter("minimum size: "), "") << what << ": " << hints;
+    EXPECT_EQ(sizeAfter("minimum size: "), sizeAfter("maximum size: ")) << what << ": " << hints;
+    const std::string actions = session.Property(window, "_NET_WM_ALLOWED_ACTIONS");
+    EXPECT_EQ(actions.find("MAXIMIZE"), std::string::npos) << what << ": " << actions;
+    EXPECT_EQ(actions.find("RESIZE"), std::string::npos) << what << ": " << actions;
+}
+
 TEST_P(DesktopWindows, TheMainWindowAndItsDialogsFitTheScreenWithTheirTitleBars) {
     StoreModel(0);
     Spool(TestData("plate.nc"));
@@ -74,6 +93,7 @@ TEST_P(DesktopWindows, TheMainWindowAndItsDialogsFitTheScreenWithTheirTitleBars)
     ASSERT_NE(main, 0u) << velmora->Errors();
     ASSERT_TRUE(desktop::WaitUntil([&] { return session_.ActiveWindow() == main; }));
     ExpectOnScreen(main, "main window");
+    ExpectFixed(session_, main, "main window");
     session_.Screenshot(Shot("main"));
     // The Open dialog: the NC files first.
     const std::vector<WindowId> before = session_.VisibleWindows(velmora->Pid());
@@ -90,6 +110,7 @@ TEST_P(DesktopWindows, TheMainWindowAndItsDialogsFitTheScreenWithTheirTitleBars)
     const WindowId option = session_.WaitForWindow(velmora->Pid(), "^Option$");
     ASSERT_NE(option, 0u);
     ExpectOnScreen(option, "option dialog");
+    ExpectFixed(session_, option, "option dialog");
     session_.Screenshot(Shot("option"), option);
     session_.Key("Escape");
     ASSERT_TRUE(WaitUntilGone(option));
@@ -127,6 +148,33 @@ TEST_F(DesktopWindowsAt, ASecondInstancesWindowOpensBesideTheFirst) {
     session_.Screenshot("second-instance-cascade");
     session_.Key("alt+c");
     EXPECT_EQ(second->Wait(), 0) << second->Errors();
+}
+
+TEST_F(DesktopWindowsAt, TheMaximizeButtonOfTheMainWindowChangesNothing) {
+    StoreModel(0);
+    EngraverProcess engraver({});
+    ASSERT_NE(engraver.WaitForEvent("ready "), "");
+    auto velmora = StartVelmora("");
+    const WindowId main = session_.WaitForWindow(velmora->Pid(), kMainName);
+    ASSERT_NE(main, 0u) << velmora->Errors();
+    ASSERT_TRUE(desktop::WaitUntil([&] { return session_.ActiveWindow() == main; }));
+    const QRect before = session_.FrameGeometry(main);
+    session_.Click(session_.MaximizeButton(main));
+    // The window manager takes the clicks in turn: once the wheel turned up
+    // on the title bar has rolled the window up, the click before it is done.
+    const QPoint title(before.center().x(), session_.MaximizeButton(main).y());
+    const auto shaded = [&] {
+        return session_.Property(main, "_NET_WM_STATE").find("SHADED") != std::string::npos;
+    };
+    session_.Click(title, 4);
+    ASSERT_TRUE(desktop::WaitUntil(shaded)) << "the wheel on the title bar did not roll it up";
+    session_.Click(title, 5);
+    ASSERT_TRUE(desktop::WaitUntil([&] { return !shaded(); }));
+    EXPECT_EQ(session_.FrameGeometry(main), before);
+    EXPECT_EQ(session_.Property(main, "_NET_WM_STATE").find("MAXIMIZED"), std::string::npos);
+    session_.Screenshot("main-after-maximize-click");
+    session_.Key("alt+c");
+    EXPECT_EQ(velmora->Wait(), 0) << velmora->Errors();
 }
 
 TEST_F(DesktopWindowsAt, PresetNamesAreWholeInTheirTooltips) {
