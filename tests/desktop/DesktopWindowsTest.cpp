@@ -59,8 +59,9 @@ protected:
         EXPECT_GT(client.top(), frame.top()) << what << ": no title bar";
         EXPECT_GE(frame.left(), 0) << what;
         EXPECT_LE(frame.right(), GetParam().Width - 1) << what;
-        if (frame.height() <= GetParam().Height)
+        if (frame.height() <= GetParam().Height) {
             EXPECT_LE(frame.bottom(), GetParam().Height - 1) << what;
+        }
     }
 };
 

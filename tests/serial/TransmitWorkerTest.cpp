@@ -26,10 +26,11 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <linux/capability.h>
 #include <pty.h>
-#include <pwd.h>
 #include <sstream>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <thread>
 
 namespace {
@@ -448,8 +449,9 @@ TEST_F(TransmitTest, ExitWithNothingRunningDoesNotWait) {
 }
 
 // Opening a port the user may not use names the way to get access. Runs in a
-// child process that gives up root (when it has it) so that the device's
-// permissions apply.
+// child process whose device allows no one; as root the child also gives up
+// the right to pass over permissions, so that they apply to it as to anyone,
+// while its folders (perhaps under root's own home) stay its own.
 void SendToForbiddenPort() {
     SerialTestFolders folders;
     int master = -1, slave = -1;
@@ -457,21 +459,17 @@ void SendToForbiddenPort() {
     if (openpty(&master, &slave, name, nullptr, nullptr) != 0)
         std::exit(10);
     close(slave);
-    chmod(name, 0600);
-    // Let the unprivileged child reach its folders, not the device.
-    std::string home = folders.Home().Path();
-    chmod(home.substr(0, home.rfind('/')).c_str(), 0711);
-    chmod(home.c_str(), 0755);
     if (platform::DeclarePort({"COM21", name, "Forbidden USB"}, 0).empty())
         std::exit(11);
-    chmod((folders.Home().Path() + "/ports").c_str(), 0755);
-    chmod((folders.Home().Path() + "/ports/COM21.port").c_str(), 0644);
+    chmod(name, 0);
     if (geteuid() == 0) {
-        const passwd* nobody = getpwnam("nobody");
-        if (!nobody || setgid(nobody->pw_gid) != 0 || setuid(nobody->pw_uid) != 0)
+        __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
+        __user_cap_data_struct data[_LINUX_CAPABILITY_U32S_3] = {};
+        if (syscall(SYS_capget, &header, data) != 0)
             std::exit(12);
-    } else {
-        chmod(name, 0);
+        data[0].effective &= ~((1u << CAP_DAC_OVERRIDE) | (1u << CAP_DAC_READ_SEARCH));
+        if (syscall(SYS_capset, &header, data) != 0)
+            std::exit(12);
     }
     serial::PortTable table;
     int row = RowOf(table, "COM21");

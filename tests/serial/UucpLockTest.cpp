@@ -141,7 +141,8 @@ TEST_F(UucpLockTest, AHeldPortSaysWhichLockFileAndProcessHoldIt) {
 }
 
 // Without a lock file, a device another opener made exclusive is in use,
-// and the reason says so.
+// and the reason says so: root, whom the mark does not stop, finds the mark;
+// anyone else has the open refused.
 TEST_F(UucpLockTest, AnExclusiveDeviceWithoutALockFileSaysWhatWasFound) {
     const int other = ::open(device_.c_str(), O_RDWR | O_NOCTTY);
     ASSERT_GE(other, 0);
@@ -150,7 +151,8 @@ TEST_F(UucpLockTest, AnExclusiveDeviceWithoutALockFileSaysWhatWasFound) {
     std::string why;
     EXPECT_FALSE(platform::SerialPort::Open(device_, error, &why));
     EXPECT_EQ(error, platform::SerialError::InUse);
-    EXPECT_NE(why.find("TIOCEXCL"), std::string::npos) << why;
+    EXPECT_NE(why.find(geteuid() == 0 ? "(TIOCEXCL)" : "(exclusive, EBUSY)"), std::string::npos)
+        << why;
     ioctl(other, TIOCNXCL);
     ::close(other);
 }
