@@ -37,9 +37,8 @@ TEST_F(DesktopTest, AJobOffItsPlateIsAskedAboutNoKeepsItAndYesSendsIt) {
     EngraverProcess engraver({"--output", home_.File("received")});
     ASSERT_NE(engraver.WaitForEvent("ready "), "");
     auto velmora = StartVelmora("20x10 FT1 50 0 0");
-    const WindowId main = session_.WaitForWindow(velmora->Pid(), kMainName);
+    const WindowId main = FocusedMainWindow(*velmora);
     ASSERT_NE(main, 0u);
-    ASSERT_TRUE(desktop::WaitUntil([&] { return session_.ActiveWindow() == main; }));
 
     session_.ClickControl(main, kMain, kTransmit);
     WindowId question = WaitForBox(velmora->Pid());
@@ -79,9 +78,8 @@ TEST_F(DesktopTest, TheViewDialogDrawsThePathOutsideThePlateInRed) {
     EngraverProcess engraver({});
     ASSERT_NE(engraver.WaitForEvent("ready "), "");
     auto velmora = StartVelmora("20x10 FT1 50 0 0");
-    const WindowId main = session_.WaitForWindow(velmora->Pid(), kMainName);
+    const WindowId main = FocusedMainWindow(*velmora);
     ASSERT_NE(main, 0u);
-    ASSERT_TRUE(desktop::WaitUntil([&] { return session_.ActiveWindow() == main; }));
 
     session_.ClickControl(main, kMain, kView);
     const WindowId dialog = session_.WaitForWindow(velmora->Pid(), kViewName);

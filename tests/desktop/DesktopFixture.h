@@ -116,6 +116,20 @@ protected:
         return at == std::string::npos ? -1 : std::stol(line.substr(at + 9));
     }
 
+    // Waits for the main window of the process and for it to have the focus;
+    // 0 (with the test failed) when either never came.
+    desktop::WindowId FocusedMainWindow(desktop::Child& velmora) {
+        const desktop::WindowId main = session_.WaitForWindow(velmora.Pid(), kMainName);
+        EXPECT_NE(main, 0u) << "no main window: " << velmora.Errors();
+        if (main == 0)
+            return 0;
+        if (!desktop::WaitUntil([&] { return session_.ActiveWindow() == main; })) {
+            ADD_FAILURE() << "the main window never had the focus";
+            return 0;
+        }
+        return main;
+    }
+
     // Waits for a message box of the process and for it to have the focus.
     desktop::WindowId WaitForBox(pid_t pid) {
         desktop::WindowId box = session_.WaitForMessageBox(pid);

@@ -166,9 +166,8 @@ TEST_F(DesktopTest, ASecondInstancesQuestionShowsAboveEveryWindowAndYesClosesThe
     session_.Screenshot("second-instance-question");
     session_.Key("alt+y");
     EXPECT_EQ(first->Wait(), 0) << first->Errors();
-    const WindowId secondMain = session_.WaitForWindow(second->Pid(), kMainName);
+    const WindowId secondMain = FocusedMainWindow(*second);
     ASSERT_NE(secondMain, 0u);
-    ASSERT_TRUE(desktop::WaitUntil([&] { return session_.ActiveWindow() == secondMain; }));
     session_.Key("alt+c");
     EXPECT_EQ(second->Wait(), 0) << second->Errors();
 }

@@ -32,9 +32,8 @@ TEST_P(DesktopRemove, TheSelectedItemLeavesTheListAndTheOtherIsSent) {
     ASSERT_NE(engraver.WaitForEvent("ready "), "");
     // The spooled job, then the file, selected and scrolled into view.
     desktop::Child velmora({VELMORA_EXE, "N/A FT1 50 0 0", file}, home_.File("velmora"));
-    const WindowId main = session_.WaitForWindow(velmora.Pid(), kMainName);
+    const WindowId main = FocusedMainWindow(velmora);
     ASSERT_NE(main, 0u);
-    ASSERT_TRUE(desktop::WaitUntil([&] { return session_.ActiveWindow() == main; }));
     const QRect list = session_.ControlRect(main, kMain, kNcDataList);
     const QPoint onItem(list.left() + list.width() / 3, list.top() + 20);
 
@@ -89,9 +88,8 @@ TEST_F(DesktopTest, CtrlOOpensTheFileDialogAndTheTypedFileIsAdded) {
     EngraverProcess engraver({"--output", home_.File("received"), "--hold-after", "40"});
     ASSERT_NE(engraver.WaitForEvent("ready "), "");
     auto velmora = StartVelmora("N/A FT1 50 0 0");
-    const WindowId main = session_.WaitForWindow(velmora->Pid(), kMainName);
+    const WindowId main = FocusedMainWindow(*velmora);
     ASSERT_NE(main, 0u);
-    ASSERT_TRUE(desktop::WaitUntil([&] { return session_.ActiveWindow() == main; }));
 
     session_.Key("ctrl+o");
     const WindowId dialog = session_.WaitForWindow(velmora->Pid(), "^Open$");

@@ -86,9 +86,8 @@ TEST_P(DesktopView, ShowsTheToolPathWhichZoomsAndFitsAndEscapeOrCloseEndsIt) {
     EngraverProcess engraver({});
     ASSERT_NE(engraver.WaitForEvent("ready "), "");
     auto velmora = StartVelmora(c.Fields);
-    const WindowId main = session_.WaitForWindow(velmora->Pid(), kMainName);
+    const WindowId main = FocusedMainWindow(*velmora);
     ASSERT_NE(main, 0u);
-    ASSERT_TRUE(desktop::WaitUntil([&] { return session_.ActiveWindow() == main; }));
 
     const WindowId dialog = OpenView(velmora->Pid(), main);
     ASSERT_NE(dialog, 0u);
@@ -173,9 +172,8 @@ TEST_F(DesktopViewSize, AJobOf100000LongMovesIsPaintedWithinTwoSeconds) {
     EngraverProcess engraver({});
     ASSERT_NE(engraver.WaitForEvent("ready "), "");
     auto velmora = StartVelmora("100x100 FT1 60 0 0");
-    const WindowId main = session_.WaitForWindow(velmora->Pid(), kMainName);
+    const WindowId main = FocusedMainWindow(*velmora);
     ASSERT_NE(main, 0u);
-    ASSERT_TRUE(desktop::WaitUntil([&] { return session_.ActiveWindow() == main; }));
     // From the click on "View": the dialog is made, the path built and painted.
     const std::optional<std::chrono::milliseconds> cpuBefore = ProcessorTime(velmora->Pid());
     ASSERT_TRUE(cpuBefore) << "the program's processor time cannot be read";
@@ -219,9 +217,8 @@ TEST_F(DesktopViewSize, TheDialogCanBeMaximizedAndResizedAndKeepsItsSize) {
     EngraverProcess engraver({});
     ASSERT_NE(engraver.WaitForEvent("ready "), "");
     auto velmora = StartVelmora("60x20 FT1 60 0 0");
-    const WindowId main = session_.WaitForWindow(velmora->Pid(), kMainName);
+    const WindowId main = FocusedMainWindow(*velmora);
     ASSERT_NE(main, 0u);
-    ASSERT_TRUE(desktop::WaitUntil([&] { return session_.ActiveWindow() == main; }));
     const WindowId dialog = OpenView(velmora->Pid(), main);
     ASSERT_NE(dialog, 0u);
     EXPECT_NE(session_.Property(dialog, "_NET_WM_ALLOWED_ACTIONS").find("MAXIMIZE"),

@@ -90,9 +90,8 @@ TEST_P(DesktopWindows, TheMainWindowAndItsDialogsFitTheScreenWithTheirTitleBars)
     EngraverProcess engraver({});
     ASSERT_NE(engraver.WaitForEvent("ready "), "");
     auto velmora = StartVelmora("N/A FT1 50 0 0");
-    const WindowId main = session_.WaitForWindow(velmora->Pid(), kMainName);
-    ASSERT_NE(main, 0u) << velmora->Errors();
-    ASSERT_TRUE(desktop::WaitUntil([&] { return session_.ActiveWindow() == main; }));
+    const WindowId main = FocusedMainWindow(*velmora);
+    ASSERT_NE(main, 0u);
     ExpectOnScreen(main, "main window");
     ExpectFixed(session_, main, "main window");
     session_.Screenshot(Shot("main"));
@@ -156,9 +155,8 @@ TEST_F(DesktopWindowsAt, TheMaximizeButtonOfTheMainWindowChangesNothing) {
     EngraverProcess engraver({});
     ASSERT_NE(engraver.WaitForEvent("ready "), "");
     auto velmora = StartVelmora("");
-    const WindowId main = session_.WaitForWindow(velmora->Pid(), kMainName);
-    ASSERT_NE(main, 0u) << velmora->Errors();
-    ASSERT_TRUE(desktop::WaitUntil([&] { return session_.ActiveWindow() == main; }));
+    const WindowId main = FocusedMainWindow(*velmora);
+    ASSERT_NE(main, 0u);
     const QRect before = session_.FrameGeometry(main);
     session_.Click(session_.MaximizeButton(main));
     // The window manager takes the clicks in turn: once the wheel turned up
@@ -234,9 +232,8 @@ TEST_F(DesktopWindowsAt, ARemovedJobLeavesNoInformationBehind) {
     EngraverProcess engraver({});
     ASSERT_NE(engraver.WaitForEvent("ready "), "");
     auto velmora = StartVelmora("N/A FT1 50 0 0");
-    const WindowId main = session_.WaitForWindow(velmora->Pid(), kMainName);
-    ASSERT_NE(main, 0u) << velmora->Errors();
-    ASSERT_TRUE(desktop::WaitUntil([&] { return session_.ActiveWindow() == main; }));
+    const WindowId main = FocusedMainWindow(*velmora);
+    ASSERT_NE(main, 0u);
     const QRect info = session_.ControlRect(main, kMain, kInfo);
     ASSERT_GT(desktop::InkShare(session_.Grab(), info), 0.01) << "the job's information";
     // Delete on the NC data list removes the job.
@@ -255,9 +252,8 @@ TEST_F(DesktopWindowsAt, AddNewSelectsTheNewPresetAndKeepsTheSettingsOnScreen) {
     EngraverProcess engraver({"--output", home_.File("received")});
     ASSERT_NE(engraver.WaitForEvent("ready "), "");
     auto velmora = StartVelmora("N/A FT1 50 0 0");
-    const WindowId main = session_.WaitForWindow(velmora->Pid(), kMainName);
-    ASSERT_NE(main, 0u) << velmora->Errors();
-    ASSERT_TRUE(desktop::WaitUntil([&] { return session_.ActiveWindow() == main; }));
+    const WindowId main = FocusedMainWindow(*velmora);
+    ASSERT_NE(main, 0u);
     // A feed rate of the operator's, then "Edit Preset" and "Add new...".
     session_.Key("alt+5 ctrl+a");
     session_.Type("13");
