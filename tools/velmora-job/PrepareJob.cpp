@@ -43,8 +43,8 @@ int PrepareJob(const char* command, const JobOptions& options, std::string& jobT
     if (!warning.empty())
         PrintError("warning: " + path + ": " + warning);
     // Before the build, which leaves the interpreter's modes as the job ends.
-    const preview::JobCheck check = preview::CheckJob(
-        resolved, file.NcText, file.FieldsComplete ? file.Fields[0] : "", file.NcTextLine);
+    const preview::JobCheck check =
+        preview::CheckJob(resolved, file.NcText, SizeField(file), file.NcTextLine);
     job::BuildResult result =
         job::BuildJob(resolved, file.NcText.data(), file.NcText.size(), file.NcTextLine);
     if (!result.Ok) {
