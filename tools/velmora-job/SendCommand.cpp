@@ -29,7 +29,6 @@
 #include <csignal>
 #include <cstdio>
 #include <cstring>
-#include <iostream>
 #include <mutex>
 #include <optional>
 #include <poll.h>
