@@ -88,9 +88,8 @@ int RunInfo(const std::vector<std::string>& args) {
     }
     try {
         // First, from the interpreter's fresh modes, as the job would be built.
-        const std::string checkLines = CheckLines(
-            preview::CheckJob(ResolveJobSettings(options, file), file.NcText,
-                              file.FieldsComplete ? file.Fields[0] : "", file.NcTextLine));
+        const std::string checkLines = CheckLines(preview::CheckJob(
+            ResolveJobSettings(options, file), file.NcText, SizeField(file), file.NcTextLine));
         nc::NcAnalyzer analyzer;
         analyzer.SetFirstLine(file.NcTextLine);
         analyzer.LoadText(file.NcText.data(), file.NcText.size());

@@ -3,6 +3,7 @@
 #include "job/NcDataFile.h"
 
 #include <string>
+#include <string_view>
 
 namespace velmora_job {
 
@@ -14,5 +15,12 @@ using job::SplitNcDataFile;
 
 // Reads path ("-" for standard input); false with error set when it cannot.
 bool LoadNcDataFile(const std::string& path, NcDataFile& file, std::string& error);
+
+// The job's first field, which names its plate (WxH) or ring, as the check
+// and the picture take it: empty when the job fields are not complete. Valid
+// while file is.
+inline std::string_view SizeField(const NcDataFile& file) {
+    return file.FieldsComplete ? std::string_view(file.Fields[0]) : std::string_view();
+}
 
 } // namespace velmora_job

@@ -3,6 +3,7 @@
 #include "tools/velmora-job/Subcommand.h"
 
 #include "job/BuildJob.h"
+#include "preview/JobCheck.h"
 
 namespace velmora_job {
 
@@ -42,8 +43,8 @@ int PrepareJob(const char* command, const JobOptions& options, std::string& jobT
     if (!warning.empty())
         PrintError("warning: " + path + ": " + warning);
     // Before the build, which leaves the interpreter's modes as the job ends.
-    preview::JobCheck check = preview::CheckJob(
-        resolved, file.NcText, file.FieldsComplete ? file.Fields[0] : "", file.NcTextLine);
+    const preview::JobCheck check =
+        preview::CheckJob(resolved, file.NcText, SizeField(file), file.NcTextLine);
     job::BuildResult result =
         job::BuildJob(resolved, file.NcText.data(), file.NcText.size(), file.NcTextLine);
     if (!result.Ok) {
@@ -52,7 +53,7 @@ int PrepareJob(const char* command, const JobOptions& options, std::string& jobT
     }
     const bool goOn = ReportCheck(path, check, options.Extra.count("--check") != 0);
     if (prepared)
-        *prepared = PreparedJob{resolved, path, std::move(file.NcText), std::move(check)};
+        *prepared = PreparedJob{resolved, path, std::move(file.NcText)};
     jobText = std::move(result.Text);
     return goOn ? kExitOk : kExitCheck;
 }

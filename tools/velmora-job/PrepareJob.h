@@ -1,7 +1,6 @@
 #pragma once
 
 #include "job/JobSettings.h"
-#include "preview/JobCheck.h"
 #include "tools/velmora-job/JobOptions.h"
 
 #include <string>
@@ -13,7 +12,6 @@ struct PreparedJob {
     job::JobSettings Settings; // the settings the job was built with
     std::string Source;        // the FILE operand as given ("-" for standard input)
     std::string NcText;        // the NC text, without the header line
-    preview::JobCheck Check;   // the job against its plate or ring
 };
 
 // Everything between parsed options and the job text, for every subcommand

@@ -86,8 +86,8 @@ int RunPreview(const std::vector<std::string>& args) {
     job::JobSettings settings = ResolveJobSettings(options, file, &warning);
     if (!warning.empty())
         PrintError("warning: " + path + ": " + warning);
-    const preview::PreviewScene scene = preview::BuildPreviewScene(
-        settings, file.NcText, file.FieldsComplete ? file.Fields[0] : "");
+    const preview::PreviewScene scene =
+        preview::BuildPreviewScene(settings, file.NcText, SizeField(file));
     if (!scene.Note.empty())
         PrintError("note: " + path + ": " + scene.Note);
 

@@ -29,7 +29,6 @@
 #include <csignal>
 #include <cstdio>
 #include <cstring>
-#include <iostream>
 #include <mutex>
 #include <optional>
 #include <poll.h>
@@ -94,7 +93,7 @@ public:
         if (message == platform::WM_TX_PROGRESS) {
             unsigned divisor = static_cast<unsigned>((lParam >> 16) & 0xFFFF);
             unsigned percent = divisor ? static_cast<unsigned>(lParam & 0xFFFF) * 100 / divisor : 0;
-            LastPercent = percent;
+            lastPercent_ = percent;
             estimate_.OnProgress(Seconds(), total_ * percent / 100);
             PrintBar();
         } else if (message == platform::WM_TX_STATUS) {
@@ -108,12 +107,11 @@ public:
     // Draws the bar again, with the time left as it is now.
     void Refresh() {
         std::lock_guard guard(lock_);
-        if (LastPercent > 0)
+        if (lastPercent_ > 0)
             PrintBar();
     }
 
     const platform::EventHandle Ended = std::make_shared<platform::Event>(false);
-    std::atomic<unsigned> LastPercent{0};
 
 private:
     double Seconds() const {
@@ -121,7 +119,7 @@ private:
     }
 
     void PrintBar() {
-        const unsigned percent = LastPercent;
+        const unsigned percent = lastPercent_;
         int filled = static_cast<int>(percent) * kBarWidth / 100;
         std::optional<double> left = estimate_.SecondsLeft(Seconds());
         // Padded, so that a shorter time wipes out a longer one.
@@ -137,7 +135,8 @@ private:
     std::string portName_;
     const std::uint64_t total_;
     const std::chrono::steady_clock::time_point started_;
-    job::TimeLeft estimate_; // under lock_
+    job::TimeLeft estimate_;   // under lock_
+    unsigned lastPercent_ = 0; // under lock_: the share sent as last reported
 };
 
 // The port table's row of the port named portName ("COM5"), after a fresh

@@ -157,9 +157,9 @@ bool OtherProcessHasOpen(dev_t device) {
         return true; // cannot tell: leave the mark alone
     const std::string self = std::to_string(getpid());
     bool found = false;
-    while (const dirent* entry = readdir(processes)) {
+    for (const dirent* entry; !found && (entry = readdir(processes));) {
         const std::string pid = entry->d_name;
-        if (found || pid == self || pid.find_first_not_of("0123456789") != std::string::npos)
+        if (pid == self || pid.find_first_not_of("0123456789") != std::string::npos)
             continue;
         const std::string folder = "/proc/" + pid + "/fd";
         DIR* descriptors = opendir(folder.c_str());
