@@ -1,10 +1,10 @@
 #include "settings/BuiltInPresets.h"
 
+#include "platform/IniDocument.h"
 #include "platform/PrivateProfile.h"
 #include "settings/PresetStore.h"
 
 #include <algorithm>
-#include <cctype>
 #include <iterator>
 #include <string>
 #include <vector>
@@ -59,13 +59,7 @@ std::int32_t PresetInt(const PresetStore& store, const std::string& preset, cons
     if (!builtIn)
         return store.GetInt(preset, key.Name);
     // Section names match without regard to ASCII case, as the reads do.
-    auto sameName = [&](const std::string& name) {
-        return name.size() == preset.size() &&
-               std::equal(name.begin(), name.end(), preset.begin(), [](char a, char b) {
-                   return std::tolower(static_cast<unsigned char>(a)) ==
-                          std::tolower(static_cast<unsigned char>(b));
-               });
-    };
+    auto sameName = [&](const std::string& name) { return platform::EqualsNoCase(name, preset); };
     std::vector<std::string> names;
     store.ListSections(names);
     if (std::any_of(names.begin(), names.end(), sameName))

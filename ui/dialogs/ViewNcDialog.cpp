@@ -9,7 +9,6 @@
 #include "ui/dialogs/ToolPathView.h"
 
 #include <QEvent>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
 #include <QPlainTextEdit>

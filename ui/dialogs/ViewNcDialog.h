@@ -12,7 +12,6 @@
 #include <vector>
 
 class QLabel;
-class QVBoxLayout;
 
 namespace ui {
 

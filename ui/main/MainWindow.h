@@ -277,7 +277,8 @@ private:
         std::string DevicePath;
     };
     std::optional<SentItem> sentItem_;
-    void KeepSentItem(int item, int row);
+    // The item about to be sent, on the port (name and device) its log entry names.
+    void KeepSentItem(int item, const job::JobLogEntry& started);
     void OnJobWindowEnded(const ProgressWindow::JobEnd& end);
     // Said when the window comes back after a job that stopped ("" for none),
     // with the item it came back to.

@@ -116,22 +116,20 @@ void MainWindow::OnTransmit() {
         nc::NcModalState() = modesBefore;
         return;
     }
-    KeepSentItem(item, row);
+    KeepSentItem(item, logEntry);
     StartJobWindow(row, PortList.ItemText(port), built.Text, std::move(logEntry));
     RemoveSentItem(item);
     HideWhileJobRuns();
 }
 
-void MainWindow::KeepSentItem(int item, int row) {
-    const serial::PortTable& table = serial::GetPortTable();
+void MainWindow::KeepSentItem(int item, const job::JobLogEntry& started) {
     SentItem sent;
     sent.Position = item;
     sent.Text = NcDataList.ItemText(item);
     if (const NcDataItemValue* value = NcDataList.ItemValue<NcDataItemValue>(item))
         sent.Item = *value;
-    sent.PortName = table.GetPortName(row);
-    if (row >= 0 && row < table.Count())
-        sent.DevicePath = table.CurrentRows()[static_cast<std::size_t>(row)].DevicePath;
+    sent.PortName = started.Port;
+    sent.DevicePath = started.Device;
     sentItem_ = std::move(sent);
 }
 
