@@ -6,7 +6,6 @@
 
 #include <cmath>
 #include <cstdint>
-#include <cstring>
 #include <string>
 
 namespace nc {
@@ -424,11 +423,7 @@ void NcAnalyzer::RefuseCode(const NcBlock& block, const NcWord& word) {
 bool NcAnalyzer::RefuseNonNumber(const NcBlock& block) {
     for (int w = 0; w < block.WordCount; ++w) {
         const NcWord& word = block.Words[w];
-        const char* letters = word.Letters;
-        if (letters[0] == '\0' || letters[1] != '\0' ||
-            std::strchr("GMXYZIJR", letters[0]) == nullptr)
-            continue;
-        if (!IsNumberText(word.Value)) {
+        if (InterpreterReadsValue(word.Letters) && !IsNumberText(word.Value)) {
             SetFault(block, NumberFault(word.Value).c_str());
             return true;
         }
