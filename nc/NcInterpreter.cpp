@@ -334,8 +334,9 @@ void NcAnalyzer::ExecuteBlock(const NcBlock& block) {
 
 [[gnu::always_inline]] inline bool NcAnalyzer::SelectGCode(const NcBlock& block, const NcWord& word,
                                                            NcModal& modal, BlockMove& move) {
+    const int code = CodeTenths(word.Value);
     // clang-format off
-    switch (CodeTenths(word.Value)) {
+    switch (code) {
     case 0: move.Mode = modal.Mode = NcMotionMode::Rapid; break;
     case 10: move.Mode = modal.Mode = NcMotionMode::Linear; break;
     case 20: move.Mode = modal.Mode = NcMotionMode::ArcClockwise; break;
@@ -355,7 +356,7 @@ void NcAnalyzer::ExecuteBlock(const NcBlock& block) {
         textIncremental_ = move.NoteAxes = true;
         break;
     default:
-        if (!IsFollowedCode(CodeTenths(word.Value))) {
+        if (!IsFollowedCode(code)) {
             if (!RefuseNonNumber(block))
                 RefuseCode(block, word);
             return false;
