@@ -16,14 +16,9 @@ namespace {
 constexpr const char* kEndNames[] = {"done",       "cancelled", "port-gone",
                                      "not-opened", "failed",    "refused"};
 
-const char* ViseName(std::int32_t vise) {
-    static constexpr const char* kNames[] = {"Flat", "Cutting", "Rotary", "Inside"};
-    return vise >= 0 && vise < 4 ? kNames[vise] : "none";
-}
-
-const char* MeasurementName(std::int32_t measure) {
-    static constexpr const char* kNames[] = {"N/A", "Height", "Slope"};
-    return measure >= 0 && measure < 3 ? kNames[measure] : "none";
+// The name of index in names (count of them), or "none".
+const char* NameOf(const char* const* names, std::int32_t count, std::int32_t index) {
+    return index >= 0 && index < count ? names[index] : "none";
 }
 
 std::string Escape(std::string_view value) {
@@ -89,13 +84,13 @@ std::optional<JobEnd> JobEndNamed(std::string_view name) {
 }
 
 void JobLogEntry::SetSettings(const JobSettings& s) {
-    Model = s.ModelIndex >= 0 && s.ModelIndex < kModelCount ? kModelNames[s.ModelIndex] : "none";
-    Vise = ViseName(s.ViseIndex);
+    Model = NameOf(kModelNames, kModelCount, s.ModelIndex);
+    Vise = NameOf(kViseNames, kViseCount, s.ViseIndex);
     Coolant = s.CoolantOn == 1 ? "on" : "off";
     Method = s.MethodIndex == kMethodEngraving ? "engraving"
              : s.MethodIndex == kNone          ? "none"
                                                : "cutting";
-    Measurement = MeasurementName(s.MeasureIndex);
+    Measurement = NameOf(kMeasureNames, kMeasureCount, s.MeasureIndex);
     Feed = s.FeedRateText;
     RingSize = platform::FormatG(s.RingSize);
     RingDiameter = platform::FormatG(s.RingDiameter);

@@ -2,12 +2,12 @@
 
 #include "job/JobSettings.h"
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
-#include <vector>
 
 namespace job {
 
@@ -55,26 +55,26 @@ struct JobLogEntry {
 // one table of the line's and the JSON's keys. Entry is JobLogEntry or const
 // JobLogEntry.
 template <class Entry> auto JobLogTextFields(Entry& e) {
-    return std::vector<std::pair<const char*, decltype(&e.Started)>>{
-        {"started", &e.Started},
-        {"ended", &e.Ended},
-        {"program", &e.Program},
-        {"port", &e.Port},
-        {"device", &e.Device},
-        {"model", &e.Model},
-        {"vise", &e.Vise},
-        {"coolant", &e.Coolant},
-        {"method", &e.Method},
-        {"measurement", &e.Measurement},
-        {"feed", &e.Feed},
-        {"ring-size", &e.RingSize},
-        {"ring-diameter", &e.RingDiameter},
-        {"source", &e.Source},
-        {"source-sha256", &e.SourceSha256}};
+    return std::to_array<std::pair<const char*, decltype(&e.Started)>>(
+        {{"started", &e.Started},
+         {"ended", &e.Ended},
+         {"program", &e.Program},
+         {"port", &e.Port},
+         {"device", &e.Device},
+         {"model", &e.Model},
+         {"vise", &e.Vise},
+         {"coolant", &e.Coolant},
+         {"method", &e.Method},
+         {"measurement", &e.Measurement},
+         {"feed", &e.Feed},
+         {"ring-size", &e.RingSize},
+         {"ring-diameter", &e.RingDiameter},
+         {"source", &e.Source},
+         {"source-sha256", &e.SourceSha256}});
 }
 template <class Entry> auto JobLogNumberFields(Entry& e) {
-    return std::vector<std::pair<const char*, decltype(&e.SourceBytes)>>{
-        {"source-bytes", &e.SourceBytes}, {"sent", &e.Sent}, {"total", &e.Total}};
+    return std::to_array<std::pair<const char*, decltype(&e.SourceBytes)>>(
+        {{"source-bytes", &e.SourceBytes}, {"sent", &e.Sent}, {"total", &e.Total}});
 }
 
 // The local time now in the log's form.

@@ -46,4 +46,11 @@ inline constexpr std::int32_t kMethodCutting = 1;
 inline constexpr const char* kModelNames[kModelCount] = {"ZK-9",  "ZK-7",  "BL-40",  "BL-30",
                                                          "BL-25", "BL-10", "BL-LOOP"};
 
+// The names of the vises and of the surface measurements, in index order, as
+// the window names them.
+inline constexpr std::int32_t kViseCount = 4;
+inline constexpr const char* kViseNames[kViseCount] = {"Flat", "Cutting", "Rotary", "Inside"};
+inline constexpr std::int32_t kMeasureCount = 3;
+inline constexpr const char* kMeasureNames[kMeasureCount] = {"N/A", "Height", "Slope"};
+
 } // namespace job

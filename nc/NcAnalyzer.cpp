@@ -1,5 +1,6 @@
 #include "nc/NcAnalyzer.h"
 
+#include "nc/NcCharClass.h"
 #include "nc/NcOutputBuffer.h"
 #include "platform/serial/FlowControlBytes.h"
 
@@ -206,17 +207,17 @@ std::string NamedCharacter(const char* text, std::int32_t index) {
     return std::string("the byte ") + code + (c >= 0x80 ? " (not ASCII)" : "");
 }
 
-// The run of value characters at index, for a message.
+// The run of value characters at index, for a message: at most as long as
+// a word's value can be.
 std::string ValueRunAt(const char* text, std::int32_t index, std::int32_t length) {
+    constexpr std::int32_t kMaxValue = NcWord::kValueSize - 1;
     std::int32_t end = index;
-    while (end < length && end < index + 27 &&
-           ((text[end] >= '0' && text[end] <= '9') || text[end] == '+' || text[end] == '-' ||
-            text[end] == '.'))
+    while (end < length && end < index + kMaxValue && IsNcClass(text[end], kClassValue))
         ++end;
     // An exponent is shown with the number it belongs to.
     if (end < length && (text[end] == 'e' || text[end] == 'E')) {
         ++end;
-        while (end < length && end < index + 27 &&
+        while (end < length && end < index + kMaxValue &&
                ((text[end] >= '0' && text[end] <= '9') || text[end] == '+' || text[end] == '-'))
             ++end;
     }

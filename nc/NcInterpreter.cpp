@@ -6,7 +6,6 @@
 
 #include <cmath>
 #include <cstdint>
-#include <cstring>
 #include <string>
 
 namespace nc {
@@ -335,8 +334,9 @@ void NcAnalyzer::ExecuteBlock(const NcBlock& block) {
 
 [[gnu::always_inline]] inline bool NcAnalyzer::SelectGCode(const NcBlock& block, const NcWord& word,
                                                            NcModal& modal, BlockMove& move) {
+    const int code = CodeTenths(word.Value);
     // clang-format off
-    switch (CodeTenths(word.Value)) {
+    switch (code) {
     case 0: move.Mode = modal.Mode = NcMotionMode::Rapid; break;
     case 10: move.Mode = modal.Mode = NcMotionMode::Linear; break;
     case 20: move.Mode = modal.Mode = NcMotionMode::ArcClockwise; break;
@@ -356,7 +356,7 @@ void NcAnalyzer::ExecuteBlock(const NcBlock& block) {
         textIncremental_ = move.NoteAxes = true;
         break;
     default:
-        if (!IsFollowedCode(CodeTenths(word.Value))) {
+        if (!IsFollowedCode(code)) {
             if (!RefuseNonNumber(block))
                 RefuseCode(block, word);
             return false;
@@ -424,11 +424,7 @@ void NcAnalyzer::RefuseCode(const NcBlock& block, const NcWord& word) {
 bool NcAnalyzer::RefuseNonNumber(const NcBlock& block) {
     for (int w = 0; w < block.WordCount; ++w) {
         const NcWord& word = block.Words[w];
-        const char* letters = word.Letters;
-        if (letters[0] == '\0' || letters[1] != '\0' ||
-            std::strchr("GMXYZIJR", letters[0]) == nullptr)
-            continue;
-        if (!IsNumberText(word.Value)) {
+        if (InterpreterReadsValue(word.Letters) && !IsNumberText(word.Value)) {
             SetFault(block, NumberFault(word.Value).c_str());
             return true;
         }

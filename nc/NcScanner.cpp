@@ -1,6 +1,7 @@
 // The scanner: cuts the text at Position into one block of words.
 #include "nc/NcAnalyzer.h"
 #include "nc/NcCharClass.h"
+#include "nc/WordKey.h"
 
 #include <array>
 #include <cstring>
@@ -194,17 +195,6 @@ inline bool NoExponentAt(const char* past) {
     return (*past | 0x20) != 'e' || !(ClassOf(past[1]) & kClassValue);
 }
 
-// Whether the interpreter reads the value of a word with these letters as a
-// number, and so tells itself when it is none (ExecuteBlock, CheckCodes):
-// G, M, X, Y, Z, I, J and R alone. The scanner checks the others.
-inline bool InterpreterReads(const char* letters) {
-    constexpr std::uint32_t kRead = 1u << ('G' - 'A') | 1u << ('M' - 'A') | 1u << ('X' - 'A') |
-                                    1u << ('Y' - 'A') | 1u << ('Z' - 'A') | 1u << ('I' - 'A') |
-                                    1u << ('J' - 'A') | 1u << ('R' - 'A');
-    const auto bit = static_cast<unsigned>(letters[0] - 'A');
-    return bit < 26 && ((kRead >> bit) & 1) && letters[1] == '\0';
-}
-
 // Whether the value run of n characters at from (n from 1) is a number as
 // the machine reads it: at most a sign at its start, at most one point, a
 // digit, and no exponent behind it.
@@ -302,14 +292,16 @@ struct WordScan {
 }
 
 // A value of G-code belongs to the letters before it (M3 5 and X10 TAB 20
-// have a value with none), and must be a number.
+// have a value with none), and must be a number. The interpreter tells
+// itself when a value it reads is none (ExecuteBlock, CheckCodes); the
+// scanner checks the others.
 [[gnu::always_inline]] inline void CheckValue(WordScan& scan, const char* from, const char* past,
                                               std::int32_t n, const char* bufferEnd,
                                               std::int32_t at) {
     if (!scan.LettersWait)
         scan.FaultHere(kOverflowBareValue, at);
     else if (!NoExponentAt(past) ||
-             (!InterpreterReads(scan.Slot->Letters) && !IsNumber(from, n, bufferEnd)))
+             (!InterpreterReadsValue(scan.Slot->Letters) && !IsNumber(from, n, bufferEnd)))
         scan.FaultHere(kOverflowNumber, at);
 }
 

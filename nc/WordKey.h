@@ -29,4 +29,14 @@ inline constexpr std::uint16_t kKeyZ = 0x5A;
 inline constexpr std::uint16_t kKeyVS = 0x5653; // speed command
 inline constexpr std::uint16_t kKeyZZ = 0x5A5A; // !ZZ, the machine's absolute move
 
+// Whether the interpreter reads the value of a word with these (upper-case)
+// letters as a number: G, M, X, Y, Z, I, J and R alone.
+constexpr bool InterpreterReadsValue(const char* letters) {
+    constexpr std::uint32_t kRead = 1u << ('G' - 'A') | 1u << ('M' - 'A') | 1u << ('X' - 'A') |
+                                    1u << ('Y' - 'A') | 1u << ('Z' - 'A') | 1u << ('I' - 'A') |
+                                    1u << ('J' - 'A') | 1u << ('R' - 'A');
+    const auto bit = static_cast<unsigned>(letters[0] - 'A');
+    return bit < 26 && ((kRead >> bit) & 1) && letters[1] == '\0';
+}
+
 } // namespace nc

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <iterator>
 #include <numbers>
 
 namespace preview {
@@ -70,27 +71,38 @@ std::string OffPlateSentence(PlateSide side, double reach, const Box& plate) {
     return {};
 }
 
-void CheckSide(const PreviewScene& scene, const Box& plate, PlateSide side, JobCheck& check) {
-    CheckFinding finding;
-    finding.Kind = CheckKind::OffPlate;
-    finding.Side = side;
-    double farthest = 0.0;
+// The moves that cross each side of the plate, each move's box found once:
+// one finding per side crossed, in the order Right, Top, Left, Bottom.
+void CheckSides(const PreviewScene& scene, const Box& plate, JobCheck& check) {
+    constexpr PlateSide kSides[] = {PlateSide::Right, PlateSide::Top, PlateSide::Left,
+                                    PlateSide::Bottom};
+    CheckFinding findings[std::size(kSides)];
+    double farthest[std::size(kSides)] = {};
     for (std::size_t i = 0; i < scene.Moves.size(); ++i) {
-        const double beyond = Beyond(MoveBox(scene.Moves[i], 1.0), plate, side);
-        if (beyond > kCheckTolerance) {
-            finding.Moves.push_back(i);
-            farthest = std::max(farthest, beyond);
+        const Box box = MoveBox(scene.Moves[i], 1.0);
+        for (std::size_t s = 0; s < std::size(kSides); ++s) {
+            const double beyond = Beyond(box, plate, kSides[s]);
+            if (beyond > kCheckTolerance) {
+                findings[s].Moves.push_back(i);
+                farthest[s] = std::max(farthest[s], beyond);
+            }
         }
     }
-    if (finding.Moves.empty())
-        return;
-    const double edge = side == PlateSide::Right  ? plate.Right
-                        : side == PlateSide::Top  ? plate.Top
-                        : side == PlateSide::Left ? plate.Left
-                                                  : plate.Bottom;
-    const double sign = side == PlateSide::Right || side == PlateSide::Top ? 1.0 : -1.0;
-    finding.Sentence = OffPlateSentence(side, edge + sign * farthest, plate);
-    check.Findings.push_back(std::move(finding));
+    for (std::size_t s = 0; s < std::size(kSides); ++s) {
+        CheckFinding& finding = findings[s];
+        if (finding.Moves.empty())
+            continue;
+        const PlateSide side = kSides[s];
+        finding.Kind = CheckKind::OffPlate;
+        finding.Side = side;
+        const double edge = side == PlateSide::Right  ? plate.Right
+                            : side == PlateSide::Top  ? plate.Top
+                            : side == PlateSide::Left ? plate.Left
+                                                      : plate.Bottom;
+        const double sign = side == PlateSide::Right || side == PlateSide::Top ? 1.0 : -1.0;
+        finding.Sentence = OffPlateSentence(side, edge + sign * farthest[s], plate);
+        check.Findings.push_back(std::move(finding));
+    }
 }
 
 bool OnPlate(const Point& p, const Box& plate) {
@@ -114,8 +126,7 @@ void CheckProbePoints(const PreviewScene& scene, const Box& plate, JobCheck& che
 }
 
 void CheckPlate(const PreviewScene& scene, const Box& plate, JobCheck& check) {
-    for (PlateSide side : {PlateSide::Right, PlateSide::Top, PlateSide::Left, PlateSide::Bottom})
-        CheckSide(scene, plate, side, check);
+    CheckSides(scene, plate, check);
     CheckProbePoints(scene, plate, check);
 }
 

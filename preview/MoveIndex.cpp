@@ -3,33 +3,17 @@
 #include "preview/SimplifiedPath.h"
 
 #include <algorithm>
-#include <cmath>
 
 namespace preview {
-
-namespace {
-
-Box BoundsOf(const PathMove& m, double xScale) {
-    Box b;
-    b.Add(m.StartX, m.StartY);
-    b.Add(m.EndX, m.EndY);
-    if (m.IsArc()) { // the whole circle: a little more than the arc may need
-        // A faulty arc spirals from its start's radius to its end's.
-        const double r = std::max(std::hypot((m.StartX - m.CentreX) * xScale, m.StartY - m.CentreY),
-                                  std::hypot((m.EndX - m.CentreX) * xScale, m.EndY - m.CentreY));
-        b.Add(m.CentreX - r / xScale, m.CentreY - r);
-        b.Add(m.CentreX + r / xScale, m.CentreY + r);
-    }
-    return b;
-}
-
-} // namespace
 
 MoveIndex::MoveIndex(const std::vector<PathMove>& moves, double xScale)
     : xScale_(xScale > 0 ? xScale : 1.0) {
     std::vector<Box> level((moves.size() + kFan - 1) / kFan);
-    for (std::size_t i = 0; i < moves.size(); ++i)
-        level[i / kFan].Add(BoundsOf(moves[i], xScale_));
+    for (std::size_t i = 0; i < moves.size(); ++i) {
+        Box bounds;
+        AddMoveBounds(bounds, moves[i], xScale_);
+        level[i / kFan].Add(bounds);
+    }
     levels_.push_back(std::move(level));
     while (levels_.back().size() > kFan) {
         const std::vector<Box>& below = levels_.back();

@@ -21,8 +21,7 @@ bool EndsWith(const std::string& text, const char* tail) {
     return name.endsWith(QLatin1String(tail), Qt::CaseInsensitive);
 }
 
-// The picture for one view: vector drawings keep detail down to a quarter
-// pixel, since they are often zoomed; images one pixel.
+// The view of the whole scene in width x height pixels.
 PreviewView FittedView(const PreviewScene& scene, int width, int height) {
     PreviewView view;
     view.SetViewport(width, height);
@@ -31,20 +30,12 @@ PreviewView FittedView(const PreviewScene& scene, int width, int height) {
     return view;
 }
 
+// The picture for one view: vector drawings keep detail down to a quarter
+// pixel, since they are often zoomed; images one pixel.
 void Paint(QPainter& painter, const PreviewScene& scene, int width, int height, double pixels) {
     const PreviewView view = FittedView(scene, width, height);
     SimplifiedPath path(scene.Moves, view.MillimetresPerPixel() * pixels, scene.XScale());
     PaintPreview(painter, scene, path, view);
-}
-
-// The image as the View dialog draws it: the path layer on all cores.
-void PaintImage(QImage& image, const PreviewScene& scene) {
-    const PreviewView view = FittedView(scene, image.width(), image.height());
-    SimplifiedPath path(scene.Moves, view.MillimetresPerPixel(), scene.XScale());
-    const std::atomic<bool> never = false;
-    PaintPathLayerImage(image, scene, path, view, never);
-    QPainter painter(&image);
-    PaintOverlay(painter, scene, view);
 }
 
 bool Save(const QString& path, const QByteArray& bytes, std::string& error) {
@@ -59,6 +50,16 @@ bool Save(const QString& path, const QByteArray& bytes, std::string& error) {
 
 } // namespace
 
+// The image as the View dialog draws it: the path layer on all cores.
+void PaintPreviewImage(QImage& image, const PreviewScene& scene) {
+    const PreviewView view = FittedView(scene, image.width(), image.height());
+    SimplifiedPath path(scene.Moves, view.MillimetresPerPixel(), scene.XScale());
+    const std::atomic<bool> never = false;
+    PaintPathLayerImage(image, scene, path, view, never);
+    QPainter painter(&image);
+    PaintOverlay(painter, scene, view);
+}
+
 bool WritePreviewPicture(const PreviewScene& scene, const std::string& path, int width, int height,
                          std::string& error) {
     const QString name = QString::fromStdString(path);
@@ -69,7 +70,7 @@ bool WritePreviewPicture(const PreviewScene& scene, const std::string& path, int
     QByteArray bytes;
     if (EndsWith(path, ".png")) {
         QImage image(width, height, QImage::Format_RGB32);
-        PaintImage(image, scene);
+        PaintPreviewImage(image, scene);
         QBuffer buffer(&bytes);
         buffer.open(QIODevice::WriteOnly);
         if (!image.save(&buffer, "PNG")) {

@@ -4,7 +4,14 @@
 
 #include <string>
 
+class QImage;
+
 namespace preview {
+
+// Paints the whole picture of scene, fitted to the image, into image, as
+// WritePreviewPicture does for a PNG: the path layer on all cores, then the
+// overlay. Needs a QGuiApplication.
+void PaintPreviewImage(QImage& image, const PreviewScene& scene);
 
 // Writes the whole picture of scene, fitted to width x height pixels, to
 // path: a PNG image when the name ends in ".png", an SVG drawing when it ends

@@ -103,6 +103,15 @@ Box Reachable(const QPainter& p, const PreviewView& view) {
     return band;
 }
 
+// The vertices of one run of path in pixels of the view, into points.
+void RunPixels(const SimplifiedPath& path, const SimplifiedPath::Run& run, const PreviewView& view,
+               std::vector<QPointF>& points) {
+    const auto& vertices = path.Vertices();
+    points.clear();
+    for (std::uint32_t i = run.Begin; i < run.End; ++i)
+        points.push_back(Px(view, vertices[i].X, vertices[i].Y));
+}
+
 // Cuts with a one-pixel cosmetic pen and rapids with its cheap dash: the
 // raster engine draws these line by line, so that the cost grows with the
 // pixels a move covers, never with the area its polyline's joins span.
@@ -110,7 +119,6 @@ Box Reachable(const QPainter& p, const PreviewView& view) {
 bool DrawPath(QPainter& p, const SimplifiedPath& path, const PreviewView& view,
               const std::atomic<bool>* stop) {
     const Box visible = Reachable(p, view);
-    const auto& vertices = path.Vertices();
     QPen rapid(kRapid, 1.0, Qt::DashLine);
     rapid.setCosmetic(true);
     QPen cut(kCut, 1.0, Qt::SolidLine);
@@ -121,9 +129,7 @@ bool DrawPath(QPainter& p, const SimplifiedPath& path, const PreviewView& view,
             return false;
         if (!run.Bounds.Intersects(visible) || run.End - run.Begin < 2)
             continue;
-        points.clear();
-        for (std::uint32_t i = run.Begin; i < run.End; ++i)
-            points.push_back(Px(view, vertices[i].X, vertices[i].Y));
+        RunPixels(path, run, view, points);
         p.setPen(run.Rapid ? rapid : cut);
         p.drawPolyline(points.data(), static_cast<int>(points.size()));
     }
@@ -212,7 +218,6 @@ bool DrawOutside(QPainter& p, const SimplifiedPath& path, const CheckFinding& fi
     const QTransform transform = p.transform();
     const QTransform shifted = QTransform(transform).translate(0.5, 0.5);
     const auto& moves = finding.Moves;
-    const auto& vertices = path.Vertices();
     std::vector<QPointF> points;
     bool whole = true;
     for (const SimplifiedPath::Run& run : path.Runs()) {
@@ -225,9 +230,7 @@ bool DrawOutside(QPainter& p, const SimplifiedPath& path, const CheckFinding& fi
         const auto it = std::lower_bound(moves.begin(), moves.end(), std::size_t{run.FirstMove});
         if (it == moves.end() || *it > run.LastMove)
             continue;
-        points.clear();
-        for (std::uint32_t i = run.Begin; i < run.End; ++i)
-            points.push_back(Px(view, vertices[i].X, vertices[i].Y));
+        RunPixels(path, run, view, points);
         for (const QTransform* t : {&transform, &shifted}) {
             p.setTransform(*t);
             p.drawPolyline(points.data(), static_cast<int>(points.size()));

@@ -54,19 +54,8 @@ void AddProbePoints(PreviewScene& scene, const job::JobSettings& settings, const
 
 Box PreviewScene::Bounds() const {
     Box b;
-    for (const PathMove& m : Moves) {
-        b.Add(m.StartX, m.StartY);
-        b.Add(m.EndX, m.EndY);
-        if (m.IsArc()) {
-            // The whole circle: a little more than the arc may need.
-            // A faulty arc spirals from its start's radius to its end's.
-            const double r =
-                std::max(std::hypot((m.StartX - m.CentreX) * XScale(), m.StartY - m.CentreY),
-                         std::hypot((m.EndX - m.CentreX) * XScale(), m.EndY - m.CentreY));
-            b.Add(m.CentreX - r / XScale(), m.CentreY - r);
-            b.Add(m.CentreX + r / XScale(), m.CentreY + r);
-        }
-    }
+    for (const PathMove& m : Moves)
+        AddMoveBounds(b, m, XScale());
     if (HasExtents)
         b.Add(Extents);
     if (Plate)

@@ -11,22 +11,16 @@
 
 #include "BenchJobs.h"
 #include "nc/NcModalState.h"
-#include "preview/PathLayerImage.h"
-#include "preview/PreviewPainter.h"
+#include "preview/PreviewImage.h"
 #include "preview/PreviewScene.h"
-#include "preview/PreviewView.h"
-#include "preview/SimplifiedPath.h"
 #include "resources/DialogTemplates.h"
 #include "ui/dialogs/ToolPathView.h"
 #include "ui/dialogs/ViewNcDialog.h"
 
 #include <QApplication>
 #include <QImage>
-#include <QPainter>
 #include <benchmark/benchmark.h>
 
-#include <atomic>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -69,17 +63,8 @@ const preview::PreviewScene& SceneOf(int which) {
 void Picture(benchmark::State& state) {
     const preview::PreviewScene& scene = SceneOf(static_cast<int>(state.range(0)));
     QImage image(kWidth, kHeight, QImage::Format_RGB32);
-    for (auto _ : state) {
-        preview::PreviewView view;
-        view.SetViewport(kWidth, kHeight);
-        view.SetXScale(scene.XScale());
-        view.Fit(scene.Bounds());
-        preview::SimplifiedPath path(scene.Moves, view.MillimetresPerPixel(), scene.XScale());
-        const std::atomic<bool> never = false;
-        preview::PaintPathLayerImage(image, scene, path, view, never);
-        QPainter painter(&image);
-        preview::PaintOverlay(painter, scene, view);
-    }
+    for (auto _ : state)
+        preview::PaintPreviewImage(image, scene);
     state.SetLabel(JobName(static_cast<int>(state.range(0))));
     state.counters["moves"] = static_cast<double>(scene.Moves.size());
 }
