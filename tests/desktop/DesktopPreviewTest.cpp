@@ -200,10 +200,11 @@ TEST_F(DesktopViewSize, AJobOf100000LongMovesIsPaintedWithinTwoSeconds) {
     sanitized = true;
 #endif
 #endif
-    if (!sanitized)
+    if (!sanitized) {
         EXPECT_LT(cpu, std::chrono::seconds(2))
             << "painting took " << cpu.count() << " ms of processor time (" << wall.count()
             << " ms on the clock)";
+    }
     session_.Key("Escape");
     ASSERT_TRUE(WaitUntilGone(dialog));
     ASSERT_NO_FATAL_FAILURE(CloseDroppingTheJobs(velmora->Pid()));

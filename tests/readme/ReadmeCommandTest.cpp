@@ -132,8 +132,9 @@ TEST(ReadmeCommands, EveryFencedCommandHasItsPlaceInTheTable) {
     }
     for (const ReadmeCommand& entry : kTable) {
         EXPECT_TRUE(seen.count(entry.Text)) << "no longer in README.md: " << entry.Text;
-        if (entry.How == Check::NotRun)
+        if (entry.How == Check::NotRun) {
             EXPECT_STRNE(entry.Why, "") << entry.Text;
+        }
     }
 }
 

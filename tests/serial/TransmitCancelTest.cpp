@@ -156,8 +156,9 @@ TEST_P(SlowMachineCancelTest, ACancelInTheMachinesOwnPauseAsksNothingAndEndsAtAB
     StartEngraver(GetParam().PortName, {"--process-rate", "1000"});
     const std::string job = BlockJob(40000);
     ASSERT_TRUE(Send(job, &target_));
-    if (GetParam().PaceKnown)
+    if (GetParam().PaceKnown) {
         ASSERT_NE(engraver_->WaitForEvent("xon"), ""); // a first pause ended by itself
+    }
     ASSERT_NE(engraver_->WaitForEvent("xoff"), "");
     ASSERT_TRUE(WaitForHold(table_, row_));
     ASSERT_EQ(PortStatus().PausesEnded > 0, GetParam().PaceKnown);

@@ -307,7 +307,7 @@ TEST_F(NcDataPanelTest, AModelChosenAfterTheJobOffersTheVisesOfTheJobsFamily) {
     };
     for (const Case& c : {Case{kFlatFields, {id::kViseFlatRadio, id::kViseCuttingRadio}},
                           Case{kRingFields, {id::kViseRotaryRadio, id::kViseInsideRadio}}}) {
-        settings::WriteInt(settings::kMachineType, -1);
+        static_cast<void>(settings::WriteInt(settings::kMachineType, -1));
         job::ParseJobFields(c.Fields);
         WriteSpool("G01 X1\r\n");
         ui::MainWindow& window = Open();
@@ -322,7 +322,7 @@ TEST_F(NcDataPanelTest, AModelChosenAfterTheJobOffersTheVisesOfTheJobsFamily) {
 }
 
 TEST_F(NcDataPanelTest, AnEmptySelectionClearsTheJobFromTheScreen) {
-    settings::WriteInt(settings::kMachineType, 0);
+    static_cast<void>(settings::WriteInt(settings::kMachineType, 0));
     job::ParseJobFields(kRingFields);
     WriteSpool("G01 X1\r\n");
     BoxRecorder boxes; // the model's port is missing

@@ -396,8 +396,9 @@ TEST_F(PresetListTest, ALongNameIsWholeInItsTooltipAndWithinTheHorizontalScroll)
         << "the scroll reaches the name's end";
     // A separator has no tooltip.
     for (int row = 0; row < list.count(); ++row)
-        if (list.item(row)->text().startsWith(QStringLiteral("---")))
+        if (list.item(row)->text().startsWith(QStringLiteral("---"))) {
             EXPECT_TRUE(list.item(row)->toolTip().isEmpty());
+        }
 }
 
 } // namespace

@@ -252,8 +252,10 @@ void ViewNcDialog::KeepSize() {
     // A maximized dialog keeps the size it had before.
     if (startSize_.isEmpty() || isMaximized() || isFullScreen())
         return;
-    settings::WriteInt(kWidthKey, width());
-    settings::WriteInt(kHeightKey, height());
+    // Only how the dialog opens next time: a failed write is not worth a
+    // message, and this dialog keeps its size all the same.
+    static_cast<void>(settings::WriteInt(kWidthKey, width()));
+    static_cast<void>(settings::WriteInt(kHeightKey, height()));
 }
 
 } // namespace ui
