@@ -169,6 +169,13 @@ bool AppendJobEnd(JobLogEntry entry, const serial::TransmitResult& result, std::
     return AppendJobLog(entry, problem);
 }
 
+bool AppendJobRefusal(JobLogEntry entry, std::size_t total, std::string& problem) {
+    entry.Ended = JobLogTimeNow();
+    entry.Total = total;
+    entry.End = JobEnd::Refused;
+    return AppendJobLog(entry, problem);
+}
+
 bool ReadJobLog(std::vector<JobLogEntry>& entries, std::string& problem) {
     entries.clear();
     const std::string path = JobLogPath();

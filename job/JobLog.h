@@ -33,6 +33,10 @@ bool AppendJobLog(const JobLogEntry& entry, std::string& problem);
 // the time now, and appends it.
 bool AppendJobEnd(JobLogEntry entry, const serial::TransmitResult& result, std::string& problem);
 
+// Appends the entry as a job refused before it was sent: ended now, total
+// bytes of it, none sent. False with problem set as AppendJobLog gives it.
+bool AppendJobRefusal(JobLogEntry entry, std::size_t total, std::string& problem);
+
 // The entries of the log, oldest first; a missing log has none. Lines that
 // are not the log's own are passed over. False with problem set when the
 // log exists but cannot be read or is not a private file of ours.

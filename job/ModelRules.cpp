@@ -44,8 +44,8 @@ bool HasVise(std::int32_t model, std::int32_t vise) {
 }
 
 std::string NoViseText(std::int32_t model, std::int32_t vise) {
-    static constexpr const char* kViseNames[] = {"flat", "cutting", "rotary", "inside"};
-    const char* name = vise >= kViseFlat && vise <= kViseInside ? kViseNames[vise] : "chosen";
+    static constexpr const char* kViseWords[] = {"flat", "cutting", "rotary", "inside"};
+    const char* name = vise >= kViseFlat && vise <= kViseInside ? kViseWords[vise] : "chosen";
     const char* machine = IsModel(model) ? kModelNames[model] : "machine";
     return std::string("The ") + machine + " has no " + name +
            " vise.\r\n\r\nChoose the machine model that this job is for.";

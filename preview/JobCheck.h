@@ -46,7 +46,8 @@ struct CheckFinding {
 
 // How far a point may lie beyond the plate or the ring before it counts, mm.
 inline constexpr double kCheckTolerance = 0.05;
-// The question at "7. Transmit" and the tools show at most this many sentences.
+// The question at "7. Transmit" shows at most this many sentences (velmora-job
+// lists every finding).
 inline constexpr std::size_t kCheckSentencesShown = 3;
 
 // The check of one job against its plate or its ring.

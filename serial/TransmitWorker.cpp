@@ -290,7 +290,8 @@ private:
             return;
         result_.How = JobEnd::CancelledWhileHeld;
         const std::string stopNow = platform::LoadString(kStopEngraverText);
-        Send(platform::WM_TX_STATUS, 1, reinterpret_cast<std::intptr_t>(stopNow.c_str()));
+        Send(platform::WM_TX_STATUS, kStopMachineStatus,
+             reinterpret_cast<std::intptr_t>(stopNow.c_str()));
         ShowWarning(stopNow);
         // A cancel asked again from here on (Ctrl-C, the close button)
         // ends the wait: the machine may never let go.

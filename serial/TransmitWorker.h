@@ -30,6 +30,9 @@ inline constexpr unsigned kMaxHoldMs = 10000;
 // kWaitingForMachineStatus).
 inline constexpr unsigned kWaitNoticeMs = 250;
 inline constexpr std::uintptr_t kWaitingForMachineStatus = 2;
+// The status (WM_TX_STATUS wParam) that asks the operator to stop the
+// machine, which still holds the line after a cancel.
+inline constexpr std::uintptr_t kStopMachineStatus = 1;
 inline constexpr const char* kWaitingForMachineText =
     "Waiting for the engraver...\nThe job ends at the end of the line.";
 // The copy of the last job handed to a worker, in the private temporary folder.

@@ -1,9 +1,9 @@
 #include "tools/velmora-job/JobOptions.h"
 
+#include "platform/IniDocument.h"
 #include "platform/LeadingNumber.h"
 
 #include <array>
-#include <cctype>
 #include <string_view>
 
 namespace velmora_job {
@@ -29,19 +29,9 @@ const char* const kJobOptionsUsage =
 namespace {
 
 constexpr std::array<const char*, job::kModelCount> kModels = std::to_array(job::kModelNames);
-constexpr std::array<const char*, 4> kVises = {"Flat", "Cutting", "Rotary", "Inside"};
-constexpr std::array<const char*, 3> kMeasures = {"N/A", "Height", "Slope"};
+constexpr std::array<const char*, job::kViseCount> kVises = std::to_array(job::kViseNames);
+constexpr std::array<const char*, job::kMeasureCount> kMeasures = std::to_array(job::kMeasureNames);
 constexpr std::array<const char*, 2> kMethods = {"Engraving", "Cutting"};
-
-bool SameIgnoringCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size())
-        return false;
-    for (std::size_t i = 0; i < a.size(); ++i)
-        if (std::tolower(static_cast<unsigned char>(a[i])) !=
-            std::tolower(static_cast<unsigned char>(b[i])))
-            return false;
-    return true;
-}
 
 // An index 0..N-1, -1, or one of the names.
 template <std::size_t N>
@@ -52,7 +42,7 @@ std::optional<std::int32_t> ParseChoice(const std::string& text,
     if (text.size() == 1 && text[0] >= '0' && text[0] < static_cast<char>('0' + N))
         return text[0] - '0';
     for (std::size_t i = 0; i < N; ++i)
-        if (SameIgnoringCase(text, names[i]))
+        if (platform::EqualsNoCase(text, names[i]))
             return static_cast<std::int32_t>(i);
     return std::nullopt;
 }

@@ -260,11 +260,8 @@ void LogJob(job::JobLogEntry entry, const serial::TransmitResult& result) {
 
 // Refused before any port was looked at: the device is not known.
 void LogRefusedJob(job::JobLogEntry entry, std::size_t total) {
-    entry.Ended = job::JobLogTimeNow();
-    entry.Total = total;
-    entry.End = job::JobEnd::Refused;
     std::string problem;
-    if (!job::AppendJobLog(entry, problem))
+    if (!job::AppendJobRefusal(std::move(entry), total, problem))
         PrintError("warning: " + problem);
 }
 

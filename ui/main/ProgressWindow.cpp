@@ -8,6 +8,7 @@
 #include "platform/ui/StaticControl.h"
 #include "platform/ui/TextConversion.h"
 #include "serial/PortTable.h"
+#include "serial/TransmitWorker.h"
 #include "ui/main/ExitAfterTransmit.h"
 #include "ui/main/ProgressRelay.h"
 
@@ -273,7 +274,7 @@ void ProgressWindow::OnStatus(std::intptr_t lParam, std::uintptr_t kind) {
     // The worker asks the operator to stop the machine: once that is
     // answered, the close button (or Escape) ends the wait for a machine
     // that never lets go.
-    if (kind == 1)
+    if (kind == serial::kStopMachineStatus)
         ShowItem(kCloseButton, true);
 }
 

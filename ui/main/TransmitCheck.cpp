@@ -11,6 +11,7 @@
 
 #include <cstdio>
 #include <string_view>
+#include <utility>
 
 namespace ui {
 
@@ -62,11 +63,8 @@ bool MainWindow::SendDespiteCheck(const preview::JobCheck& check, job::JobLogEnt
     question.DefaultAnswer = platform::kIdNo;
     if (platform::ShowMessageBox(question) == platform::kIdYes)
         return true;
-    entry.Ended = job::JobLogTimeNow();
-    entry.Total = jobBytes;
-    entry.End = job::JobEnd::Refused;
     std::string problem;
-    if (!job::AppendJobLog(entry, problem))
+    if (!job::AppendJobRefusal(std::move(entry), jobBytes, problem))
         std::fprintf(stderr, "velmora: %s\n", problem.c_str());
     return false;
 }
