@@ -24,13 +24,6 @@ std::string ErrnoProblem(const std::string& path, int error) {
     return Problem(path, std::strerror(error));
 }
 
-std::string FolderOf(const std::string& path) {
-    std::string::size_type slash = path.find_last_of('/');
-    if (slash == std::string::npos)
-        return ".";
-    return slash == 0 ? std::string("/") : path.substr(0, slash);
-}
-
 mode_t NewFileMode() {
     mode_t mask = umask(0);
     umask(mask);
