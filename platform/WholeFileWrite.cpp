@@ -1,6 +1,7 @@
 #include "platform/WholeFileWrite.h"
 
 #include "platform/Paths.h"
+#include "platform/StaleTemporaries.h"
 #include "platform/WriteAll.h"
 
 #include <cerrno>
@@ -54,7 +55,7 @@ private:
 // A new file beside path, renamed over it once it holds every byte.
 // earlier: the status of the file it replaces, or null for a new one.
 std::string Replace(const std::string& path, std::string_view bytes, const struct stat* earlier) {
-    std::string temporary = path + ".velmora-XXXXXX";
+    std::string temporary = path + std::string(kTemporaryInfix) + "XXXXXX";
     Descriptor fd(mkostemp(temporary.data(), O_CLOEXEC));
     if (fd.Get() < 0)
         return ErrnoProblem(path, errno);
