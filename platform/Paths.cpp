@@ -112,9 +112,7 @@ std::string EnsureStateDirectory(std::string& problem) {
     }
     // The parents are the user's own (~/.local/state): made private too,
     // as the XDG rules ask of the state folder.
-    std::string::size_type slash = folder.find_last_of('/');
-    if (slash != std::string::npos && slash > 0)
-        MakeFolders(folder.substr(0, slash), 0700);
+    MakeFolders(FolderOf(folder), 0700);
     if (mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) {
         problem = "the folder " + folder + " cannot be made: " + std::strerror(errno);
         return {};
