@@ -69,6 +69,13 @@ std::string JoinPath(const std::string& folder, const std::string& name) {
     return folder + "/" + name;
 }
 
+std::string FolderOf(const std::string& path) {
+    std::string::size_type slash = path.find_last_of('/');
+    if (slash == std::string::npos)
+        return ".";
+    return slash == 0 ? std::string("/") : path.substr(0, slash);
+}
+
 std::string SettingsFolder() {
     std::string home = EnvOrEmpty("VELMORA_HOME");
     if (!home.empty())
@@ -105,9 +112,7 @@ std::string EnsureStateDirectory(std::string& problem) {
     }
     // The parents are the user's own (~/.local/state): made private too,
     // as the XDG rules ask of the state folder.
-    std::string::size_type slash = folder.find_last_of('/');
-    if (slash != std::string::npos && slash > 0)
-        MakeFolders(folder.substr(0, slash), 0700);
+    MakeFolders(FolderOf(folder), 0700);
     if (mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) {
         problem = "the folder " + folder + " cannot be made: " + std::strerror(errno);
         return {};

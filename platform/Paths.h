@@ -63,4 +63,8 @@ bool IsTrustedOwner(unsigned uid);
 // Joins a folder and a file name with one slash.
 std::string JoinPath(const std::string& folder, const std::string& name);
 
+// The folder that holds path: what stands before its last slash, "/" for a
+// path in the root folder, "." for a bare file name.
+std::string FolderOf(const std::string& path);
+
 } // namespace platform

@@ -178,13 +178,6 @@ Document ReadDocument(const std::string& file) {
     return parsed;
 }
 
-std::string FolderOf(const std::string& path) {
-    std::string::size_type slash = path.find_last_of('/');
-    if (slash == std::string::npos)
-        return ".";
-    return slash == 0 ? std::string("/") : path.substr(0, slash);
-}
-
 std::string BaseNameOf(const std::string& path) { return path.substr(path.find_last_of('/') + 1); }
 
 // Writes text to a new file beside path and renames it over path, so that

@@ -20,11 +20,11 @@ bool IsTemporaryName(std::string_view name, std::string_view base) {
     if (!name.starts_with(base))
         return false;
     std::string_view rest = name.substr(base.size());
-    bool legacy = !rest.starts_with(kTemporaryInfix);
-    rest.remove_prefix(legacy ? 1 : kTemporaryInfix.size());
-    if (name.size() != base.size() + (legacy ? 1 : kTemporaryInfix.size()) + kRandomLength ||
-        (legacy && name[base.size()] != '.'))
+    const bool legacy = !rest.starts_with(kTemporaryInfix);
+    const std::size_t infix = legacy ? 1 : kTemporaryInfix.size();
+    if (rest.size() != infix + kRandomLength || (legacy && rest.front() != '.'))
         return false;
+    rest.remove_prefix(infix);
     for (char c : rest)
         if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')))
             return false;

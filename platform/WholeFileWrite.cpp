@@ -1,6 +1,7 @@
 #include "platform/WholeFileWrite.h"
 
 #include "platform/Paths.h"
+#include "platform/StaleTemporaries.h"
 #include "platform/WriteAll.h"
 
 #include <cerrno>
@@ -22,13 +23,6 @@ std::string Problem(const std::string& path, const std::string& reason) {
 
 std::string ErrnoProblem(const std::string& path, int error) {
     return Problem(path, std::strerror(error));
-}
-
-std::string FolderOf(const std::string& path) {
-    std::string::size_type slash = path.find_last_of('/');
-    if (slash == std::string::npos)
-        return ".";
-    return slash == 0 ? std::string("/") : path.substr(0, slash);
 }
 
 mode_t NewFileMode() {
@@ -61,7 +55,7 @@ private:
 // A new file beside path, renamed over it once it holds every byte.
 // earlier: the status of the file it replaces, or null for a new one.
 std::string Replace(const std::string& path, std::string_view bytes, const struct stat* earlier) {
-    std::string temporary = path + ".velmora-XXXXXX";
+    std::string temporary = path + std::string(kTemporaryInfix) + "XXXXXX";
     Descriptor fd(mkostemp(temporary.data(), O_CLOEXEC));
     if (fd.Get() < 0)
         return ErrnoProblem(path, errno);

@@ -27,8 +27,9 @@ struct TransmitJob;
 // job has one worker thread, which touches only its own row's OpenPort
 // and RunningJob (atomics) and Result in the row set it was started in;
 // what it reads of the row (its device, window, cancel event) is handed to
-// it in its TransmitJob. There is no lock: the UI thread
-// never waits for a worker; it learns of a job's end from the worker's final
+// it in its TransmitJob. Only Result is locked (the generation's
+// ResultsLock, held for a copy); the UI thread never waits for a worker
+// otherwise, and learns of a job's end from the worker's final
 // WM_TX_PROGRESS.
 class PortTable {
 public:

@@ -17,7 +17,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
-#include <cstring>
 #include <fcntl.h>
 #include <memory>
 #include <sys/stat.h>
@@ -79,25 +78,26 @@ void WriteTemporaryCopy(const char* data, std::size_t length) {
     ::close(fd);
 }
 
+// A port that went away during the job (its adapter unplugged), with the
+// hint line the other port messages have.
+std::string GoneText() {
+    return platform::LoadString(kNoPortText) + "\r\n\r\n" + platform::DeviceMissingHint();
+}
+
 std::string OpenFailureText(platform::SerialError error, const std::string& devicePath,
                             const std::string& busyWhy) {
+    // A port that is not there reads as one that has gone.
+    if (error == platform::SerialError::NotFound)
+        return GoneText();
     std::string text = platform::LoadString(kNoPortText);
     // One more line that says what to do about it on Linux.
     if (error == platform::SerialError::AccessDenied)
         text += "\r\n\r\n" + platform::DeviceAccessHint(devicePath);
     else if (error == platform::SerialError::InUse)
         text += "\r\n\r\n" + platform::DeviceInUseHint(devicePath, busyWhy);
-    else if (error == platform::SerialError::NotFound)
-        text += "\r\n\r\n" + platform::DeviceMissingHint();
     else if (error == platform::SerialError::NotSerial)
         text += "\r\n\r\n" + platform::DeviceNotSerialHint(devicePath);
     return text;
-}
-
-// A port that went away during the job (its adapter unplugged), with the
-// hint line the other port messages have.
-std::string GoneText() {
-    return platform::LoadString(kNoPortText) + "\r\n\r\n" + platform::DeviceMissingHint();
 }
 
 class Worker {
